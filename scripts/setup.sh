@@ -13,6 +13,8 @@ packages=(
   snmpd snmp
   python3-pil python3-fonttools
   clang libclang-rt-14-dev
+  # the formatter whose style .clang-format gives (scripts/check_format.sh)
+  clang-format-14
   libjpeg62-turbo-dev
   libpng-dev
   libfreetype-dev fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct AesContext {
-  int rounds;                // 10, 12 or 14
-  uint32_t roundKeys[60];    // 4 x (rounds + 1) words
+    int rounds;              // 10, 12 or 14
+    uint32_t roundKeys[60];  // 4 x (rounds + 1) words
 };
 
 // One block as four 32-bit words, each taken big-endian from four bytes; transformed in place.
@@ -22,7 +22,7 @@ void AesDecryptBlock(const AesContext* ctx, uint32_t block[4]);  // needs the in
 
 // CBC over the whole 16-byte blocks of input; a shorter tail is left untouched. chain holds the IV on
 // entry and the last ciphertext block on return. output may equal input.
-void AesCbcEncrypt(const AesContext* ctx, uint8_t* output, const uint8_t* input, size_t length,
-                   uint8_t chain[16], AesBlockFn block);
-void AesCbcDecrypt(const AesContext* ctx, uint8_t* output, const uint8_t* input, size_t length,
-                   uint8_t chain[16], AesBlockFn block);
+void AesCbcEncrypt(const AesContext* ctx, uint8_t* output, const uint8_t* input, size_t length, uint8_t chain[16],
+                   AesBlockFn block);
+void AesCbcDecrypt(const AesContext* ctx, uint8_t* output, const uint8_t* input, size_t length, uint8_t chain[16],
+                   AesBlockFn block);

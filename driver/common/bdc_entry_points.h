@@ -8,15 +8,15 @@
 
 #pragma pack(push, 1)
 struct BdcCommBlock {
-  LONG one0;            // 1
-  LONG one4;            // 1
-  CHAR szAddress[64];   // 8
-  DWORD dwCommWord;     // 72, from byte 72 of the communication information
-  BYTE zero76;
-  BYTE reserved77[255];
-  CHAR szEmpty[64];     // 332
-  CHAR szCommunity[64]; // 396
-  BYTE rest[1988];
+    LONG one0;           // 1
+    LONG one4;           // 1
+    CHAR szAddress[64];  // 8
+    DWORD dwCommWord;    // 72, from byte 72 of the communication information
+    BYTE zero76;
+    BYTE reserved77[255];
+    CHAR szEmpty[64];      // 332
+    CHAR szCommunity[64];  // 396
+    BYTE rest[1988];
 };
 #pragma pack(pop)
 static_assert(sizeof(BdcCommBlock) == 2448 && offsetof(BdcCommBlock, dwCommWord) == 72 &&

@@ -20,8 +20,7 @@ struct Snapshot {
     WeightUnitEntry weightUnits[WEIGHT_UNIT_COUNT];
 };
 
-void FillCompiled(Snapshot* s)
-{
+void FillCompiled(Snapshot* s) {
     FillCompiledDefaults(&s->defaults);
     FillCompiledDevOptionDefaults(&s->devOption);
     s->pDeviceOptions = nullptr;
@@ -30,8 +29,7 @@ void FillCompiled(Snapshot* s)
 }
 
 // The compiled images, made on first use.
-const Snapshot& Compiled()
-{
+const Snapshot& Compiled() {
     static const Snapshot* compiled = [] {
         static Snapshot s;
         FillCompiled(&s);
@@ -43,14 +41,12 @@ const Snapshot& Compiled()
 std::mutex g_installLock;
 std::atomic<Snapshot*> g_installed{nullptr};
 
-const Snapshot& Current()
-{
+const Snapshot& Current() {
     const Snapshot* s = g_installed.load(std::memory_order_acquire);
     return s != nullptr ? *s : Compiled();
 }
 
-void FreeSnapshot(Snapshot* s)
-{
+void FreeSnapshot(Snapshot* s) {
     if (s == nullptr) return;
     FreeDeviceOptionTable(s->pDeviceOptions);
     FreeMediaTypeLists(s->pMediaLists);
@@ -60,8 +56,7 @@ void FreeSnapshot(Snapshot* s)
 }  // namespace
 
 BOOL InstallBuiltInSettings(ZpdFile* file, ModelData* model, BOOL full, LPCSTR pszLocalePaper, HMODULE hModule,
-                            LPCWSTR pszFontLibrary)
-{
+                            LPCWSTR pszFontLibrary) {
     if (file == nullptr || model == nullptr) return FALSE;
     std::lock_guard<std::mutex> lock(g_installLock);
     if (g_installed.load(std::memory_order_acquire) != nullptr) return FALSE;
@@ -78,33 +73,14 @@ BOOL InstallBuiltInSettings(ZpdFile* file, ModelData* model, BOOL full, LPCSTR p
     return TRUE;
 }
 
-void ReleaseBuiltInSettings()
-{
+void ReleaseBuiltInSettings() {
     std::lock_guard<std::mutex> lock(g_installLock);
     FreeSnapshot(g_installed.exchange(nullptr, std::memory_order_acq_rel));
 }
 
-const BuiltInDefaults* GetBuiltInDefaults()
-{
-    return &Current().defaults;
-}
-const OEMDEV* GetBuiltInOemDev()
-{
-    return &Current().defaults.OemDev;
-}
-const DEVOPTION* GetBuiltInDevOption()
-{
-    return &Current().devOption;
-}
-const DeviceOptionRow* GetDeviceOptionTable()
-{
-    return Current().pDeviceOptions;
-}
-const MediaTypeLists* GetMediaTypeLists()
-{
-    return Current().pMediaLists;
-}
-const WeightUnitEntry* GetWeightUnitTable()
-{
-    return Current().weightUnits;
-}
+const BuiltInDefaults* GetBuiltInDefaults() { return &Current().defaults; }
+const OEMDEV* GetBuiltInOemDev() { return &Current().defaults.OemDev; }
+const DEVOPTION* GetBuiltInDevOption() { return &Current().devOption; }
+const DeviceOptionRow* GetDeviceOptionTable() { return Current().pDeviceOptions; }
+const MediaTypeLists* GetMediaTypeLists() { return Current().pMediaLists; }
+const WeightUnitEntry* GetWeightUnitTable() { return Current().weightUnits; }

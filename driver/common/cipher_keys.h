@@ -9,21 +9,21 @@ struct ZpdFile;
 
 #pragma pack(push, 1)
 struct DesKeyRow {
-  LONG keyId;      // -1 ends the table; that row's key is the fallback
-  LONG modelId;
-  BYTE key[8];
+    LONG keyId;  // -1 ends the table; that row's key is the fallback
+    LONG modelId;
+    BYTE key[8];
 };
 struct AesKeyRow {
-  LONG keyId;      // -1 ends the table; that row's material is the fallback
-  LONG modelId;
-  BYTE material[20];
+    LONG keyId;  // -1 ends the table; that row's material is the fallback
+    LONG modelId;
+    BYTE material[20];
 };
 #pragma pack(pop)
 static_assert(sizeof(DesKeyRow) == 16 && offsetof(DesKeyRow, key) == 8);
 static_assert(sizeof(AesKeyRow) == 28 && offsetof(AesKeyRow, material) == 8);
 
 #define CIPHER_MAX_KEY_ROWS 64
-#define CIPHER_KEY_TEXT_LENGTH 20   // key texts are used as the 20 bytes of AES key material
+#define CIPHER_KEY_TEXT_LENGTH 20  // key texts are used as the 20 bytes of AES key material
 #define CIPHER_MATERIAL_LENGTH 20
 #define CIPHER_TERMINATING_KEY_ID (-1)
 
@@ -36,12 +36,12 @@ static_assert(sizeof(AesKeyRow) == 28 && offsetof(AesKeyRow, material) == 8);
 // Item records of the two table keys: the item's name offset, then the row as above.
 #pragma pack(push, 1)
 struct ZpdDesKeyItem {
-  DWORD name;
-  DesKeyRow row;
+    DWORD name;
+    DesKeyRow row;
 };
 struct ZpdAesKeyItem {
-  DWORD name;
-  AesKeyRow row;
+    DWORD name;
+    AesKeyRow row;
 };
 #pragma pack(pop)
 static_assert(sizeof(ZpdDesKeyItem) == 20 && sizeof(ZpdAesKeyItem) == 32);
@@ -49,11 +49,11 @@ static_assert(sizeof(ZpdDesKeyItem) == 20 && sizeof(ZpdAesKeyItem) == 32);
 // The tables as loaded: each ends with its terminating row, which is counted. A count of 0 (or an
 // empty default text) means "not available"; the operations that need it then fail.
 struct CipherKeyTables {
-  DWORD desRowCount;
-  DesKeyRow desRows[CIPHER_MAX_KEY_ROWS];
-  DWORD aesRowCount;
-  AesKeyRow aesRows[CIPHER_MAX_KEY_ROWS];
-  CHAR defaultKeyText[CIPHER_KEY_TEXT_LENGTH + 1];  // 20 ASCII digits, or empty
+    DWORD desRowCount;
+    DesKeyRow desRows[CIPHER_MAX_KEY_ROWS];
+    DWORD aesRowCount;
+    AesKeyRow aesRows[CIPHER_MAX_KEY_ROWS];
+    CHAR defaultKeyText[CIPHER_KEY_TEXT_LENGTH + 1];  // 20 ASCII digits, or empty
 };
 
 // Reads both tables and the default key text from an open model-data file. Each part that is
@@ -75,13 +75,12 @@ void DeriveAesKeyAndIv(const BYTE material[20], BYTE key[32], BYTE iv[16]);
 // DES-ECB in place with the table row's key. With pad 1, appends 8 - length % 8 bytes of that value
 // (a whole block of 8s for a multiple of 8) and encrypts them; fails, leaving the buffer, when the
 // padded length exceeds capacity. Without padding a last partial block stays as it is.
-BOOL DesCryptBlocks(const CipherKeyTables* tables, BYTE* data, DWORD length, DWORD capacity, int pad,
-                    DWORD* outLength, LONG keyId, LONG modelId);
+BOOL DesCryptBlocks(const CipherKeyTables* tables, BYTE* data, DWORD length, DWORD capacity, int pad, DWORD* outLength,
+                    LONG keyId, LONG modelId);
 // Decrypts the whole 8-byte blocks of data in place. With pad 1 the count padding of the last block
 // is cut off (a 0 is written at its first byte) and the text length is returned; 0 when there is no
 // whole block or the count is not 1 to 8. Without padding, the number of bytes decrypted.
-DWORD DesDecryptBlocks(const CipherKeyTables* tables, BYTE* data, DWORD length, int pad, LONG keyId,
-                       LONG modelId);
+DWORD DesDecryptBlocks(const CipherKeyTables* tables, BYTE* data, DWORD length, int pad, LONG keyId, LONG modelId);
 
 // AES-256-CBC from 20 bytes of material. Unless noPad, adds 1 to 16 padding bytes, each holding the
 // number of padding bytes minus one; fails, leaving the buffer, when the result exceeds capacity.
@@ -94,7 +93,7 @@ BOOL AesCbcDecryptUnpadded(BYTE* data, DWORD length, const BYTE material[20], DW
 
 // Key id 0 uses the caller's material as it is; any other key id the permuted table material.
 // Null data, material or outLength: nothing is done and outLength is not written.
-BOOL AesEncryptWithKeyIndex(const CipherKeyTables* tables, BYTE* data, DWORD length, DWORD capacity,
-                            int noPad, const BYTE* material, DWORD* outLength, LONG keyId, LONG modelId);
+BOOL AesEncryptWithKeyIndex(const CipherKeyTables* tables, BYTE* data, DWORD length, DWORD capacity, int noPad,
+                            const BYTE* material, DWORD* outLength, LONG keyId, LONG modelId);
 BOOL AesDecryptWithKeyIndex(const CipherKeyTables* tables, BYTE* data, DWORD length, const BYTE* material,
                             DWORD* outLength, LONG keyId, LONG modelId);

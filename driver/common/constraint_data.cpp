@@ -85,7 +85,8 @@ bool LoadFrom(ZpdFile* file, ConstraintDataHeader* header) {
         return false;
 
     Arrays a;
-    if (!a.Allocate(h) || !ReadArray(file, a.records, h.dwRecordCount, h.dwRecordOffset, sizeof(ConstraintFileRecord)) ||
+    if (!a.Allocate(h) ||
+        !ReadArray(file, a.records, h.dwRecordCount, h.dwRecordOffset, sizeof(ConstraintFileRecord)) ||
         !ReadArray(file, a.names, h.dwNameCount, h.dwNameOffset, sizeof(ConstraintText)) ||
         !ReadArray(file, a.values, h.dwValueCount, h.dwValueOffset, sizeof(LONG)) ||
         !ReadArray(file, a.pairs, h.dwPairCount, h.dwPairOffset, sizeof(ConstraintPair)) || !RunsFit(h, a.records)) {

@@ -29,7 +29,7 @@ struct ConstraintDataHeader {
     DWORD dwPairCount;
     DWORD dwPairOffset;
     DWORD reserved4;
-    CHAR szVersionKey[64];           // "Ver_Cst" when the header carries a version
+    CHAR szVersionKey[64];  // "Ver_Cst" when the header carries a version
     CHAR szVersionText[128];
 };
 
@@ -41,8 +41,8 @@ struct ConstraintText {
 };
 
 struct ConstraintPair {
-    LONG nFirst;                     // an action code ...
-    LONG nSecond;                    // ... and its value
+    LONG nFirst;   // an action code ...
+    LONG nSecond;  // ... and its value
 };
 
 #pragma pack(push, 1)

@@ -147,8 +147,7 @@ const UiList kUiLists[] = {
 #undef N
 
 // The entry of the list's names that name stands for, or null.
-const UiName* FindUiName(const UiList& list, const char* name)
-{
+const UiName* FindUiName(const UiList& list, const char* name) {
     const char* rest = name;
     if (list.prefix != nullptr) {
         const size_t length = std::strlen(list.prefix);
@@ -171,8 +170,7 @@ struct Found {
 };
 
 // Walks the key's items as the loader keeps them and stops at the row named wanted.
-bool FindRow(ZpdFile* file, const UiList& list, bool full, const char* wanted, Found* found)
-{
+bool FindRow(ZpdFile* file, const UiList& list, bool full, const char* wanted, Found* found) {
     KeyItems items;
     if (!FindKeyItems(file, list.key, &items)) return false;
     Ui kind = list.kind;
@@ -215,20 +213,15 @@ bool FindRow(ZpdFile* file, const UiList& list, bool full, const char* wanted, F
                 if (name == nullptr) continue;
                 value = name->value;
                 break;
-            case Ui::ByName:
-                value = name != nullptr ? name->value : 0;
-                break;
-            case Ui::Position:
-                value = static_cast<LONG>(kept);
-                break;
+            case Ui::ByName: value = name != nullptr ? name->value : 0; break;
+            case Ui::Position: value = static_cast<LONG>(kept); break;
             case Ui::Destination:
                 // Only the automatic item makes a row, at its own position: a row after an empty one is
                 // past the list's end.
                 if (name == nullptr || i != 0) return false;
                 value = 0;
                 break;
-            default:
-                return false;
+            default: return false;
         }
         if (SameName(itemName, wanted)) {
             found->value = value;
@@ -243,8 +236,7 @@ bool FindRow(ZpdFile* file, const UiList& list, bool full, const char* wanted, F
 
 }  // namespace
 
-bool ReadUiDefaultOption(ZpdFile* file, const char* key, bool full, LONG* pValue, WCHAR* pszText, bool* pRegistered)
-{
+bool ReadUiDefaultOption(ZpdFile* file, const char* key, bool full, LONG* pValue, WCHAR* pszText, bool* pRegistered) {
     if (file == nullptr || key == nullptr) return false;
     const UiList* list = nullptr;
     for (const UiList& candidate : kUiLists)

@@ -21,19 +21,12 @@ struct Target {
     DWORD width;
 };
 
-#define OEM(member)                                                                                 \
-    Target                                                                                          \
-    {                                                                                               \
-        base + offsetof(OEMDEV, member), static_cast<DWORD>(sizeof(std::declval<OEMDEV&>().member)) \
-    }
-#define PPE(member)                                                                          \
-    Target                                                                                   \
-    {                                                                                        \
-        reinterpret_cast<BYTE*>(&perPage.member), static_cast<DWORD>(sizeof(perPage.member)) \
-    }
+#define OEM(member) \
+    Target { base + offsetof(OEMDEV, member), static_cast<DWORD>(sizeof(std::declval<OEMDEV&>().member)) }
+#define PPE(member) \
+    Target { reinterpret_cast<BYTE*>(&perPage.member), static_cast<DWORD>(sizeof(perPage.member)) }
 
-LONG Long(const BYTE* item, DWORD at)
-{
+LONG Long(const BYTE* item, DWORD at) {
     LONG v;
     std::memcpy(&v, item + at, sizeof(v));
     return v;
@@ -41,21 +34,16 @@ LONG Long(const BYTE* item, DWORD at)
 
 // The inch forms of a length in 0.1 mm: thousandths of an inch on models whose paper figures are
 // the device's own ("MFP"), hundredths otherwise.
-LONG ToInch(LONG tenthsMM, bool mfp)
-{
+LONG ToInch(LONG tenthsMM, bool mfp) {
     const LONGLONG v = tenthsMM;
     return static_cast<LONG>((v * (mfp ? 1000 : 100) + 127) / 254);
 }
 
 // Thousandths of an inch of a length in 0.1 mm.
-LONG ToThousandths(LONGLONG tenthsMM)
-{
-    return static_cast<LONG>((tenthsMM * 1000 + 127) / 254);
-}
+LONG ToThousandths(LONGLONG tenthsMM) { return static_cast<LONG>((tenthsMM * 1000 + 127) / 254); }
 
 // The default item's bytes (its value, at +12, is all most keys give).
-bool DefaultItemBytes(ZpdFile* file, const char* key, void* dest, DWORD size)
-{
+bool DefaultItemBytes(ZpdFile* file, const char* key, void* dest, DWORD size) {
     KeyItems items;
     if (!FindKeyItems(file, key, &items) || items.header.defaultItem == 0) return false;
     return ReadWhole(file, items.header.defaultItem, dest, size);
@@ -63,8 +51,7 @@ bool DefaultItemBytes(ZpdFile* file, const char* key, void* dest, DWORD size)
 
 // The row of an option list named name: rows of stride bytes, the option head first, ended by an
 // empty name.
-const BYTE* FindRow(const void* rows, DWORD stride, const char* name)
-{
+const BYTE* FindRow(const void* rows, DWORD stride, const char* name) {
     if (rows == nullptr || stride < 48) return nullptr;
     for (const BYTE* row = static_cast<const BYTE*>(rows);; row += stride) {
         char rowName[33];
@@ -83,21 +70,17 @@ public:
           base(reinterpret_cast<BYTE*>(&d.OemDev)),
           file_(file),
           model_(model),
-          full_(full)
-    {
-    }
+          full_(full) {}
 
     // Rule 1: the value of the key's default item.
-    bool Value(const char* key, Target t)
-    {
+    bool Value(const char* key, Target t) {
         LONG v;
         if (!ReadDefaultItemValue(file_, key, &v)) return false;
         PutLE(t.p, t.width, v);
         return true;
     }
     // Rule 2: the range default.
-    bool Range(const char* key, Target t, LONG factor = 1)
-    {
+    bool Range(const char* key, Target t, LONG factor = 1) {
         LONG v;
         if (!ReadRangeDefault(file_, key, &v)) return false;
         PutLE(t.p, t.width, static_cast<LONGLONG>(v) * factor);
@@ -105,12 +88,10 @@ public:
     }
     // Rule 3 in a list of the model data.
     template <class Row>
-    bool Option(const char* key, const Row* rows, Target t)
-    {
+    bool Option(const char* key, const Row* rows, Target t) {
         return OptionIn(key, rows, sizeof(Row), t);
     }
-    bool OptionIn(const char* key, const void* rows, DWORD stride, Target t)
-    {
+    bool OptionIn(const char* key, const void* rows, DWORD stride, Target t) {
         char name[128];
         const BYTE* row = DefaultName(file_, key, name) ? FindRow(rows, stride, name) : nullptr;
         if (row == nullptr) return false;
@@ -118,8 +99,7 @@ public:
         return true;
     }
     // Rule 3 in a list of the user interface; the row's text into text (41 characters) when given.
-    bool UiOption(const char* key, Target t, Target text = {nullptr, 0})
-    {
+    bool UiOption(const char* key, Target t, Target text = {nullptr, 0}) {
         LONG v;
         WCHAR rowText[DEFAULT_OPTION_TEXT_MAX + 1] = {};
         if (!ReadUiDefaultOption(file_, key, full_, &v, rowText, nullptr)) return false;
@@ -128,8 +108,7 @@ public:
         return true;
     }
     // Rule 5: the paper-source code of the default tray.
-    bool Source(const char* key, Target t)
-    {
+    bool Source(const char* key, Target t) {
         SHORT code;
         if (!ReadDefaultSourceCode(file_, key, nullptr, &code)) return false;
         PutLE(t.p, t.width, code);
@@ -154,8 +133,7 @@ private:
     bool full_;
 };
 
-void Builder::Paper(LPCSTR localePaper)
-{
+void Builder::Paper(LPCSTR localePaper) {
     BYTE item[PAPER_SIZE_ITEM_SIZE];
     LONG code;
     if (ReadPaperSizeItem(file_, model_, localePaper, &code, item)) {
@@ -181,8 +159,7 @@ void Builder::Paper(LPCSTR localePaper)
     }
 }
 
-void Builder::ImageShift()
-{
+void Builder::ImageShift() {
     // Each range default in 0.1 mm (the file gives millimetres) with its inch twin from the field
     // of its own side that was just set.
     struct Shift {
@@ -212,8 +189,7 @@ void Builder::ImageShift()
     }
 }
 
-void Builder::Watermark()
-{
+void Builder::Watermark() {
     char wanted[128];
     KeyItems items;
     if (DefaultName(file_, "Watermark", wanted) && FindKeyItems(file_, "Watermark", &items)) {
@@ -258,8 +234,7 @@ void Builder::Watermark()
     }
 }
 
-void Builder::Resolution()
-{
+void Builder::Resolution() {
     char wanted[128];
     KeyItems items;
     if (!DefaultName(file_, "Resolution", wanted) || !FindKeyItems(file_, "Resolution", &items)) return;
@@ -279,8 +254,7 @@ void Builder::Resolution()
     }
 }
 
-void Builder::CopyProtect()
-{
+void Builder::CopyProtect() {
     if (model_->CopyProtect == 256) {
         // The driver draws the copy protection itself.
         UiOption("CPDE_String", OEM(nFixedStamp));
@@ -307,8 +281,7 @@ void Builder::CopyProtect()
     UiOption("CSE_CP_Pattern", OEM(nBackPattern));
 }
 
-void Builder::Binding()
-{
+void Builder::Binding() {
     if (model_->BindingEdge != 0) {
         BYTE portrait = 0, landscape = 0;
         const bool havePortrait = UiOption("BindingEdge_PRN_Portrait", Target{&portrait, 1});
@@ -326,8 +299,7 @@ void Builder::Binding()
     o.bBindingSame = o.nBindingUp == o.nBindingDown ? 1 : 0;
 }
 
-void Builder::Run(BuiltInDefaults& d, LPCSTR localePaper, HMODULE module, LPCWSTR fontLibrary)
-{
+void Builder::Run(BuiltInDefaults& d, LPCSTR localePaper, HMODULE module, LPCWSTR fontLibrary) {
     const ModelData& m = *model_;
     const bool mfp = m.FigureType == 1;
     const bool us = IsUSMeasureLocale() != FALSE;
@@ -597,8 +569,7 @@ const OptionItem kBackCoverModes[] = {
 
 }  // namespace
 
-void FillCompiledDefaults(BuiltInDefaults* pDefaults)
-{
+void FillCompiledDefaults(BuiltInDefaults* pDefaults) {
     if (pDefaults == nullptr) return;
     std::memset(pDefaults, 0, sizeof(*pDefaults));
     FillCompiledOemDevDefaults(&pDefaults->OemDev);
@@ -607,14 +578,12 @@ void FillCompiledDefaults(BuiltInDefaults* pDefaults)
 }
 
 void BuildDefaultSettings(BuiltInDefaults* pDefaults, ZpdFile* file, const ModelData* model, BOOL full,
-                          LPCSTR pszLocalePaper, HMODULE hModule, LPCWSTR pszFontLibrary)
-{
+                          LPCSTR pszLocalePaper, HMODULE hModule, LPCWSTR pszFontLibrary) {
     if (pDefaults == nullptr || file == nullptr || model == nullptr) return;
     Builder(*pDefaults, file, model, full != FALSE).Run(*pDefaults, pszLocalePaper, hModule, pszFontLibrary);
 }
 
-BOOL ReadPaperSizeItem(ZpdFile* file, const ModelData* model, LPCSTR pszPaper, LONG* pCode, BYTE* pItem)
-{
+BOOL ReadPaperSizeItem(ZpdFile* file, const ModelData* model, LPCSTR pszPaper, LONG* pCode, BYTE* pItem) {
     KeyItems items;
     if (!FindKeyItems(file, "PaperSize", &items)) return FALSE;
     DWORD chosen = 0;
@@ -636,16 +605,14 @@ BOOL ReadPaperSizeItem(ZpdFile* file, const ModelData* model, LPCSTR pszPaper, L
     return TRUE;
 }
 
-BOOL ReadRangeDefault(ZpdFile* file, LPCSTR key, LONG* pValue)
-{
+BOOL ReadRangeDefault(ZpdFile* file, LPCSTR key, LONG* pValue) {
     LONG range[3];
     if (pValue == nullptr || !LoadRangeByName(file, key, range)) return FALSE;
     *pValue = range[2];
     return TRUE;
 }
 
-BOOL ReadDefaultItemValue(ZpdFile* file, LPCSTR key, LONG* pValue)
-{
+BOOL ReadDefaultItemValue(ZpdFile* file, LPCSTR key, LONG* pValue) {
     // Every item kind of an option list has its value at +12.
     BYTE item[16];
     if (pValue == nullptr || !DefaultItemBytes(file, key, item, sizeof(item))) return FALSE;
@@ -653,8 +620,7 @@ BOOL ReadDefaultItemValue(ZpdFile* file, LPCSTR key, LONG* pValue)
     return TRUE;
 }
 
-BOOL ReadDefaultSourceCode(ZpdFile* file, LPCSTR key, const void*, SHORT* pCode)
-{
+BOOL ReadDefaultSourceCode(ZpdFile* file, LPCSTR key, const void*, SHORT* pCode) {
     char name[128];
     LONG source;
     if (pCode == nullptr || !DefaultName(file, key, name) || !LookupTraySource(key, name, &source)) return FALSE;
@@ -662,8 +628,7 @@ BOOL ReadDefaultSourceCode(ZpdFile* file, LPCSTR key, const void*, SHORT* pCode)
     return TRUE;
 }
 
-BOOL ReadDefaultOptionByte(ZpdFile* file, LPCSTR key, const void* pRows, DWORD cbRow, BYTE* pValue)
-{
+BOOL ReadDefaultOptionByte(ZpdFile* file, LPCSTR key, const void* pRows, DWORD cbRow, BYTE* pValue) {
     char name[128];
     const BYTE* row = DefaultName(file, key, name) ? FindRow(pRows, cbRow, name) : nullptr;
     if (row == nullptr || pValue == nullptr) return FALSE;
@@ -671,8 +636,7 @@ BOOL ReadDefaultOptionByte(ZpdFile* file, LPCSTR key, const void* pRows, DWORD c
     return TRUE;
 }
 
-BOOL ReadDefaultOptionWord(ZpdFile* file, LPCSTR key, const void* pRows, DWORD cbRow, SHORT* pValue, WCHAR* pszText)
-{
+BOOL ReadDefaultOptionWord(ZpdFile* file, LPCSTR key, const void* pRows, DWORD cbRow, SHORT* pValue, WCHAR* pszText) {
     char name[128];
     const BYTE* row = DefaultName(file, key, name) ? FindRow(pRows, cbRow, name) : nullptr;
     if (row == nullptr || pValue == nullptr) return FALSE;
@@ -687,8 +651,7 @@ BOOL ReadDefaultOptionWord(ZpdFile* file, LPCSTR key, const void* pRows, DWORD c
     return TRUE;
 }
 
-BOOL ReadDefaultLocation(ZpdFile* file, LPCSTR key, const void* pRows272, OEMDEV* pOemDev)
-{
+BOOL ReadDefaultLocation(ZpdFile* file, LPCSTR key, const void* pRows272, OEMDEV* pOemDev) {
     char name[128];
     if (pOemDev == nullptr || key == nullptr) return FALSE;
     const BYTE* row = DefaultName(file, key, name) ? FindRow(pRows272, 272, name) : nullptr;
@@ -706,8 +669,7 @@ BOOL ReadDefaultLocation(ZpdFile* file, LPCSTR key, const void* pRows272, OEMDEV
     return TRUE;
 }
 
-BOOL FindPaperSourceByCoverName(LPCSTR pszName, LONG* pTray, CHAR* pParam128)
-{
+BOOL FindPaperSourceByCoverName(LPCSTR pszName, LONG* pTray, CHAR* pParam128) {
     if (pszName == nullptr || pszName[0] == 0) return FALSE;
     for (const PaperSourceRow* row = PaperSourceTable; row->nSource != 0; ++row) {
         char column[33];
@@ -721,8 +683,7 @@ BOOL FindPaperSourceByCoverName(LPCSTR pszName, LONG* pTray, CHAR* pParam128)
     return FALSE;
 }
 
-void FillPaperTypePerSource(const ModelData* model, OEMDEV* pOemDev)
-{
+void FillPaperTypePerSource(const ModelData* model, OEMDEV* pOemDev) {
     if (model == nullptr || pOemDev == nullptr) return;
     const InTrayItem* source = model->pInTray;
     for (DWORD i = 0; i < OEMDEV_PTINFO_COUNT; ++i) {
@@ -744,8 +705,7 @@ void FillPaperTypePerSource(const ModelData* model, OEMDEV* pOemDev)
     }
 }
 
-void SetCoverModeLists(const ModelData* model, BuiltInDefaults* pDefaults)
-{
+void SetCoverModeLists(const ModelData* model, BuiltInDefaults* pDefaults) {
     if (model == nullptr || pDefaults == nullptr) return;
     pDefaults->OemDev.nFrontCoverMode = model->FCoverPrint ? 1 : 4;
     pDefaults->OemDev.nBackCoverMode = model->FCoverPrint ? 1 : 4;
@@ -755,8 +715,7 @@ void SetCoverModeLists(const ModelData* model, BuiltInDefaults* pDefaults)
     pDefaults->pBackCoverModes = model->BCoverPrint ? kBackCoverModes : model->pBCover;
 }
 
-BOOL ApplyPaperArrangementDefault(ZpdFile* file, const ModelData* model, LONG* pArrangement)
-{
+BOOL ApplyPaperArrangementDefault(ZpdFile* file, const ModelData* model, LONG* pArrangement) {
     if (model == nullptr || pArrangement == nullptr) return FALSE;
     if (model->PaperArrangement != 1 || model->pPaperArrangement == nullptr) return FALSE;
     LONG v;

@@ -82,13 +82,12 @@ BOOL ReadDefaultSourceCode(ZpdFile* file, LPCSTR key, const void* pList, SHORT* 
 BOOL ReadDefaultOptionByte(ZpdFile* file, LPCSTR key, const void* pRows, DWORD cbRow, BYTE* pValue);
 BOOL ReadDefaultOptionWord(ZpdFile* file, LPCSTR key, const void* pRows, DWORD cbRow, SHORT* pValue, WCHAR* pszText);
 template <class Row>
-inline BOOL ReadDefaultOptionByte(ZpdFile* file, LPCSTR key, const Row* pRows, BYTE* pValue)
-{
+inline BOOL ReadDefaultOptionByte(ZpdFile* file, LPCSTR key, const Row* pRows, BYTE* pValue) {
     return ReadDefaultOptionByte(file, key, pRows, sizeof(Row), pValue);
 }
 template <class Row>
-inline BOOL ReadDefaultOptionWord(ZpdFile* file, LPCSTR key, const Row* pRows, SHORT* pValue, WCHAR* pszText = nullptr)
-{
+inline BOOL ReadDefaultOptionWord(ZpdFile* file, LPCSTR key, const Row* pRows, SHORT* pValue,
+                                  WCHAR* pszText = nullptr) {
     return ReadDefaultOptionWord(file, key, pRows, sizeof(Row), pValue, pszText);
 }
 // The value of the row of a location list (272-byte rows) named by the key's default: for

@@ -4,8 +4,7 @@
 
 namespace defaults_detail {
 
-bool SameName(const char* a, const char* b)
-{
+bool SameName(const char* a, const char* b) {
     for (;; ++a, ++b) {
         const char fa = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
         const char fb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
@@ -14,8 +13,7 @@ bool SameName(const char* a, const char* b)
     }
 }
 
-bool FindKeyItems(ZpdFile* file, const char* key, KeyItems* items)
-{
+bool FindKeyItems(ZpdFile* file, const char* key, KeyItems* items) {
     if (file == nullptr || key == nullptr || items == nullptr) return false;
     *items = KeyItems{};
     const DWORD entry = ZpdFindRecord(file, key);
@@ -29,28 +27,22 @@ bool FindKeyItems(ZpdFile* file, const char* key, KeyItems* items)
     return true;
 }
 
-DWORD ItemOffset(ZpdFile* file, const KeyItems& items, DWORD i)
-{
+DWORD ItemOffset(ZpdFile* file, const KeyItems& items, DWORD i) {
     if (i >= items.header.count) return 0;
     DWORD offset = 0;
     if (!ZpdRead4(file, items.header.indexTable + 4 * i, &offset)) return 0;
     return offset;
 }
 
-bool ReadWhole(ZpdFile* file, DWORD offset, void* dest, DWORD size)
-{
+bool ReadWhole(ZpdFile* file, DWORD offset, void* dest, DWORD size) {
     if (file == nullptr || offset == 0) return false;
     if (static_cast<unsigned long long>(offset) + size > file->imageSize) return false;
     return ZpdReadAt(file, dest, size, offset) == size;
 }
 
-bool ReadItemHead(ZpdFile* file, DWORD offset, ItemHead* head)
-{
-    return ReadWhole(file, offset, head, sizeof(*head));
-}
+bool ReadItemHead(ZpdFile* file, DWORD offset, ItemHead* head) { return ReadWhole(file, offset, head, sizeof(*head)); }
 
-bool ReadName(ZpdFile* file, DWORD offset, char* dest, DWORD size)
-{
+bool ReadName(ZpdFile* file, DWORD offset, char* dest, DWORD size) {
     if (size == 0) return false;
     dest[0] = 0;
     if (offset == 0) return false;
@@ -62,8 +54,7 @@ bool ReadName(ZpdFile* file, DWORD offset, char* dest, DWORD size)
     return true;
 }
 
-bool ReadText(ZpdFile* file, DWORD offset, WCHAR* dest, DWORD maxChars)
-{
+bool ReadText(ZpdFile* file, DWORD offset, WCHAR* dest, DWORD maxChars) {
     if (offset == 0) return false;
     WCHAR staging[ZPD_STRING_BUFFER];
     if (!ZpdReadWideString(file, offset, staging)) return false;
@@ -75,34 +66,29 @@ bool ReadText(ZpdFile* file, DWORD offset, WCHAR* dest, DWORD maxChars)
     return true;
 }
 
-bool DefaultName(ZpdFile* file, const char* key, char (&name)[128])
-{
+bool DefaultName(ZpdFile* file, const char* key, char (&name)[128]) {
     return ZpdReadDefaultName(file, key, name, sizeof(name)) != FALSE && name[0] != 0;
 }
 
-void PutLE(BYTE* field, DWORD width, LONGLONG value)
-{
+void PutLE(BYTE* field, DWORD width, LONGLONG value) {
     for (DWORD i = 0; i < width && i < 8; ++i) field[i] = static_cast<BYTE>(static_cast<ULONGLONG>(value) >> (8 * i));
 }
 
-LONGLONG GetLE(const BYTE* field, DWORD width, bool isSigned)
-{
+LONGLONG GetLE(const BYTE* field, DWORD width, bool isSigned) {
     ULONGLONG v = 0;
     for (DWORD i = 0; i < width && i < 8; ++i) v |= static_cast<ULONGLONG>(field[i]) << (8 * i);
     if (isSigned && width < 8 && (v >> (8 * width - 1)) & 1) v |= ~0ull << (8 * width);
     return static_cast<LONGLONG>(v);
 }
 
-void PutWide(BYTE* field, DWORD fieldChars, const WCHAR* text)
-{
+void PutWide(BYTE* field, DWORD fieldChars, const WCHAR* text) {
     if (fieldChars == 0) return;
     std::memset(field, 0, fieldChars * sizeof(WCHAR));
     for (DWORD i = 0; text != nullptr && text[i] != 0 && i + 1 < fieldChars; ++i)
         std::memcpy(field + i * sizeof(WCHAR), &text[i], sizeof(WCHAR));
 }
 
-void PutNarrow(BYTE* field, DWORD fieldBytes, const char* text)
-{
+void PutNarrow(BYTE* field, DWORD fieldBytes, const char* text) {
     if (fieldBytes == 0) return;
     std::memset(field, 0, fieldBytes);
     for (DWORD i = 0; text != nullptr && text[i] != 0 && i + 1 < fieldBytes; ++i) field[i] = static_cast<BYTE>(text[i]);

@@ -18,94 +18,90 @@ constexpr uint8_t kExpansion[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  
                                     22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
 constexpr uint8_t kRoundPerm[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                                     2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
-constexpr uint8_t kChoice1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
-                                  10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
-                                  63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
-                                  14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+constexpr uint8_t kChoice1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
+                                  35, 27, 19, 11, 3,  60, 52, 44, 36, 63, 55, 47, 39, 31, 23, 15, 7,  62, 54,
+                                  46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
 constexpr uint8_t kChoice2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
                                   26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
                                   51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 constexpr uint8_t kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 constexpr uint8_t kSBoxes[8][64] = {
-    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,  0, 15, 7,  4,  14, 2,
-     13, 1,  10, 6, 12, 11, 9,  5,  3,  8,  4,  1,  14, 8,  13, 6, 2, 11, 15, 12, 9,  7,
-     3,  10, 5,  0, 15, 12, 8,  2,  4,  9,  1,  7,  5,  11, 3,  14, 10, 0, 6,  13},
-    {15, 1,  8,  14, 6,  11, 3, 4,  9,  7, 2,  13, 12, 0,  5,  10, 3, 13, 4,  7,  15, 2,
-     8,  14, 12, 0,  1,  10, 6, 9,  11, 5, 0,  14, 7,  11, 10, 4,  13, 1, 5,  8,  12, 6,
-     9,  3,  2,  15, 13, 8,  10, 1,  3,  15, 4,  2,  11, 6,  7,  12, 0,  5,  14, 9},
-    {10, 0,  9,  14, 6,  3,  15, 5,  1,  13, 12, 7,  11, 4, 2, 8,  13, 7, 0,  9,  3,  4,
-     6,  10, 2,  8,  5,  14, 12, 11, 15, 1,  13, 6,  4,  9, 8, 15, 3,  0, 11, 1,  2,  12,
-     5,  10, 14, 7,  1,  10, 13, 0,  6,  9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
-    {7,  13, 14, 3, 0,  6,  9, 10, 1,  2,  8,  5, 11, 12, 4,  15, 13, 8,  11, 5, 6,  15,
-     0,  3,  4,  7, 2,  12, 1, 10, 14, 9,  10, 6, 9,  0,  12, 11, 7,  13, 15, 1, 3,  14,
-     5,  2,  8,  4, 3,  15, 0, 6,  10, 1,  13, 8, 9,  4,  5,  11, 12, 7,  2,  14},
-    {2,  12, 4, 1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0, 14, 9,  14, 11, 2,  12, 4,  7,
-     13, 1,  5, 0,  15, 10, 3,  9,  8,  6,  4,  2,  1,  11, 10, 13, 7, 8,  15, 9,  12, 5,
-     6,  3,  0, 14, 11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4,  5,  3},
-    {12, 1,  10, 15, 9, 2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11, 10, 15, 4,  2,  7,  12,
-     9,  5,  6,  1,  13, 14, 0,  11, 3,  8,  9,  14, 15, 5,  2,  8,  12, 3,  7,  0,  4,  10,
-     1,  13, 11, 6,  4,  3,  2,  12, 9,  5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
-    {4,  11, 2,  14, 15, 0, 8,  13, 3,  12, 9, 7,  5,  10, 6,  1,  13, 0, 11, 7,  4,  9,
-     1,  10, 14, 3,  5,  12, 2, 15, 8,  6,  1, 4,  11, 13, 12, 3,  7,  14, 10, 15, 6,  8,
-     0,  5,  9,  2,  6,  11, 13, 8, 1,  4,  10, 7, 9,  5,  0,  15, 14, 2,  3,  12},
-    {13, 2,  8,  4,  6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,  1,  15, 13, 8,  10, 3,
-     7,  4,  12, 5,  6,  11, 0,  14, 9,  2,  7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13,
-     15, 3,  5,  8,  2,  1,  14, 7,  4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+    {14, 4,  13, 1, 2,  15, 11, 8, 3, 10, 6, 12, 5,  9,  0,  7,  0,  15, 7,  4,  14, 2,
+     13, 1,  10, 6, 12, 11, 9,  5, 3, 8,  4, 1,  14, 8,  13, 6,  2,  11, 15, 12, 9,  7,
+     3,  10, 5,  0, 15, 12, 8,  2, 4, 9,  1, 7,  5,  11, 3,  14, 10, 0,  6,  13},
+    {15, 1,  8, 14, 6,  11, 3,  4, 9, 7, 2,  13, 12, 0, 5, 10, 3,  13, 4,  7, 15, 2,  8, 14, 12, 0, 1, 10, 6, 9, 11, 5,
+     0,  14, 7, 11, 10, 4,  13, 1, 5, 8, 12, 6,  9,  3, 2, 15, 13, 8,  10, 1, 3,  15, 4, 2,  11, 6, 7, 12, 0, 5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7, 11, 4,  2,  8,  13, 7, 0,  9, 3, 4,
+     6,  10, 2,  8,  5, 14, 12, 11, 15, 1,  13, 6, 4,  9,  8,  15, 3,  0, 11, 1, 2, 12,
+     5,  10, 14, 7,  1, 10, 13, 0,  6,  9,  8,  7, 4,  15, 14, 3,  11, 5, 2,  12},
+    {7, 13, 14, 3, 0, 6,  9, 10, 1,  2, 8,  5, 11, 12, 4,  15, 13, 8,  11, 5, 6, 15,
+     0, 3,  4,  7, 2, 12, 1, 10, 14, 9, 10, 6, 9,  0,  12, 11, 7,  13, 15, 1, 3, 14,
+     5, 2,  8,  4, 3, 15, 0, 6,  10, 1, 13, 8, 9,  4,  5,  11, 12, 7,  2,  14},
+    {2,  12, 4, 1,  7,  10, 11, 6, 8, 5,  3, 15, 13, 0,  14, 9,  14, 11, 2,  12, 4,  7,
+     13, 1,  5, 0,  15, 10, 3,  9, 8, 6,  4, 2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,
+     6,  3,  0, 14, 11, 8,  12, 7, 1, 14, 2, 13, 6,  15, 0,  9,  10, 4,  5,  3},
+    {12, 1,  10, 15, 9,  2,  6, 8,  0, 13, 3,  4,  14, 7,  5, 11, 10, 15, 4, 2, 7, 12,
+     9,  5,  6,  1,  13, 14, 0, 11, 3, 8,  9,  14, 15, 5,  2, 8,  12, 3,  7, 0, 4, 10,
+     1,  13, 11, 6,  4,  3,  2, 12, 9, 5,  15, 10, 11, 14, 1, 7,  6,  0,  8, 13},
+    {4, 11, 2,  14, 15, 0, 8, 13, 3,  12, 9, 7, 5, 10, 6, 1, 13, 0,  11, 7, 4, 9, 1,  10, 14, 3, 5, 12, 2,  15, 8, 6,
+     1, 4,  11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5,  9, 2, 6,  11, 13, 8, 1, 4, 10, 7,  9,  5, 0, 15, 14, 2,  3, 12},
+    {13, 2, 8, 4, 6,  15, 11, 1, 10, 9,  3,  14, 5, 0, 12, 7, 1, 15, 13, 8, 10, 3, 7,  4,  12, 5, 6, 11, 0, 14, 9, 2, 7,
+     11, 4, 1, 9, 12, 14, 2,  0, 6,  10, 13, 15, 3, 5, 8,  2, 1, 14, 7,  4, 10, 8, 13, 15, 12, 9, 0, 3,  5, 6,  11}};
 
 // Picks bit table[i] (1-based, counted from the top of an inBits-wide value) into output bit i.
 template <size_t N>
 uint64_t Permute(uint64_t in, int inBits, const uint8_t (&table)[N]) {
-  uint64_t out = 0;
-  for (size_t i = 0; i < N; ++i) out = (out << 1) | ((in >> (inBits - table[i])) & 1);
-  return out;
+    uint64_t out = 0;
+    for (size_t i = 0; i < N; ++i) out = (out << 1) | ((in >> (inBits - table[i])) & 1);
+    return out;
 }
 
 uint32_t Rotl28(uint32_t v, int n) { return ((v << n) | (v >> (28 - n))) & 0x0FFFFFFF; }
 
 uint32_t RoundFunction(uint32_t right, uint64_t subkey) {
-  uint64_t x = Permute(right, 32, kExpansion) ^ subkey;
-  uint32_t s = 0;
-  for (int box = 0; box < 8; ++box) {
-    unsigned six = static_cast<unsigned>(x >> (42 - 6 * box)) & 0x3F;
-    unsigned row = ((six >> 4) & 2) | (six & 1);
-    unsigned col = (six >> 1) & 0x0F;
-    s = (s << 4) | kSBoxes[box][row * 16 + col];
-  }
-  return static_cast<uint32_t>(Permute(s, 32, kRoundPerm));
+    uint64_t x = Permute(right, 32, kExpansion) ^ subkey;
+    uint32_t s = 0;
+    for (int box = 0; box < 8; ++box) {
+        unsigned six = static_cast<unsigned>(x >> (42 - 6 * box)) & 0x3F;
+        unsigned row = ((six >> 4) & 2) | (six & 1);
+        unsigned col = (six >> 1) & 0x0F;
+        s = (s << 4) | kSBoxes[box][row * 16 + col];
+    }
+    return static_cast<uint32_t>(Permute(s, 32, kRoundPerm));
 }
 
 }  // namespace
 
 void DesKeySchedule(DesContext* ctx, const uint8_t halves[16], int encrypt) {
-  uint64_t key = 0;
-  for (int i = 0; i < 16; ++i) key = (key << 4) | (halves[i] & 0x0F);
-  uint64_t cd = Permute(key, 64, kChoice1);
-  uint32_t c = static_cast<uint32_t>(cd >> 28) & 0x0FFFFFFF;
-  uint32_t d = static_cast<uint32_t>(cd) & 0x0FFFFFFF;
-  uint64_t keys[16];
-  for (int round = 0; round < 16; ++round) {
-    c = Rotl28(c, kShifts[round]);
-    d = Rotl28(d, kShifts[round]);
-    keys[round] = Permute((uint64_t{c} << 28) | d, 56, kChoice2);
-  }
-  for (int round = 0; round < 16; ++round) ctx->subkeys[round] = encrypt ? keys[round] : keys[15 - round];
-  ctx->encrypt = encrypt ? 1 : 0;
+    uint64_t key = 0;
+    for (int i = 0; i < 16; ++i) key = (key << 4) | (halves[i] & 0x0F);
+    uint64_t cd = Permute(key, 64, kChoice1);
+    uint32_t c = static_cast<uint32_t>(cd >> 28) & 0x0FFFFFFF;
+    uint32_t d = static_cast<uint32_t>(cd) & 0x0FFFFFFF;
+    uint64_t keys[16];
+    for (int round = 0; round < 16; ++round) {
+        c = Rotl28(c, kShifts[round]);
+        d = Rotl28(d, kShifts[round]);
+        keys[round] = Permute((uint64_t{c} << 28) | d, 56, kChoice2);
+    }
+    for (int round = 0; round < 16; ++round) ctx->subkeys[round] = encrypt ? keys[round] : keys[15 - round];
+    ctx->encrypt = encrypt ? 1 : 0;
 }
 
 void DesCipher(const DesContext* ctx, uint8_t block[8]) {
-  uint64_t in = 0;
-  for (int i = 0; i < 8; ++i) in = (in << 8) | block[i];
-  uint64_t x = Permute(in, 64, kInitialPerm);
-  uint32_t left = static_cast<uint32_t>(x >> 32), right = static_cast<uint32_t>(x);
-  for (int round = 0; round < 16; ++round) {
-    uint32_t next = left ^ RoundFunction(right, ctx->subkeys[round]);
-    left = right;
-    right = next;
-  }
-  // The last round does not swap its halves.
-  uint64_t out = Permute((uint64_t{right} << 32) | left, 64, kFinalPerm);
-  for (int i = 7; i >= 0; --i) {
-    block[i] = static_cast<uint8_t>(out);
-    out >>= 8;
-  }
+    uint64_t in = 0;
+    for (int i = 0; i < 8; ++i) in = (in << 8) | block[i];
+    uint64_t x = Permute(in, 64, kInitialPerm);
+    uint32_t left = static_cast<uint32_t>(x >> 32), right = static_cast<uint32_t>(x);
+    for (int round = 0; round < 16; ++round) {
+        uint32_t next = left ^ RoundFunction(right, ctx->subkeys[round]);
+        left = right;
+        right = next;
+    }
+    // The last round does not swap its halves.
+    uint64_t out = Permute((uint64_t{right} << 32) | left, 64, kFinalPerm);
+    for (int i = 7; i >= 0; --i) {
+        block[i] = static_cast<uint8_t>(out);
+        out >>= 8;
+    }
 }

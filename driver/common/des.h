@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct DesContext {
-  uint64_t subkeys[16];  // 48-bit round keys, in the order the rounds use them
-  int encrypt;           // 1 encrypt, 0 decrypt
+    uint64_t subkeys[16];  // 48-bit round keys, in the order the rounds use them
+    int encrypt;           // 1 encrypt, 0 decrypt
 };
 
 // halves: the 64-bit key as 16 half-bytes, most significant first (parity bits are ignored).

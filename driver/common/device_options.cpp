@@ -19,29 +19,25 @@ using namespace defaults_detail;
 
 namespace {
 
-void* AllocZeroed(unsigned long long bytes)
-{
+void* AllocZeroed(unsigned long long bytes) {
     if (bytes == 0 || bytes > 0x7FFFFFFFull) return nullptr;
     return GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes));
 }
 
 // A list whose count of items is more than the file could hold is damaged: nothing is built from it.
-bool CountFits(ZpdFile* file, const KeyItems& items, DWORD itemBytes)
-{
+bool CountFits(ZpdFile* file, const KeyItems& items, DWORD itemBytes) {
     return static_cast<unsigned long long>(items.header.count) * itemBytes <= file->imageSize;
 }
 
 }  // namespace
 
-BOOL IsUSMeasureLocale()
-{
+BOOL IsUSMeasureLocale() {
     WCHAR text[4] = {};
     if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_IMEASURE, text, 4) <= 0) return FALSE;
     return text[0] == u'1' && text[1] == 0;
 }
 
-void BuildDefaultDevOption(DEVOPTION* pDevOption, ZpdFile* file, const ModelData* model, LPCSTR pszLocalePaper)
-{
+void BuildDefaultDevOption(DEVOPTION* pDevOption, ZpdFile* file, const ModelData* model, LPCSTR pszLocalePaper) {
     if (pDevOption == nullptr || file == nullptr || model == nullptr) return;
     DEVOPTION& d = *pDevOption;
 
@@ -88,8 +84,7 @@ void BuildDefaultDevOption(DEVOPTION* pDevOption, ZpdFile* file, const ModelData
     }
 }
 
-OptionItem* ReadDeviceOptionValues(ZpdFile* file, const ModelData* model, LPCSTR pszOption, LONG* pDefaultIndex)
-{
+OptionItem* ReadDeviceOptionValues(ZpdFile* file, const ModelData* model, LPCSTR pszOption, LONG* pDefaultIndex) {
     if (file == nullptr || model == nullptr || pszOption == nullptr) return nullptr;
     KeyItems items;
     if (!FindKeyItems(file, pszOption, &items) || !CountFits(file, items, sizeof(ItemHead))) return nullptr;
@@ -125,8 +120,7 @@ OptionItem* ReadDeviceOptionValues(ZpdFile* file, const ModelData* model, LPCSTR
     return rows;
 }
 
-DeviceOptionRow* BuildDeviceOptionTable(ZpdFile* file, const ModelData* model, DEVOPTION* pDevOption)
-{
+DeviceOptionRow* BuildDeviceOptionTable(ZpdFile* file, const ModelData* model, DEVOPTION* pDevOption) {
     if (pDevOption != nullptr) {
         pDevOption->nOptionCount = 0;
         for (DWORD i = 0; i < DEVOPTION_OPTION_MAX; ++i) pDevOption->nOptionValue[i] = 0;
@@ -165,16 +159,14 @@ DeviceOptionRow* BuildDeviceOptionTable(ZpdFile* file, const ModelData* model, D
     return table;
 }
 
-void FreeDeviceOptionTable(DeviceOptionRow* pTable)
-{
+void FreeDeviceOptionTable(DeviceOptionRow* pTable) {
     if (pTable == nullptr) return;
     for (DeviceOptionRow* row = pTable; row->szName[0] != 0 || row->pValues != nullptr; ++row)
         if (row->pValues != nullptr) GlobalFree(row->pValues);
     GlobalFree(pTable);
 }
 
-BOOL ReadFixSetting(HANDLE hPrinter, FixSetting* pFix)
-{
+BOOL ReadFixSetting(HANDLE hPrinter, FixSetting* pFix) {
     if (pFix == nullptr) return FALSE;
     std::memset(pFix, 0, sizeof(*pFix));
     WCHAR name[] = u"DD-FixSetting";
@@ -186,8 +178,7 @@ BOOL ReadFixSetting(HANDLE hPrinter, FixSetting* pFix)
     return FALSE;
 }
 
-BOOL IsFixedFeature(const FixSetting* pFix, LPCSTR pszFeature)
-{
+BOOL IsFixedFeature(const FixSetting* pFix, LPCSTR pszFeature) {
     if (pFix == nullptr || pszFeature == nullptr) return FALSE;
     const DWORD count = pFix->dwCount < FIX_SETTING_MAX ? pFix->dwCount : FIX_SETTING_MAX;
     for (DWORD i = 0; i < count; ++i) {
@@ -200,8 +191,7 @@ BOOL IsFixedFeature(const FixSetting* pFix, LPCSTR pszFeature)
     return FALSE;
 }
 
-const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR pszOption)
-{
+const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR pszOption) {
     if (table == nullptr || pDevOption == nullptr || pszOption == nullptr) return nullptr;
     for (DWORD i = 0; i < DEVOPTION_OPTION_MAX && table[i].szName[0] != 0; ++i) {
         if (std::strncmp(table[i].szName, pszOption, sizeof table[i].szName) != 0) continue;
@@ -216,16 +206,14 @@ const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOP
     return nullptr;
 }
 
-LONG DeviceOptionValueIndex(const DeviceOptionRow* row, LPCSTR pszValue)
-{
+LONG DeviceOptionValueIndex(const DeviceOptionRow* row, LPCSTR pszValue) {
     if (row == nullptr || row->pValues == nullptr || pszValue == nullptr) return -1;
     for (LONG j = 0; row->pValues[j].szName[0] != 0; ++j)
         if (lstrcmpiA(row->pValues[j].szName, pszValue) == 0) return j;
     return -1;
 }
 
-BOOL SelectDeviceOptionValue(const DeviceOptionRow* table, DEVOPTION* pDevOption, LPCSTR pszOption, LPCSTR pszValue)
-{
+BOOL SelectDeviceOptionValue(const DeviceOptionRow* table, DEVOPTION* pDevOption, LPCSTR pszOption, LPCSTR pszValue) {
     if (table == nullptr || pDevOption == nullptr || pszOption == nullptr) return FALSE;
     for (DWORD i = 0; i < DEVOPTION_OPTION_MAX && table[i].szName[0] != 0; ++i) {
         if (std::strncmp(table[i].szName, pszOption, sizeof table[i].szName) != 0) continue;
@@ -237,8 +225,7 @@ BOOL SelectDeviceOptionValue(const DeviceOptionRow* table, DEVOPTION* pDevOption
     return FALSE;
 }
 
-BOOL StorePrinterDeviceOption(HANDLE hPrinter, LPCWSTR dataFile, LPCSTR pszOption, LPCSTR pszValue)
-{
+BOOL StorePrinterDeviceOption(HANDLE hPrinter, LPCWSTR dataFile, LPCSTR pszOption, LPCSTR pszValue) {
     if (hPrinter == nullptr || dataFile == nullptr) return FALSE;
     std::unique_ptr<ZpdFile, void (*)(ZpdFile*)> file(ZpdOpen(dataFile), ZpdClose);
     if (!file) return FALSE;
@@ -255,19 +242,18 @@ BOOL StorePrinterDeviceOption(HANDLE hPrinter, LPCWSTR dataFile, LPCSTR pszOptio
 }
 
 BOOL IsSecurePrintFixed(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
-                        const FixSetting* pFix)
-{
+                        const FixSetting* pFix) {
     if (model == nullptr || pDevOption == nullptr) return FALSE;
     if (model->FixSecurePrint != 1 && model->FixSecurePrint != 2) return FALSE;
     const OptionItem* value = SelectedDeviceOption(table, pDevOption, "OpFixSecurePrint");
-    const bool enabled = value != nullptr && std::strncmp(value->szName, "EnaOpFixSecurePrint", sizeof value->szName) == 0;
+    const bool enabled =
+        value != nullptr && std::strncmp(value->szName, "EnaOpFixSecurePrint", sizeof value->szName) == 0;
     if (!enabled && pDevOption->nFixSecurePrint == 0) return FALSE;
     return !IsFixedFeature(pFix, "OutputMethod");
 }
 
 BOOL IsSecurePrintFixedOnPrinter(HANDLE hPrinter, const ModelData* model, const DEVOPTION* pDevOption,
-                                 const DeviceOptionRow* table)
-{
+                                 const DeviceOptionRow* table) {
     FixSetting fix;
     ReadFixSetting(hPrinter, &fix);  // cleared when there is none
     return IsSecurePrintFixed(model, pDevOption, table, &fix);

@@ -6,43 +6,43 @@
 #include "win/types.h"
 
 struct MibOptionItem {
-  CHAR szOptionName[32];  // in: a device-option name of the model data
-  CHAR szValueName[32];   // out: the value found, empty when none
+    CHAR szOptionName[32];  // in: a device-option name of the model data
+    CHAR szValueName[32];   // out: the value found, empty when none
 };
 static_assert(sizeof(MibOptionItem) == 64);
 
 struct MrkSupStatus {
-  CHAR szName[32];  // in: "Consumable1" ... "Consumable12"
-  LONG nKind;       // 0 not available, 1 level in percent, 2 state code, 3 not read
-  LONG nLevel;      // 0..100 for kind 1; the state code for kind 2
-  DWORD crColor;    // COLORREF, kind 1 only
+    CHAR szName[32];  // in: "Consumable1" ... "Consumable12"
+    LONG nKind;       // 0 not available, 1 level in percent, 2 state code, 3 not read
+    LONG nLevel;      // 0..100 for kind 1; the state code for kind 2
+    DWORD crColor;    // COLORREF, kind 1 only
 };
 static_assert(sizeof(MrkSupStatus) == 44);
 
 struct MrkSupItem {
-  CHAR szName[32];
-  LONG nKind;  // as MrkSupStatus; 999 marks the end row
-  LONG bLabel;
-  LONG bInverted;
-  CHAR szSuffix[32];
-  DWORD crColor;
+    CHAR szName[32];
+    LONG nKind;  // as MrkSupStatus; 999 marks the end row
+    LONG bLabel;
+    LONG bInverted;
+    CHAR szSuffix[32];
+    DWORD crColor;
 };
 static_assert(sizeof(MrkSupItem) == 80);
 
 struct InputTrayStatus {
-  CHAR szTrayName[32];    // in
-  CHAR szPaperSize[32];   // 32
-  CHAR szDirection[32];   // 64
-  CHAR szMediaType[32];   // 96
-  CHAR szWeight[32];      // 128
-  CHAR szColor[32];       // 160
-  CHAR szHole[32];        // 192
-  LONG nValue;            // 224
-  WCHAR szName[128];      // 228
-  CHAR szCustomPaper[128];  // 484
-  CHAR szWeightUnit[32];  // 612
-  LONG nPaperProfile;     // 644
-  WCHAR szPaperProfile[128];  // 648
+    CHAR szTrayName[32];        // in
+    CHAR szPaperSize[32];       // 32
+    CHAR szDirection[32];       // 64
+    CHAR szMediaType[32];       // 96
+    CHAR szWeight[32];          // 128
+    CHAR szColor[32];           // 160
+    CHAR szHole[32];            // 192
+    LONG nValue;                // 224
+    WCHAR szName[128];          // 228
+    CHAR szCustomPaper[128];    // 484
+    CHAR szWeightUnit[32];      // 612
+    LONG nPaperProfile;         // 644
+    WCHAR szPaperProfile[128];  // 648
 };
 static_assert(sizeof(InputTrayStatus) == 904 && offsetof(InputTrayStatus, nValue) == 224 &&
               offsetof(InputTrayStatus, szName) == 228 && offsetof(InputTrayStatus, szCustomPaper) == 484 &&
@@ -50,16 +50,16 @@ static_assert(sizeof(InputTrayStatus) == 904 && offsetof(InputTrayStatus, nValue
 
 // The wait record that ZELTOR_U hands to a device query.
 struct DeviceQueryWaitInfo {
-  LONG nWaitSeconds;    // 0
-  LONG bCheckOnly;      // 4: the model's SNMP-MIBResend
-  union {
-    void* pWaitDialog;  // 8, the WaitDialog of ZELTOR_U
-    ULONGLONG slot;
-  };
-  LONG nPollMs;         // 16
-  LONG nMessage;        // 20
-  BYTE reserved[12];
-  LONG nStatus;         // 36: 16 Cancel pressed, 48 wait time over
+    LONG nWaitSeconds;  // 0
+    LONG bCheckOnly;    // 4: the model's SNMP-MIBResend
+    union {
+        void* pWaitDialog;  // 8, the WaitDialog of ZELTOR_U
+        ULONGLONG slot;
+    };
+    LONG nPollMs;   // 16
+    LONG nMessage;  // 20
+    BYTE reserved[12];
+    LONG nStatus;  // 36: 16 Cancel pressed, 48 wait time over
 };
 static_assert(offsetof(DeviceQueryWaitInfo, pWaitDialog) == 8 && offsetof(DeviceQueryWaitInfo, nPollMs) == 16 &&
               offsetof(DeviceQueryWaitInfo, nMessage) == 20 && offsetof(DeviceQueryWaitInfo, nStatus) == 36);

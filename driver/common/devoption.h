@@ -6,44 +6,44 @@
 #include "win/types.h"
 
 #define DEVOPTION_SIZE 7824
-#define DEVOPTION_TRAY_COUNT 12           // paper-source rows
+#define DEVOPTION_TRAY_COUNT 12  // paper-source rows
 #define DEVOPTION_TRAY_ROW_SIZE 564
-#define DEVOPTION_OPTION_MAX 64           // entries of nOptionValue
-#define DEVOPTION_MYTAB_COUNT 4           // entries of byMyTabMode
+#define DEVOPTION_OPTION_MAX 64  // entries of nOptionValue
+#define DEVOPTION_MYTAB_COUNT 4  // entries of byMyTabMode
 
 #pragma pack(push, 1)
 
 // One paper source of the device.
 struct DevOptionTrayInfo {
-    CHAR szKey[32];                  // option name of the paper source
-    LONG nValue;                     // its option value
-    SHORT nPaperSize;                // paper size code loaded in the tray
-    SHORT nPaperDir;                 // feed direction
+    CHAR szKey[32];    // option name of the paper source
+    LONG nValue;       // its option value
+    SHORT nPaperSize;  // paper size code loaded in the tray
+    SHORT nPaperDir;   // feed direction
     SHORT nPaperType;
     SHORT nPaperWeight;
     SHORT nPaperColor;
     BYTE nPaperPrePunched;
     BYTE byReserved47[1];
-    WCHAR szPaperName[128];          // filled when the device's trays are acquired; empty when none
+    WCHAR szPaperName[128];  // filled when the device's trays are acquired; empty when none
     BYTE byTrayFlag;
     BYTE byReserved305[1];
-    SHORT nEntryNameIndex;           // shown as "%03d-%s" with szEntryName
+    SHORT nEntryNameIndex;  // shown as "%03d-%s" with szEntryName
     WCHAR szEntryName[128];
 };
 
 struct DEVOPTION {
     DevOptionTrayInfo TrayInfo[DEVOPTION_TRAY_COUNT];
-    SHORT nEncryptionKey;            // 1 when the device uses a user-defined encryption key
-    BYTE byEncryptionKey[73];        // encoded key text
+    SHORT nEncryptionKey;      // 1 when the device uses a user-defined encryption key
+    BYTE byEncryptionKey[73];  // encoded key text
     BYTE byReserved6843[1];
-    SHORT nEncryptionKeyLen;         // meaningful bytes of byEncryptionKey
+    SHORT nEncryptionKeyLen;  // meaningful bytes of byEncryptionKey
     BYTE bVistaloom;
     BYTE byReserved6847[1];
     SHORT nAutoAcquisition;
     BYTE bCustomAcquisition;
     BYTE byReserved6851[1];
     WCHAR szIPAddress[64];
-    LONG nOptionCount;               // device options of the model, at most 64
+    LONG nOptionCount;                        // device options of the model, at most 64
     LONG nOptionValue[DEVOPTION_OPTION_MAX];  // chosen value index of option i of the option table
     SHORT nEMFSpool;
     SHORT nDisplayConstMsg;
@@ -59,9 +59,9 @@ struct DEVOPTION {
     SHORT nSecurePrintModeChoice;
     SHORT nChkFixUserName;
     SHORT nChkFixPassword;
-    BYTE byMyTabMode[DEVOPTION_MYTAB_COUNT];  // one per access context
-    SHORT bNoPaperName[DEVOPTION_TRAY_COUNT]; // 1 when that row's szPaperName is empty
-    BYTE byWeightUnitDev;            // paper-weight unit, 0 to 10
+    BYTE byMyTabMode[DEVOPTION_MYTAB_COUNT];   // one per access context
+    SHORT bNoPaperName[DEVOPTION_TRAY_COUNT];  // 1 when that row's szPaperName is empty
+    BYTE byWeightUnitDev;                      // paper-weight unit, 0 to 10
     BYTE byReserved7297[1];
     SHORT nOverlayShared;
     WCHAR szOverlaySharedPath[260];

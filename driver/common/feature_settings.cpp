@@ -20,27 +20,27 @@ namespace {
 #define MD(field) offsetof(ModelData, field), sizeof(ModelData::field)
 
 enum Rule : BYTE {
-    R_E,              // "Enable" 1, anything else 0
-    R_D,              // "Disable" 0, anything else 1
-    R_ED,             // "Enable" 1, "Disable" 0, anything else leaves the field
-    R_T255,           // 1, or n for "TYPE<n>" with n from 1 to 255
-    R_T2,             // the same with n from 1 to 2
-    R_N,              // the decimal number
-    R_IS,             // 1 when the value is the rule's text, else 0
-    R_NOT,            // 0 when the value is the rule's text, else 1
-    R_MAP,            // by the rule's value map
-    R_ENABLE_OR_TYPE, // 1 for "Enable" or "TYPE<n>", else 0
-    R_OHP_OP,         // the interleave switch as read so far, then as R_ED
-    R_SMOOTHING,      // R_E, and "Enable_JALocale" on only in country 81
-    R_CHAPTER_MAX,    // 31 to 99, anything else 30
-    R_OVERLAY_SHARED, // "Enable" while both overlay dialog kinds read so far are 2
-    R_COPY_PROTECT,   // see ApplyRule
-    R_CP_DRIVER,      // 1 for "DriverTYPE<n>"
-    R_CP_TYPE,        // n of "DriverTYPE<n>" or "TYPE<n>", else 1
-    R_POSITIVE,       // the number when above 0, else 0
-    R_LINES,          // the number kept within 20 to 256
-    R_TARGET_AUTH,    // bit set of the words "Engin" (1) and "GeneralSV" (2)
-    R_MT,             // "on" 1, "only" 2, anything else 0
+    R_E,               // "Enable" 1, anything else 0
+    R_D,               // "Disable" 0, anything else 1
+    R_ED,              // "Enable" 1, "Disable" 0, anything else leaves the field
+    R_T255,            // 1, or n for "TYPE<n>" with n from 1 to 255
+    R_T2,              // the same with n from 1 to 2
+    R_N,               // the decimal number
+    R_IS,              // 1 when the value is the rule's text, else 0
+    R_NOT,             // 0 when the value is the rule's text, else 1
+    R_MAP,             // by the rule's value map
+    R_ENABLE_OR_TYPE,  // 1 for "Enable" or "TYPE<n>", else 0
+    R_OHP_OP,          // the interleave switch as read so far, then as R_ED
+    R_SMOOTHING,       // R_E, and "Enable_JALocale" on only in country 81
+    R_CHAPTER_MAX,     // 31 to 99, anything else 30
+    R_OVERLAY_SHARED,  // "Enable" while both overlay dialog kinds read so far are 2
+    R_COPY_PROTECT,    // see ApplyRule
+    R_CP_DRIVER,       // 1 for "DriverTYPE<n>"
+    R_CP_TYPE,         // n of "DriverTYPE<n>" or "TYPE<n>", else 1
+    R_POSITIVE,        // the number when above 0, else 0
+    R_LINES,           // the number kept within 20 to 256
+    R_TARGET_AUTH,     // bit set of the words "Engin" (1) and "GeneralSV" (2)
+    R_MT,              // "on" 1, "only" 2, anything else 0
 };
 
 struct ValueMapEntry {
@@ -334,11 +334,16 @@ struct FixedField {
     LONG value;
 };
 const FixedField kFixedFields[] = {
-    {offsetof(ModelData, Fixed32), 0},    {offsetof(ModelData, Fixed124), 1},
-    {offsetof(ModelData, Fixed612), 0},   {offsetof(ModelData, Fixed682), 0},
-    {offsetof(ModelData, Fixed824), 1},   {offsetof(ModelData, Fixed832), 1},
-    {offsetof(ModelData, Fixed836), 1},   {offsetof(ModelData, Fixed868), 0},
-    {offsetof(ModelData, Fixed872), 0},   {offsetof(ModelData, DPE_PN_ChapterNumMax), 100},
+    {offsetof(ModelData, Fixed32), 0},
+    {offsetof(ModelData, Fixed124), 1},
+    {offsetof(ModelData, Fixed612), 0},
+    {offsetof(ModelData, Fixed682), 0},
+    {offsetof(ModelData, Fixed824), 1},
+    {offsetof(ModelData, Fixed832), 1},
+    {offsetof(ModelData, Fixed836), 1},
+    {offsetof(ModelData, Fixed868), 0},
+    {offsetof(ModelData, Fixed872), 0},
+    {offsetof(ModelData, DPE_PN_ChapterNumMax), 100},
     {offsetof(ModelData, DPE_PN_ChapterNumMin), 1},
 };
 
@@ -428,112 +433,98 @@ void ApplyRule(PassContext& pass, const FeatureRule& rule, const char* value) {
     const bool disable = SameText(value, "Disable");
     LONG result = Load(model, rule);
     switch (rule.rule) {
-    case R_E:
-        result = enable ? 1 : 0;
-        break;
-    case R_D:
-        result = disable ? 0 : 1;
-        break;
-    case R_ED:
-        if (enable) result = 1;
-        else if (disable) result = 0;
-        break;
-    case R_T255:
-    case R_T2: {
-        const int n = MatchNumbered(value, "TYPE", 1, rule.rule == R_T2 ? 2 : 255);
-        result = n != 0 ? n : 1;
-        break;
-    }
-    case R_N:
-        result = ParseDecimal(value);
-        break;
-    case R_IS:
-        result = SameText(value, static_cast<const char*>(rule.arg)) ? 1 : 0;
-        break;
-    case R_NOT:
-        result = SameText(value, static_cast<const char*>(rule.arg)) ? 0 : 1;
-        break;
-    case R_MAP: {
-        const auto* map = static_cast<const ValueMap*>(rule.arg);
-        bool matched = false;
-        for (size_t i = 0; i < map->count && !matched; ++i) {
-            if (SameText(value, map->entries[i].text)) {
-                result = map->entries[i].value;
-                matched = true;
+        case R_E: result = enable ? 1 : 0; break;
+        case R_D: result = disable ? 0 : 1; break;
+        case R_ED:
+            if (enable)
+                result = 1;
+            else if (disable)
+                result = 0;
+            break;
+        case R_T255:
+        case R_T2: {
+            const int n = MatchNumbered(value, "TYPE", 1, rule.rule == R_T2 ? 2 : 255);
+            result = n != 0 ? n : 1;
+            break;
+        }
+        case R_N: result = ParseDecimal(value); break;
+        case R_IS: result = SameText(value, static_cast<const char*>(rule.arg)) ? 1 : 0; break;
+        case R_NOT: result = SameText(value, static_cast<const char*>(rule.arg)) ? 0 : 1; break;
+        case R_MAP: {
+            const auto* map = static_cast<const ValueMap*>(rule.arg);
+            bool matched = false;
+            for (size_t i = 0; i < map->count && !matched; ++i) {
+                if (SameText(value, map->entries[i].text)) {
+                    result = map->entries[i].value;
+                    matched = true;
+                }
             }
-        }
-        if (!matched && map->acceptType) {
-            if (const int n = ParseTypeNumber(value)) {
-                result = n;
-                matched = true;
+            if (!matched && map->acceptType) {
+                if (const int n = ParseTypeNumber(value)) {
+                    result = n;
+                    matched = true;
+                }
             }
+            if (!matched && !map->leaveOther) result = map->other;
+            break;
         }
-        if (!matched && !map->leaveOther) result = map->other;
-        break;
-    }
-    case R_ENABLE_OR_TYPE:
-        result = (enable || ParseTypeNumber(value) != 0) ? 1 : 0;
-        break;
-    case R_OHP_OP:
-        result = model->OHP_Interleave;
-        if (enable) result = 1;
-        else if (disable) result = 0;
-        break;
-    case R_SMOOTHING:
-        if (enable) {
-            result = 1;
-        } else if (SameText(value, "Enable_JALocale")) {
-            if (pass.country < 0) pass.country = UserCountryCode();
-            result = pass.country == 81 ? 1 : 0;
-        } else {
-            result = 0;
+        case R_ENABLE_OR_TYPE: result = (enable || ParseTypeNumber(value) != 0) ? 1 : 0; break;
+        case R_OHP_OP:
+            result = model->OHP_Interleave;
+            if (enable)
+                result = 1;
+            else if (disable)
+                result = 0;
+            break;
+        case R_SMOOTHING:
+            if (enable) {
+                result = 1;
+            } else if (SameText(value, "Enable_JALocale")) {
+                if (pass.country < 0) pass.country = UserCountryCode();
+                result = pass.country == 81 ? 1 : 0;
+            } else {
+                result = 0;
+            }
+            break;
+        case R_CHAPTER_MAX: {
+            const LONG n = ParseDecimal(value);
+            result = (value[0] != 0 && n >= 31 && n <= 99) ? n : 30;
+            break;
         }
-        break;
-    case R_CHAPTER_MAX: {
-        const LONG n = ParseDecimal(value);
-        result = (value[0] != 0 && n >= 31 && n <= 99) ? n : 30;
-        break;
-    }
-    case R_OVERLAY_SHARED:
-        result = (enable && model->Overlay_DlgType == 2 && model->SoftOverlay_DlgType == 2) ? 1 : 0;
-        break;
-    case R_COPY_PROTECT:
-        if (enable) {
-            result = 1;
-        } else if (disable) {
-            result = 0;
-        } else if (SameText(value, "Driver")) {
-            result = 256;
-        } else {
-            model->Watermark_DrawType = 1;
-            result = ParseTypeNumber(value) == 2 ? 2 : 0;
+        case R_OVERLAY_SHARED:
+            result = (enable && model->Overlay_DlgType == 2 && model->SoftOverlay_DlgType == 2) ? 1 : 0;
+            break;
+        case R_COPY_PROTECT:
+            if (enable) {
+                result = 1;
+            } else if (disable) {
+                result = 0;
+            } else if (SameText(value, "Driver")) {
+                result = 256;
+            } else {
+                model->Watermark_DrawType = 1;
+                result = ParseTypeNumber(value) == 2 ? 2 : 0;
+            }
+            break;
+        case R_CP_DRIVER: result = MatchNumbered(value, "DriverTYPE", 1, 255) != 0 ? 1 : 0; break;
+        case R_CP_TYPE: {
+            int n = MatchNumbered(value, "DriverTYPE", 1, 255);
+            if (n == 0) n = ParseTypeNumber(value);
+            result = n != 0 ? n : 1;
+            break;
         }
-        break;
-    case R_CP_DRIVER:
-        result = MatchNumbered(value, "DriverTYPE", 1, 255) != 0 ? 1 : 0;
-        break;
-    case R_CP_TYPE: {
-        int n = MatchNumbered(value, "DriverTYPE", 1, 255);
-        if (n == 0) n = ParseTypeNumber(value);
-        result = n != 0 ? n : 1;
-        break;
-    }
-    case R_POSITIVE: {
-        const LONG n = ParseDecimal(value);
-        result = n > 0 ? n : 0;
-        break;
-    }
-    case R_LINES: {
-        const LONG n = ParseDecimal(value);
-        result = n < PPS_LVEDITLINES_MIN ? PPS_LVEDITLINES_MIN : n > PPS_LVEDITLINES_MAX ? PPS_LVEDITLINES_MAX : n;
-        break;
-    }
-    case R_TARGET_AUTH:
-        result = TargetAuthBits(value);
-        break;
-    case R_MT:
-        result = SameText(value, "on") ? 1 : SameText(value, "only") ? 2 : 0;
-        break;
+        case R_POSITIVE: {
+            const LONG n = ParseDecimal(value);
+            result = n > 0 ? n : 0;
+            break;
+        }
+        case R_LINES: {
+            const LONG n = ParseDecimal(value);
+            result = n < PPS_LVEDITLINES_MIN ? PPS_LVEDITLINES_MIN : n > PPS_LVEDITLINES_MAX ? PPS_LVEDITLINES_MAX : n;
+            break;
+        }
+        case R_TARGET_AUTH: result = TargetAuthBits(value); break;
+        case R_MT: result = SameText(value, "on") ? 1 : SameText(value, "only") ? 2 : 0; break;
     }
     Store(model, rule, result);
 }

@@ -15,8 +15,7 @@ typedef BOOL(WINAPI* PFN_GetXLFontData)(WORD, WORD*, LPVOID, DWORD, WORD*);
 typedef BOOL(WINAPI* PFN_TermXLFontData)(DWORD);
 
 // The library's path: hModule's folder and the file name. False when it does not fit.
-bool LibraryPath(HMODULE hModule, LPCWSTR fileName, WCHAR (&path)[MAX_PATH])
-{
+bool LibraryPath(HMODULE hModule, LPCWSTR fileName, WCHAR (&path)[MAX_PATH]) {
     const DWORD n = GetModuleFileNameW(hModule, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return false;
     DWORD folder = n;
@@ -28,8 +27,7 @@ bool LibraryPath(HMODULE hModule, LPCWSTR fileName, WCHAR (&path)[MAX_PATH])
     return true;
 }
 
-LONG NameSum(const BYTE* name32)
-{
+LONG NameSum(const BYTE* name32) {
     LONG sum = 0;
     for (DWORD i = 0; i < 32; ++i) sum += name32[i];
     return sum;
@@ -37,8 +35,7 @@ LONG NameSum(const BYTE* name32)
 
 }  // namespace
 
-BOOL XLFontSubstitution(HMODULE hModule, ZpdFile* file, LPCWSTR pszFontLibrary, OEMDEV* pOemDev)
-{
+BOOL XLFontSubstitution(HMODULE hModule, ZpdFile* file, LPCWSTR pszFontLibrary, OEMDEV* pOemDev) {
     if (pszFontLibrary == nullptr || pOemDev == nullptr) return FALSE;
     WCHAR path[MAX_PATH];
     if (!LibraryPath(hModule, pszFontLibrary, path)) return FALSE;

@@ -29,8 +29,7 @@ BOOL FormStoreOpenIni(FormStore* store, LPCWSTR printerName) {
     const UINT n = GetWindowsDirectoryW(folder, kIniUnits);
     if (!n || n >= kIniUnits) return FALSE;
     const bool slash = folder[n - 1] == u'\\';
-    if (wnsprintfW(store->szIniPath, kIniUnits, slash ? u"%sQZFORM.INI" : u"%s\\QZFORM.INI", folder) <= 0)
-        return FALSE;
+    if (wnsprintfW(store->szIniPath, kIniUnits, slash ? u"%sQZFORM.INI" : u"%s\\QZFORM.INI", folder) <= 0) return FALSE;
     if (Length(printerName, kIniUnits) >= kIniUnits) return FALSE;
     lstrcpynW(store->szSection, printerName, kIniUnits);
     store->bIni = 1;
@@ -100,6 +99,8 @@ BOOL FormStoreWriteText(FormStore* store, LPCWSTR name, LPCWSTR text, BOOL witho
 }
 
 void FormStoreDelete(FormStore* store, LPCWSTR name) {
-    if (store->bIni) WritePrivateProfileStringW(store->szSection, name, nullptr, store->szIniPath);
-    else if (store->hKey) RegDeleteValueW(store->hKey, name);
+    if (store->bIni)
+        WritePrivateProfileStringW(store->szSection, name, nullptr, store->szIniPath);
+    else if (store->hKey)
+        RegDeleteValueW(store->hKey, name);
 }

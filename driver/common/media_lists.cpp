@@ -22,22 +22,19 @@ constexpr DWORD kWeightSlot = 112, kWeightSlotSize = 128, kWeightSlotText = 32;
 
 // The rows of a model list up to its end row.
 template <class Row>
-DWORD CountRows(const Row* rows)
-{
+DWORD CountRows(const Row* rows) {
     DWORD n = 0;
     while (rows != nullptr && rows[n].szName[0] != 0) ++n;
     return n;
 }
 
 // A UTF-16 text of a packed record, at most maxChars characters, into text (maxChars + 1).
-void CopyRecordText(const void* record, DWORD offset, DWORD maxChars, WCHAR* text)
-{
+void CopyRecordText(const void* record, DWORD offset, DWORD maxChars, WCHAR* text) {
     std::memcpy(text, static_cast<const BYTE*>(record) + offset, maxChars * sizeof(WCHAR));
     text[maxChars] = 0;
 }
 
-void FillRow(OptionItem* row, const char* name, LONG value, const WCHAR* text)
-{
+void FillRow(OptionItem* row, const char* name, LONG value, const WCHAR* text) {
     std::memset(row, 0, sizeof(*row));
     row->dwSize = sizeof(OptionItem);
     PutNarrow(reinterpret_cast<BYTE*>(row) + offsetof(OptionItem, szName), sizeof(row->szName), name);
@@ -47,8 +44,7 @@ void FillRow(OptionItem* row, const char* name, LONG value, const WCHAR* text)
 }
 
 // The catch-all row of a list, when the file gives its text: its name is also the item's name.
-bool AddCatchAll(ZpdFile* file, const char* key, const char* name, LONG value, OptionItem* row)
-{
+bool AddCatchAll(ZpdFile* file, const char* key, const char* name, LONG value, OptionItem* row) {
     WCHAR text[48];
     if (!ReadNamedListText(file, key, name, text)) return false;
     FillRow(row, name, value, text);
@@ -58,8 +54,7 @@ bool AddCatchAll(ZpdFile* file, const char* key, const char* name, LONG value, O
 // A copy of a model list as option rows with its catch-all row; false when memory runs out.
 template <class Row>
 bool CopyList(ZpdFile* file, const Row* rows, DWORD textChars, const char* key, const char* catchAll, LONG catchValue,
-              OptionItem** out)
-{
+              OptionItem** out) {
     const DWORD n = CountRows(rows);
     auto* list = static_cast<OptionItem*>(GlobalAlloc(GPTR, (n + 2) * sizeof(OptionItem)));
     if (list == nullptr) return false;
@@ -75,16 +70,14 @@ bool CopyList(ZpdFile* file, const Row* rows, DWORD textChars, const char* key, 
 
 }  // namespace
 
-int WeightUnitNumber(LPCSTR pszName)
-{
+int WeightUnitNumber(LPCSTR pszName) {
     if (pszName == nullptr) return -1;
     for (int i = 0; i < WEIGHT_UNIT_COUNT; ++i)
         if (std::strcmp(pszName, kWeightUnitKeys[i]) == 0) return i;
     return -1;
 }
 
-void FillCompiledWeightUnitTable(WeightUnitEntry* pTable)
-{
+void FillCompiledWeightUnitTable(WeightUnitEntry* pTable) {
     if (pTable == nullptr) return;
     for (int i = 0; i < WEIGHT_UNIT_COUNT; ++i) {
         std::memset(&pTable[i], 0, sizeof(pTable[i]));
@@ -97,8 +90,7 @@ void FillCompiledWeightUnitTable(WeightUnitEntry* pTable)
     }
 }
 
-BOOL LoadWeightUnitTexts(ZpdFile* file, LPCSTR key, WeightUnitEntry* pTable)
-{
+BOOL LoadWeightUnitTexts(ZpdFile* file, LPCSTR key, WeightUnitEntry* pTable) {
     KeyItems items;
     if (pTable == nullptr || !FindKeyItems(file, key, &items)) return FALSE;
     for (DWORD i = 0; i < items.header.count; ++i) {
@@ -116,8 +108,7 @@ BOOL LoadWeightUnitTexts(ZpdFile* file, LPCSTR key, WeightUnitEntry* pTable)
     return TRUE;
 }
 
-BOOL LoadWeightTextsByUnit(ZpdFile* file, LPCSTR key, MediaWeightRecord* pRows)
-{
+BOOL LoadWeightTextsByUnit(ZpdFile* file, LPCSTR key, MediaWeightRecord* pRows) {
     KeyItems items;
     const BOOL present = FindKeyItems(file, key, &items);
     const DWORD rows = CountRows(pRows);
@@ -155,8 +146,7 @@ BOOL LoadWeightTextsByUnit(ZpdFile* file, LPCSTR key, MediaWeightRecord* pRows)
 }
 
 void SetWeightUnitText(HWND hDlg, BYTE unit, LPARAM, const OptionItem* pRows, const ModelData* model,
-                       const WeightUnitEntry* pTable)
-{
+                       const WeightUnitEntry* pTable) {
     if (model == nullptr || model->MediaType_WeightUnit == 0 || pRows == nullptr || pTable == nullptr) return;
     for (const OptionItem* row = pRows; row->szName[0] != 0; ++row) {
         if (row->nValue != unit) continue;
@@ -171,8 +161,7 @@ void SetWeightUnitText(HWND hDlg, BYTE unit, LPARAM, const OptionItem* pRows, co
     }
 }
 
-LPCWSTR GetIndexedTextEntry(const ModelData* model, const MediaWeightRecord* pRow, BYTE unit)
-{
+LPCWSTR GetIndexedTextEntry(const ModelData* model, const MediaWeightRecord* pRow, BYTE unit) {
     if (pRow == nullptr) return nullptr;
     const BYTE* row = reinterpret_cast<const BYTE*>(pRow);
     // Weight rows are allocated whole and every text stands at an even offset in them.
@@ -181,8 +170,7 @@ LPCWSTR GetIndexedTextEntry(const ModelData* model, const MediaWeightRecord* pRo
     return reinterpret_cast<LPCWSTR>(row + kRowText);
 }
 
-BOOL ReadNamedListText(ZpdFile* file, LPCSTR key, LPCSTR pszItem, WCHAR (&pszText)[48])
-{
+BOOL ReadNamedListText(ZpdFile* file, LPCSTR key, LPCSTR pszItem, WCHAR (&pszText)[48]) {
     std::memset(pszText, 0, sizeof(pszText));
     KeyItems items;
     if (pszItem == nullptr || !FindKeyItems(file, key, &items)) return FALSE;
@@ -197,8 +185,7 @@ BOOL ReadNamedListText(ZpdFile* file, LPCSTR key, LPCSTR pszItem, WCHAR (&pszTex
     return FALSE;
 }
 
-void MakeMediaListRow(OptionItem* pRow, const void* pSource, LPCWSTR pszText)
-{
+void MakeMediaListRow(OptionItem* pRow, const void* pSource, LPCWSTR pszText) {
     if (pRow == nullptr || pSource == nullptr) return;
     const BYTE* source = static_cast<const BYTE*>(pSource);
     char name[32];
@@ -209,8 +196,7 @@ void MakeMediaListRow(OptionItem* pRow, const void* pSource, LPCWSTR pszText)
     FillRow(pRow, name, value, pszText);
 }
 
-DWORD AddOrientationRows(ZpdFile* file, OptionItem* pRows)
-{
+DWORD AddOrientationRows(ZpdFile* file, OptionItem* pRows) {
     if (pRows == nullptr) return 0;
     struct Orientation {
         const char* name;
@@ -224,8 +210,7 @@ DWORD AddOrientationRows(ZpdFile* file, OptionItem* pRows)
     return n;
 }
 
-MediaTypeLists* BuildMediaTypeLists(ZpdFile* file, const ModelData* model)
-{
+MediaTypeLists* BuildMediaTypeLists(ZpdFile* file, const ModelData* model) {
     if (model == nullptr) return nullptr;
     auto* lists = static_cast<MediaTypeLists*>(GlobalAlloc(GPTR, sizeof(MediaTypeLists)));
     if (lists == nullptr) return nullptr;
@@ -267,8 +252,7 @@ MediaTypeLists* BuildMediaTypeLists(ZpdFile* file, const ModelData* model)
     return lists;
 }
 
-void FreeMediaTypeLists(MediaTypeLists* pLists)
-{
+void FreeMediaTypeLists(MediaTypeLists* pLists) {
     if (pLists == nullptr) return;
     for (OptionItem* list :
          {pLists->pSizes, pLists->pOrientations, pLists->pTypes, pLists->pWeights, pLists->pColors, pLists->pHoles})

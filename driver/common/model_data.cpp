@@ -425,8 +425,7 @@ bool ForEachSettingPair(ZpdFile* file, const char* key, SettingPairFn apply, voi
     if (block.count == 0 || block.pairs == 0 || end > FileSize(file)) return true;
     for (DWORD i = 0; i < block.count; ++i) {
         ZpdSettingPair pair = {};
-        if (ZpdReadAt(file, &pair, sizeof(pair), block.pairs + i * static_cast<DWORD>(sizeof(pair))) !=
-            sizeof(pair))
+        if (ZpdReadAt(file, &pair, sizeof(pair), block.pairs + i * static_cast<DWORD>(sizeof(pair))) != sizeof(pair))
             break;
         pair.name[sizeof(pair.name) - 1] = 0;
         pair.value[sizeof(pair.value) - 1] = 0;
@@ -596,8 +595,7 @@ ModelData* LoadFeatureOptionLists(ZpdFile* file) {
     LoadRange16(file, model, "UserPaper_Width", MD_OFF(UserPaper_Width_Max), MD_OFF(UserPaper_Width_Min));
     LoadRange16(file, model, "UserPaper_Length", MD_OFF(UserPaper_Length_Max), MD_OFF(UserPaper_Length_Min));
     LoadRange16(file, model, "PB_UserPaper_Width", MD_OFF(PB_UserPaper_Width_Max), MD_OFF(PB_UserPaper_Width_Min));
-    LoadRange16(file, model, "PB_UserPaper_Length", MD_OFF(PB_UserPaper_Length_Max),
-                MD_OFF(PB_UserPaper_Length_Min));
+    LoadRange16(file, model, "PB_UserPaper_Length", MD_OFF(PB_UserPaper_Length_Max), MD_OFF(PB_UserPaper_Length_Min));
     LoadSecondRange16(file, model, "UserLongLengthPaper_Width", MD_OFF(UserLongLengthPaper_Width_Min),
                       MD_OFF(UserLongLengthPaper_Width_Max));
     LoadSecondRange16(file, model, "UserLongLengthPaper_Length", MD_OFF(UserLongLengthPaper_Length_Min),
@@ -612,19 +610,19 @@ ModelData* LoadFeatureOptionLists(ZpdFile* file) {
     LoadDevInfo(file, model);
     LoadList(file, model, "MachineInfo");
     LoadPaperSizeFigure(file, model);
-    for (const char* key : {"PaperSize", "OutPaperSize", "MediaType", "InTray", "ALL_InTray", "MediaTypeList_Tray",
-                            "OutputTray", "MediaType_WeightUnitDev", "MediaType_WeightUnitDoc", "MediaWeight",
-                            "MediaColor", "Resolution"})
+    for (const char* key :
+         {"PaperSize", "OutPaperSize", "MediaType", "InTray", "ALL_InTray", "MediaTypeList_Tray", "OutputTray",
+          "MediaType_WeightUnitDev", "MediaType_WeightUnitDoc", "MediaWeight", "MediaColor", "Resolution"})
         LoadList(file, model, key);
     LoadCountry(file, model);
     for (const char* key : {"Combination", "Folding", "HolePunch", "OutputOrder", "PerPageListPrintType",
                             "PerPageListOutPaperSize", "MediaPrePunched", "Staple", "PerPageListStaple", "PBCoverSize"})
         LoadList(file, model, key);
     model->Fixed1207 = 0;
-    for (const char* key : {"OutputMethod", "JobRetention", "OvlForm_Location", "Prof_Location", "FCoverTray",
-                            "BCoverTray", "SeparatePageTray", "OHPIntTray", "PIFrontCover", "PIBackCover",
-                            "PerPageListPaperSrc", "TabPaperPaperSize", "Collate", "OHP_Interleave",
-                            "PaperArrangement", "Smoothing_op", "Thinning_op"})
+    for (const char* key :
+         {"OutputMethod", "JobRetention", "OvlForm_Location", "Prof_Location", "FCoverTray", "BCoverTray",
+          "SeparatePageTray", "OHPIntTray", "PIFrontCover", "PIBackCover", "PerPageListPaperSrc", "TabPaperPaperSize",
+          "Collate", "OHP_Interleave", "PaperArrangement", "Smoothing_op", "Thinning_op"})
         LoadList(file, model, key);
     LoadRange32(file, model, "Dnst_Density", MD_OFF(Dnst_Density_Max), MD_OFF(Dnst_Density_Min));
     LoadRange32(file, model, "ColAdj_Brightness", MD_OFF(ColAdj_Brightness_Max), MD_OFF(ColAdj_Brightness_Min));
@@ -636,10 +634,8 @@ ModelData* LoadFeatureOptionLists(ZpdFile* file) {
     LoadRange32(file, model, "Zoom", MD_OFF(Zoom_Max), MD_OFF(Zoom_Min), RANGE_ZOOM);
     for (const char* key : {"DoubleSides", "SelectColor", "ThinningArea"}) LoadList(file, model, key);
     LoadRange32(file, model, "CPE_StartNumber", MD_OFF(CPE_StartNumber_Max), MD_OFF(CPE_StartNumber_Min));
-    LoadRange32(file, model, "PIFInsertPage", MD_OFF(PIFInsertPage_Max), MD_OFF(PIFInsertPage_Min),
-                RANGE_NOT_NEGATIVE);
-    LoadRange32(file, model, "PIBInsertPage", MD_OFF(PIBInsertPage_Max), MD_OFF(PIBInsertPage_Min),
-                RANGE_NOT_NEGATIVE);
+    LoadRange32(file, model, "PIFInsertPage", MD_OFF(PIFInsertPage_Max), MD_OFF(PIFInsertPage_Min), RANGE_NOT_NEGATIVE);
+    LoadRange32(file, model, "PIBInsertPage", MD_OFF(PIBInsertPage_Max), MD_OFF(PIBInsertPage_Min), RANGE_NOT_NEGATIVE);
     for (const char* key : {"PBCoverTray", "FeedDirection", "PerPageListFeedDirection"}) LoadList(file, model, key);
     LoadRange32(file, model, "PerPageNumber", MD_OFF(PerPageNumber_Max), MD_OFF(PerPageNumber_Min));
     LoadRange32(file, model, "PerPageListPIInsert", MD_OFF(PerPageListPIInsert_Max), MD_OFF(PerPageListPIInsert_Min),

@@ -12,25 +12,39 @@
 #include "win/types.h"
 
 #define OEMDEV_SIZE 11336
-#define OEMDEV_SIGNATURE "RADO"           // four characters, no NUL
+#define OEMDEV_SIGNATURE "RADO"  // four characters, no NUL
 #define OEMDEV_VERSION 1
 #define OEMDEV_MODEL_CODE "TL8810"
 #define OEMDEV_PDL_NAME "PCLXL"
-#define OEMDEV_CHECKSUM_WORDS 2833        // 32-bit words before the checksum word
-#define OEMDEV_PTINFO_COUNT 11            // rows of PTInfoEach
-#define OEMDEV_SUBFONT_MAX 27             // rows of the font substitution table
-#define OEMDEV_BUILTIN_SUBFONT_COUNT 9    // rows of the built-in substitution table
+#define OEMDEV_CHECKSUM_WORDS 2833      // 32-bit words before the checksum word
+#define OEMDEV_PTINFO_COUNT 11          // rows of PTInfoEach
+#define OEMDEV_SUBFONT_MAX 27           // rows of the font substitution table
+#define OEMDEV_BUILTIN_SUBFONT_COUNT 9  // rows of the built-in substitution table
 
 #pragma pack(push, 1)
 
-struct OemSize16 { SHORT cx; SHORT cy; };
-struct OemSize32 { LONG cx; LONG cy; };
-struct OemRect16 { SHORT left; SHORT top; SHORT right; SHORT bottom; };
-struct OemPoint32 { LONG x; LONG y; };
+struct OemSize16 {
+    SHORT cx;
+    SHORT cy;
+};
+struct OemSize32 {
+    LONG cx;
+    LONG cy;
+};
+struct OemRect16 {
+    SHORT left;
+    SHORT top;
+    SHORT right;
+    SHORT bottom;
+};
+struct OemPoint32 {
+    LONG x;
+    LONG y;
+};
 
 // Paper type of one paper source (PTInfoAuto, PTInfoEach[n]).
 struct OemPaperTypeInfo {
-    CHAR szKey[32];                  // ANSI option name of the source
+    CHAR szKey[32];  // ANSI option name of the source
     LONG nValue;
     SHORT nPaperType2;
     SHORT nPaperWeight;
@@ -100,14 +114,14 @@ struct OemCoverMfp {
 
 // One watermark, 449 bytes; WmkInfo holds a copy of the chosen one.
 struct WatermarkRecord {
-    CHAR szKey[32];                  // "WM_001" and the like, ANSI
+    CHAR szKey[32];  // "WM_001" and the like, ANSI
     WCHAR szWmkTitle[32];
     WCHAR szWmkStr[129];
     WCHAR szFontName[32];
-    SHORT nStyle;                    // 1 normal, 2 italic, 3 bold, 4 bold italic
-    WORD wSize;                      // points
-    LONG crColor;                    // GDI colour value
-    SHORT nAngle;                    // degrees
+    SHORT nStyle;  // 1 normal, 2 italic, 3 bold, 4 bold italic
+    WORD wSize;    // points
+    LONG crColor;  // GDI colour value
+    SHORT nAngle;  // degrees
     OemPoint32 ptWmkPos;
     OemPoint32 ptStrPOS;
     WORD wFrame;
@@ -154,14 +168,14 @@ struct OemDateTimePageNo {
 
 struct OemDateTimeFormat {
     WORD wDateFormat;
-    LONG bTimeFormat;                // 32-bit switch
+    LONG bTimeFormat;  // 32-bit switch
     WORD wTimeFormat;
 };
 
 struct OemDevOverlay {
     BYTE nDevOvlNo;
     BYTE nDevOvlColor;
-    BYTE nDevOvlDensity;             // percent
+    BYTE nDevOvlDensity;  // percent
     BYTE nDevOvlPlacement;
 };
 
@@ -213,8 +227,8 @@ struct OemColorAdjustEtc {
 };
 
 struct OemColorAdjustMfp {
-    BYTE nMatchSettings;             // 1: one adjustment per object
-    BYTE nMatchType;                 // object being edited when nMatchSettings is 1
+    BYTE nMatchSettings;  // 1: one adjustment per object
+    BYTE nMatchType;      // object being edited when nMatchSettings is 1
     OemColorMatch MatchAll;
     OemColorBalance BalanceAll;
     OemColorOthers OthersAll;
@@ -241,13 +255,13 @@ struct OemObjectColor {
 struct OemProfile {
     WCHAR szProfileName[41];
     WCHAR szDownloadName[41];
-    LONG dwSrcType;                  // location kind
+    LONG dwSrcType;  // location kind
 };
 
 // The entry paper name chosen for one tray; the settings text names its fields with the literal
 // index "[nIndex]".
 struct OemTrayEntryName {
-    SHORT nEntryNameIndex;           // 0 none
+    SHORT nEntryNameIndex;  // 0 none
     WCHAR szValueEntryName[128];
     SHORT nValueTray;
     SHORT nValueMediaType;
@@ -277,9 +291,9 @@ struct OEMDEV {
     BYTE byReserved48[4];
     LONG bPassthruOff;
     BYTE byReserved56[8];
-    HANDLE hPrinter;                 // pointer-sized; meaningless once stored
+    HANDLE hPrinter;  // pointer-sized; meaningless once stored
 #if UINTPTR_MAX == 0xFFFFFFFFu
-    BYTE byHandleHigh[4];            // the 8-byte slot in a 32-bit build
+    BYTE byHandleHigh[4];  // the 8-byte slot in a 32-bit build
 #endif
 
     // Paper and orientation
@@ -701,7 +715,7 @@ struct OEMDEV {
     WCHAR szHostModule[16];
     BYTE byReserved9670[2];
     DWORD dwHostVersion;
-    BYTE bGlyphMode;                 // 1 when the host program is on the glyph-mode application list
+    BYTE bGlyphMode;  // 1 when the host program is on the glyph-mode application list
     BYTE byReserved9677[1];
 
     // Entry paper names per tray
@@ -720,7 +734,7 @@ struct OEMDEV {
     BYTE bOffset_SortOffCopiesRelay;
     BYTE nThinningArea;
     BYTE byReserved11330[2];
-    DWORD dwCheckSum;                // OEMDevChecksum of the bytes before it
+    DWORD dwCheckSum;  // OEMDevChecksum of the bytes before it
 };
 
 #pragma pack(pop)

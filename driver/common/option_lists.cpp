@@ -20,44 +20,44 @@ using namespace model_detail;
 namespace {
 
 #define TRAY_NAMES(n) \
-    {"FCover_Tray" #n, "BCover_Tray" #n, "SPage_Tray" #n, "OHPInt_Tray" #n, "", "", "PPSTray" #n, "Cover_Tray_" #n}
+    { "FCover_Tray" #n, "BCover_Tray" #n, "SPage_Tray" #n, "OHPInt_Tray" #n, "", "", "PPSTray" #n, "Cover_Tray_" #n }
 #define TRAY_NAMES_NO_SPAGE(n) \
-    {"FCover_Tray" #n, "BCover_Tray" #n, "", "", "", "", "PPSTray" #n, "Cover_Tray_" #n}
-#define PI_TRAY_NAMES(n) {"", "", "", "", "PIFTray" #n, "PIBTray" #n, "PPSPITray" #n, "Cover_Tray_PI" #n}
+    { "FCover_Tray" #n, "BCover_Tray" #n, "", "", "", "", "PPSTray" #n, "Cover_Tray_" #n }
+#define PI_TRAY_NAMES(n) \
+    { "", "", "", "", "PIFTray" #n, "PIBTray" #n, "PPSPITray" #n, "Cover_Tray_PI" #n }
 
-#define PAPER_SOURCE_IMAGE { \
-    {"InTrayAuto", 7, 0, "", {}}, \
-    {"SAMEASBODY", 32767, 0, "", {"FCover_Auto", "BCover_Auto", "SPage_Auto", "", "", "", "PPSTraySameAsBody", ""}}, \
-    {"InTray1", 257, 1, "", TRAY_NAMES(1)}, \
-    {"InTray2", 258, 2, "", TRAY_NAMES(2)}, \
-    {"InTray3", 259, 3, "", TRAY_NAMES(3)}, \
-    {"InTray4", 260, 4, "", TRAY_NAMES(4)}, \
-    {"InTray5", 261, 5, "", TRAY_NAMES(5)}, \
-    {"InTray6", 262, 6, "", TRAY_NAMES(6)}, \
-    {"InTray7", 263, 7, "", TRAY_NAMES(7)}, \
-    {"InTray8", 264, 8, "", TRAY_NAMES(8)}, \
-    {"InTray9", 265, 9, "", TRAY_NAMES_NO_SPAGE(9)}, \
-    {"InTray10", 266, 10, "", TRAY_NAMES_NO_SPAGE(10)}, \
-    {"InTray11", 267, 11, "", TRAY_NAMES_NO_SPAGE(11)}, \
-    {"PITray1", 1001, 21, "", PI_TRAY_NAMES(1)}, \
-    {"PITray2", 1002, 22, "", PI_TRAY_NAMES(2)}, \
-    {"PITray3", 1003, 23, "", PI_TRAY_NAMES(3)}, \
-    {"PITray4", 1004, 24, "", PI_TRAY_NAMES(4)}, \
-    {"PITray5", 1005, 25, "", PI_TRAY_NAMES(5)}, \
-    {"InTrayManual", 4, 32, "", \
-     {"FCover_Manual", "BCover_Manual", "SPage_Manual", "OHPInt_Manual", "", "", "PPSMANUAL", "Cover_Tray_Manual"}}, \
-    {"InTrayLCT", 1000, 0, "", {"FCover_LCT", "BCover_LCT", "", "OHPInt_LCT", "", "", "PPSLCT", ""}}, \
-    {"PBTray", 1100, 31, "", {"", "", "", "", "", "", "", "Cover_Tray_PB"}}, \
-    {}, \
-}
+#define PAPER_SOURCE_IMAGE                                                                                       \
+    {                                                                                                            \
+        {"InTrayAuto", 7, 0, "", {}},                                                                            \
+            {"SAMEASBODY",                                                                                       \
+             32767,                                                                                              \
+             0,                                                                                                  \
+             "",                                                                                                 \
+             {"FCover_Auto", "BCover_Auto", "SPage_Auto", "", "", "", "PPSTraySameAsBody", ""}},                 \
+            {"InTray1", 257, 1, "", TRAY_NAMES(1)}, {"InTray2", 258, 2, "", TRAY_NAMES(2)},                      \
+            {"InTray3", 259, 3, "", TRAY_NAMES(3)}, {"InTray4", 260, 4, "", TRAY_NAMES(4)},                      \
+            {"InTray5", 261, 5, "", TRAY_NAMES(5)}, {"InTray6", 262, 6, "", TRAY_NAMES(6)},                      \
+            {"InTray7", 263, 7, "", TRAY_NAMES(7)}, {"InTray8", 264, 8, "", TRAY_NAMES(8)},                      \
+            {"InTray9", 265, 9, "", TRAY_NAMES_NO_SPAGE(9)}, {"InTray10", 266, 10, "", TRAY_NAMES_NO_SPAGE(10)}, \
+            {"InTray11", 267, 11, "", TRAY_NAMES_NO_SPAGE(11)}, {"PITray1", 1001, 21, "", PI_TRAY_NAMES(1)},     \
+            {"PITray2", 1002, 22, "", PI_TRAY_NAMES(2)}, {"PITray3", 1003, 23, "", PI_TRAY_NAMES(3)},            \
+            {"PITray4", 1004, 24, "", PI_TRAY_NAMES(4)}, {"PITray5", 1005, 25, "", PI_TRAY_NAMES(5)},            \
+            {"InTrayManual",                                                                                     \
+             4,                                                                                                  \
+             32,                                                                                                 \
+             "",                                                                                                 \
+             {"FCover_Manual", "BCover_Manual", "SPage_Manual", "OHPInt_Manual", "", "", "PPSMANUAL",            \
+              "Cover_Tray_Manual"}},                                                                             \
+            {"InTrayLCT", 1000, 0, "", {"FCover_LCT", "BCover_LCT", "", "OHPInt_LCT", "", "", "PPSLCT", ""}},    \
+            {"PBTray", 1100, 31, "", {"", "", "", "", "", "", "", "Cover_Tray_PB"}}, {},                         \
+    }
 
 const PaperSourceRow kPaperSourceImage[PAPER_SOURCE_ROWS + 1] = PAPER_SOURCE_IMAGE;
 
-
 // The tray lists in the order of the table's name columns; the eighth column is the
 // perfect-binding cover tray list, which LookupTraySource does not serve.
-const char* const kTrayListKeys[PAPER_SOURCE_LISTS] = {"FCoverTray",  "BCoverTray",  "SeparatePageTray",
-                                                       "OHPIntTray",  "PIFrontCover", "PIBackCover",
+const char* const kTrayListKeys[PAPER_SOURCE_LISTS] = {"FCoverTray",          "BCoverTray",   "SeparatePageTray",
+                                                       "OHPIntTray",          "PIFrontCover", "PIBackCover",
                                                        "PerPageListPaperSrc", "PBCoverTray"};
 constexpr int kPBCoverColumn = 7;
 
@@ -217,8 +217,8 @@ private:
 
 // The media-weight records name the option once per weight unit.
 const char* const kWeightSuffixes[MEDIA_WEIGHT_UNITS] = {
-    "_g_m2",         "_kg_46x1000",  "_kg_Ax1000",    "_kg_Bx1000",    "_kg_kikux1000", "_Lb_Bondx500",
-    "_Lb_Bookx500",  "_Lb_Brstlx500", "_Lb_Cvrxl500", "_Lb_Indexx500", "_Lb_Tagx500"};
+    "_g_m2",        "_kg_46x1000",   "_kg_Ax1000",   "_kg_Bx1000",    "_kg_kikux1000", "_Lb_Bondx500",
+    "_Lb_Bookx500", "_Lb_Brstlx500", "_Lb_Cvrxl500", "_Lb_Indexx500", "_Lb_Tagx500"};
 
 // ---- the lists: one table of (key, record kind, destination) and one loader ----
 
@@ -242,14 +242,14 @@ enum class Value : BYTE {
 // parameter text, the marks, and the fields some records fill beyond those.
 struct RecordKind {
     Item item;
-    WORD size;                // record size
-    WORD textChars;           // display text at 48; 0 for none
-    WORD paramOffset;         // 0 for none
+    WORD size;         // record size
+    WORD textChars;    // display text at 48; 0 for none
+    WORD paramOffset;  // 0 for none
     bool marker;
-    bool endSize;             // the end record gets the record size
-    bool endMarker;           // ... and the marker too
-    bool stopAtNoName;        // the list ends at the first item without a name offset
-    bool gated;               // an item whose switch (+24) is 0 leaves its record without name or text
+    bool endSize;       // the end record gets the record size
+    bool endMarker;     // ... and the marker too
+    bool stopAtNoName;  // the list ends at the first item without a name offset
+    bool gated;         // an item whose switch (+24) is 0 leaves its record without name or text
     // The record's own fields; false when a text of the item does not fit (the list is not loaded).
     bool (*fill)(ListBuilder& list, ModelData* model, BYTE* rec, const BYTE* item);
 };
@@ -276,13 +276,13 @@ struct ListDef {
 
 DWORD ItemSizeOf(Item item) {
     switch (item) {
-    case Item::Text: return kTextItem;
-    case Item::Short: return kShortItem;
-    case Item::Option: return kOptionItem;
-    case Item::Paper: return kPaperItem;
-    case Item::OutPaper: return kOutPaperItem;
-    case Item::Resolution: return kResolutionItem;
-    case Item::TabPaper: return kTabPaperItem;
+        case Item::Text: return kTextItem;
+        case Item::Short: return kShortItem;
+        case Item::Option: return kOptionItem;
+        case Item::Paper: return kPaperItem;
+        case Item::OutPaper: return kOutPaperItem;
+        case Item::Resolution: return kResolutionItem;
+        case Item::TabPaper: return kTabPaperItem;
     }
     return kOptionItem;
 }
@@ -396,19 +396,19 @@ constexpr RecordKind kShort304 = {Item::Short, 304, 64, 176, true, false, false,
 constexpr RecordKind kOption240 = {Item::Option, 240, 32, 112, true, true, false, false, false, nullptr};
 constexpr RecordKind kText144 = {Item::Text, 144, 48, 0, true, false, false, false, false, nullptr};
 constexpr RecordKind kText272 = {Item::Text, 272, 48, 144, true, false, false, false, false, nullptr};
-constexpr RecordKind kPaperRecord = {Item::Paper, sizeof(PaperSizeRecord), 48, 0, true, true, false, false, false,
+constexpr RecordKind kPaperRecord = {Item::Paper,  sizeof(PaperSizeRecord), 48, 0, true, true, false, false, false,
                                      FillPaperSize};
 constexpr RecordKind kOutPaperRecord = {Item::OutPaper, sizeof(OutputPaperRecord), 48, 0, true, true, false, false,
-                                        false, FillOutPaperSize};
+                                        false,          FillOutPaperSize};
 // Input trays: a tray whose switch is 0 keeps an empty name, so users stop there.
 constexpr RecordKind kInTrayRecord = {Item::Option, sizeof(InTrayItem), 32, 112, true, true, false, false, true,
                                       nullptr};
-constexpr RecordKind kMediaWeightRecord = {Item::Short, sizeof(MediaWeightRecord), 32, 0, true, false, false, false,
-                                           false, FillMediaWeight};
-constexpr RecordKind kResolutionRecord = {Item::Resolution, sizeof(ResolutionRecord), 32, 0, true, true, false, false,
-                                          false, FillResolution};
-constexpr RecordKind kTabPaperRecord = {Item::TabPaper, sizeof(TabPaperSizeRecord), 48, 0, true, true, false, false,
-                                        false, FillTabPaper};
+constexpr RecordKind kMediaWeightRecord = {
+    Item::Short, sizeof(MediaWeightRecord), 32, 0, true, false, false, false, false, FillMediaWeight};
+constexpr RecordKind kResolutionRecord = {
+    Item::Resolution, sizeof(ResolutionRecord), 32, 0, true, true, false, false, false, FillResolution};
+constexpr RecordKind kTabPaperRecord = {
+    Item::TabPaper, sizeof(TabPaperSizeRecord), 48, 0, true, true, false, false, false, FillTabPaper};
 constexpr RecordKind kCollateRecord = {Item::Option, sizeof(CollationRecord), 0, 0, true, true, false, false, false,
                                        FillCollate};
 
@@ -416,22 +416,25 @@ constexpr NamedValue kBindingEdgeMFP[] = {
     {"AutoBinding", 14}, {"LeftBinding", 15}, {"RightBinding", 16}, {"TopBinding", 17}};
 constexpr NamedValue kFCover[] = {{"Blank_FCover_PJL", 4}, {"Print_FCover_PJL", 5}, {"PrintGlossy_Fcover_PJL", 6}};
 constexpr NamedValue kBCover[] = {{"Blank_BCover_PJL", 4}, {"Print_BCover_PJL", 5}, {"PrintGlossy_Bcover_PJL", 6}};
-constexpr NamedValue kRGBConversion[] = {
-    {"CCD_RGBConv_Off", 1}, {"CCD_RGBConv_DevLink", 2}, {"CCD_RGBConv_Src", 3}};
+constexpr NamedValue kRGBConversion[] = {{"CCD_RGBConv_Off", 1}, {"CCD_RGBConv_DevLink", 2}, {"CCD_RGBConv_Src", 3}};
 constexpr NamedValue kRGBRenderImage[] = {{"CCD_RGBRender_Img_Pcpt", 3}, {"CCD_RGBRender_Img_Strt", 4}};
 constexpr NamedValue kRGBRenderGraph[] = {{"CCD_RGBRender_Graph_Pcpt", 3}, {"CCD_RGBRender_Graph_Strt", 4}};
 constexpr NamedValue kRGBRenderText[] = {{"CCD_RGBRender_Text_Pcpt", 3}, {"CCD_RGBRender_Text_Strt", 4}};
-constexpr NamedValue kScrImage[] = {{"ColAdj_ScrImage_Dot1", 0},  {"ColAdj_ScrImage_Dot2", 1},
-                                    {"ColAdj_ScrImage_Line1", 2}, {"ColAdj_ScrImage_Line2", 3},
+constexpr NamedValue kScrImage[] = {{"ColAdj_ScrImage_Dot1", 0},
+                                    {"ColAdj_ScrImage_Dot2", 1},
+                                    {"ColAdj_ScrImage_Line1", 2},
+                                    {"ColAdj_ScrImage_Line2", 3},
                                     {"ColAdj_ScrImage_Stochastic", 4}};
-constexpr NamedValue kScrTextGraph[] = {{"ColAdj_ScrTextGraph_Dot1", 0},  {"ColAdj_ScrTextGraph_Dot2", 1},
-                                        {"ColAdj_ScrTextGraph_Line1", 2}, {"ColAdj_ScrTextGraph_Line2", 3},
+constexpr NamedValue kScrTextGraph[] = {{"ColAdj_ScrTextGraph_Dot1", 0},
+                                        {"ColAdj_ScrTextGraph_Dot2", 1},
+                                        {"ColAdj_ScrTextGraph_Line1", 2},
+                                        {"ColAdj_ScrTextGraph_Line2", 3},
                                         {"ColAdj_ScrTextGraph_Stochastic", 4}};
 constexpr NamedValue kWeightUnits[] = {
-    {"WeightUnit_g_m2", 0},          {"WeightUnit_kg_46x1000", 1},  {"WeightUnit_kg_Ax1000", 2},
-    {"WeightUnit_kg_Bx1000", 3},     {"WeightUnit_kg_kikux1000", 4}, {"WeightUnit_Lb_Bondx500", 5},
-    {"WeightUnit_Lb_Bookx500", 6},   {"WeightUnit_Lb_Brstlx500", 7}, {"WeightUnit_Lb_Cvrxl500", 8},
-    {"WeightUnit_Lb_Indexx500", 9},  {"WeightUnit_Lb_Tagx500", 10}};
+    {"WeightUnit_g_m2", 0},         {"WeightUnit_kg_46x1000", 1},   {"WeightUnit_kg_Ax1000", 2},
+    {"WeightUnit_kg_Bx1000", 3},    {"WeightUnit_kg_kikux1000", 4}, {"WeightUnit_Lb_Bondx500", 5},
+    {"WeightUnit_Lb_Bookx500", 6},  {"WeightUnit_Lb_Brstlx500", 7}, {"WeightUnit_Lb_Cvrxl500", 8},
+    {"WeightUnit_Lb_Indexx500", 9}, {"WeightUnit_Lb_Tagx500", 10}};
 constexpr NamedValue kOutlineArea[] = {{"OutlineArea_TextAndGraphics", 0}, {"OutlineArea_All", 1}};
 constexpr NamedValue kColConf[] = {
     {"ColAdj_ColConf_NoSet", 101}, {"ColAdj_ColConf_Device", 102}, {"ColAdj_ColConf_Manual", 103}};
@@ -439,9 +442,12 @@ constexpr NamedValue kZoomAuto[] = {{"ZoomAuto", 1}, {"ZoomManual", 0}};
 constexpr NamedValue kNmeDensity[] = {{"NME_Density_Normal", 2}, {"NME_Density_Dark", 3}, {"NME_Density_Light", 1}};
 
 #define FIELD(name) offsetof(ModelData, name)
-#define BY(how, table) ValueRule{Value::how, table, sizeof(table) / sizeof(table[0]), 0}
-#define TRAY(column) ValueRule{Value::Tray, nullptr, 0, column}
-#define RULE(how) ValueRule{Value::how, nullptr, 0, 0}
+#define BY(how, table) \
+    ValueRule { Value::how, table, sizeof(table) / sizeof(table[0]), 0 }
+#define TRAY(column) \
+    ValueRule { Value::Tray, nullptr, 0, column }
+#define RULE(how) \
+    ValueRule { Value::how, nullptr, 0, 0 }
 
 const ListDef kLists[] = {
     {"PaperSize", &kPaperRecord, FIELD(pPaperSize), {}},
@@ -511,8 +517,7 @@ const ListDef kLists[] = {
 
 const NamedValue* FindName(const ValueRule& rule, const char* name, bool exact) {
     for (size_t i = 0; i < rule.nameCount; ++i) {
-        if (exact ? SameTextExact(name, rule.names[i].name) : SameText(name, rule.names[i].name))
-            return &rule.names[i];
+        if (exact ? SameTextExact(name, rule.names[i].name) : SameText(name, rule.names[i].name)) return &rule.names[i];
     }
     return nullptr;
 }
@@ -531,40 +536,38 @@ LONGLONG RuleValue(const ListDef& def, const char* name, const BYTE* item, DWORD
     const RecordKind& kind = *def.kind;
     const ValueRule& rule = def.rule;
     switch (rule.how) {
-    case Value::FromItem:
-        return kind.item == Item::Text ? 0 : static_cast<LONG>(Word(item, ValueAt(kind.item)));
-    case Value::NameTable:
-    case Value::Exact:
-    case Value::ExactNoText: {
-        const NamedValue* found = FindName(rule, name, rule.how != Value::NameTable);
-        if (found == nullptr && rule.how == Value::ExactNoText) *text = false;
-        return found != nullptr ? found->value : 0;
-    }
-    case Value::NmeDensity: {
-        const NamedValue* found = FindName(rule, name, false);
-        return found != nullptr ? found->value : 2;
-    }
-    case Value::LastDigit: {
-        LONGLONG value = 0;
-        for (const char* p = name; *p != 0; ++p)
-            if (*p >= '0' && *p <= '9') value = *p - '0';
-        return value;
-    }
-    case Value::Index:
-        return index;
-    case Value::Tray: {
-        LONG source = 0;
-        LookupTraySource(def.key, name, &source);
-        return source;
-    }
-    case Value::PBCoverTray: {
-        *param = false;
-        if (const PaperSourceRow* row = FindSourceInColumn(kPBCoverColumn, name)) {
-            std::memcpy(rec + kind.paramOffset, row->szParam, kParamBytes);
-            return row->nTray;
+        case Value::FromItem: return kind.item == Item::Text ? 0 : static_cast<LONG>(Word(item, ValueAt(kind.item)));
+        case Value::NameTable:
+        case Value::Exact:
+        case Value::ExactNoText: {
+            const NamedValue* found = FindName(rule, name, rule.how != Value::NameTable);
+            if (found == nullptr && rule.how == Value::ExactNoText) *text = false;
+            return found != nullptr ? found->value : 0;
         }
-        return 0;
-    }
+        case Value::NmeDensity: {
+            const NamedValue* found = FindName(rule, name, false);
+            return found != nullptr ? found->value : 2;
+        }
+        case Value::LastDigit: {
+            LONGLONG value = 0;
+            for (const char* p = name; *p != 0; ++p)
+                if (*p >= '0' && *p <= '9') value = *p - '0';
+            return value;
+        }
+        case Value::Index: return index;
+        case Value::Tray: {
+            LONG source = 0;
+            LookupTraySource(def.key, name, &source);
+            return source;
+        }
+        case Value::PBCoverTray: {
+            *param = false;
+            if (const PaperSourceRow* row = FindSourceInColumn(kPBCoverColumn, name)) {
+                std::memcpy(rec + kind.paramOffset, row->szParam, kParamBytes);
+                return row->nTray;
+            }
+            return 0;
+        }
     }
     return 0;
 }
@@ -587,8 +590,10 @@ void LoadList(ZpdFile* file, ModelData* model, const ListDef& def) {
             if (!list.Name(Word(item, 0), rec)) return;
             bool text = kind.textChars != 0;
             const LONGLONG value = RuleValue(def, RecName(rec), item, i, rec, &text, &param);
-            if (def.rule.how == Value::Tray) std::memcpy(rec + kRecValue, &value, sizeof(LONGLONG));  // sign-extended
-            else Put32(rec, kRecValue, static_cast<DWORD>(value));
+            if (def.rule.how == Value::Tray)
+                std::memcpy(rec + kRecValue, &value, sizeof(LONGLONG));  // sign-extended
+            else
+                Put32(rec, kRecValue, static_cast<DWORD>(value));
             if (kind.marker) PutMarker(rec);
             if (text && !list.Text(Word(item, 8), rec + kRecText, kind.textChars)) return;
         }
@@ -661,7 +666,8 @@ void LoadMediaTypeListTray(ZpdFile* file, ModelData* model) {
         for (DWORD t = 0; length > 0 && t < trays; ++t) {
             BYTE* rec = records + t * kSize;
             const size_t trayLength = std::strlen(RecName(rec));
-            if (trayLength >= length || !SameText(RecName(rec), reinterpret_cast<const char*>(name) + length - trayLength))
+            if (trayLength >= length ||
+                !SameText(RecName(rec), reinterpret_cast<const char*>(name) + length - trayLength))
                 continue;
             std::memcpy(rec + kRecName, name, length + 1);
             if (ReadText(file, item.text, rec + kRecText, 32) == TextRead::Bad) {
@@ -759,7 +765,8 @@ void LoadMachineInfo(ZpdFile* file, ModelData* model) {
             FreeMachineInfo(groups, n);  // entries past the end of the file
             return;
         }
-        auto* block = static_cast<MachineInfoEntry*>(AllocZeroed(static_cast<size_t>(m + 1) * sizeof(MachineInfoEntry)));
+        auto* block =
+            static_cast<MachineInfoEntry*>(AllocZeroed(static_cast<size_t>(m + 1) * sizeof(MachineInfoEntry)));
         if (block == nullptr) continue;  // this group stays without entries
         for (DWORD e = 0; e < m; ++e) {
             BYTE raw[kMachineEntry] = {};
@@ -790,20 +797,68 @@ const OwnList kOwnLists[] = {
 
 // Every list pointer of the record except the machine information and the unused block.
 constexpr size_t kListFields[] = {
-    FIELD(pPaperSize), FIELD(pOutPaperSize), FIELD(pMediaType), FIELD(pInTray), FIELD(pOutputTray),
-    FIELD(pMediaType_WeightUnitDev), FIELD(pMediaType_WeightUnitDoc), FIELD(pMediaWeight), FIELD(pMediaColor),
-    FIELD(pResolution), FIELD(pStapleWidth), FIELD(pPerPageListStapleWidth), FIELD(pCombination), FIELD(pFolding),
-    FIELD(pHolePunch), FIELD(pOutputOrder), FIELD(pPerPageListPrintType), FIELD(pPerPageListOutPaperSize),
-    FIELD(pMediaPrePunched), FIELD(pStaple), FIELD(pPerPageListStaple), FIELD(pPBCoverSize), FIELD(pOutputMethod),
-    FIELD(pJobRetention), FIELD(pOvlForm_Location), FIELD(pProf_Location), FIELD(pFCoverTray), FIELD(pBCoverTray),
-    FIELD(pSeparatePageTray), FIELD(pOHPIntTray), FIELD(pPIFrontCover), FIELD(pPIBackCover),
-    FIELD(pPerPageListPaperSrc), FIELD(pTabPaperPaperSize), FIELD(pCollate), FIELD(pOHP_Interleave),
-    FIELD(pPaperArrangement), FIELD(pMediaTypeList_Tray), FIELD(pNME_Density), FIELD(pSmoothing_op),
-    FIELD(pThinning_op), FIELD(pBindingEdge_MFP), FIELD(pDoubleSides), FIELD(pSelectColor), FIELD(pThinningArea),
-    FIELD(pPBCoverTray), FIELD(pFeedDirection), FIELD(pPerPageListFeedDirection), FIELD(pOutlineArea),
-    FIELD(pPrintPosition), FIELD(pPerPageListGlossyMode), FIELD(pFCover), FIELD(pBCover), FIELD(pHDDSave),
-    FIELD(pRGBConversion), FIELD(pRGBRender_Image), FIELD(pRGBRender_Graph), FIELD(pRGBRender_Text),
-    FIELD(pColAdj_ScrImage), FIELD(pColAdj_ScrTextGraph), FIELD(pZoomAuto), FIELD(pColAdj_ColConf),
+    FIELD(pPaperSize),
+    FIELD(pOutPaperSize),
+    FIELD(pMediaType),
+    FIELD(pInTray),
+    FIELD(pOutputTray),
+    FIELD(pMediaType_WeightUnitDev),
+    FIELD(pMediaType_WeightUnitDoc),
+    FIELD(pMediaWeight),
+    FIELD(pMediaColor),
+    FIELD(pResolution),
+    FIELD(pStapleWidth),
+    FIELD(pPerPageListStapleWidth),
+    FIELD(pCombination),
+    FIELD(pFolding),
+    FIELD(pHolePunch),
+    FIELD(pOutputOrder),
+    FIELD(pPerPageListPrintType),
+    FIELD(pPerPageListOutPaperSize),
+    FIELD(pMediaPrePunched),
+    FIELD(pStaple),
+    FIELD(pPerPageListStaple),
+    FIELD(pPBCoverSize),
+    FIELD(pOutputMethod),
+    FIELD(pJobRetention),
+    FIELD(pOvlForm_Location),
+    FIELD(pProf_Location),
+    FIELD(pFCoverTray),
+    FIELD(pBCoverTray),
+    FIELD(pSeparatePageTray),
+    FIELD(pOHPIntTray),
+    FIELD(pPIFrontCover),
+    FIELD(pPIBackCover),
+    FIELD(pPerPageListPaperSrc),
+    FIELD(pTabPaperPaperSize),
+    FIELD(pCollate),
+    FIELD(pOHP_Interleave),
+    FIELD(pPaperArrangement),
+    FIELD(pMediaTypeList_Tray),
+    FIELD(pNME_Density),
+    FIELD(pSmoothing_op),
+    FIELD(pThinning_op),
+    FIELD(pBindingEdge_MFP),
+    FIELD(pDoubleSides),
+    FIELD(pSelectColor),
+    FIELD(pThinningArea),
+    FIELD(pPBCoverTray),
+    FIELD(pFeedDirection),
+    FIELD(pPerPageListFeedDirection),
+    FIELD(pOutlineArea),
+    FIELD(pPrintPosition),
+    FIELD(pPerPageListGlossyMode),
+    FIELD(pFCover),
+    FIELD(pBCover),
+    FIELD(pHDDSave),
+    FIELD(pRGBConversion),
+    FIELD(pRGBRender_Image),
+    FIELD(pRGBRender_Graph),
+    FIELD(pRGBRender_Text),
+    FIELD(pColAdj_ScrImage),
+    FIELD(pColAdj_ScrTextGraph),
+    FIELD(pZoomAuto),
+    FIELD(pColAdj_ColConf),
 };
 // With the machine information, the unused block and the pointer at 1579, every pointer of the record.
 static_assert(sizeof(kListFields) / sizeof(kListFields[0]) + 3 == MODEL_DATA_POINTERS);

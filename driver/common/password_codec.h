@@ -22,10 +22,10 @@ struct DEVOPTION;
 #define UI_ENC_KEY_MATERIAL_SIZE 64
 
 struct EncryptionConfig {
-  LONG method;   // UI_ENC_METHOD_*
-  LONG keyId;    // 0: no table key
-  LONG modelId;  // 0: first row of the key id
-  CipherKeyTables keys;
+    LONG method;   // UI_ENC_METHOD_*
+    LONG keyId;    // 0: no table key
+    LONG modelId;  // 0: first row of the key id
+    CipherKeyTables keys;
 };
 
 // Reads section "UI_Encryption" and the key tables of the open model-data file into the library's

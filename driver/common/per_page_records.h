@@ -16,7 +16,7 @@
 #pragma pack(push, 1)
 struct PerPageTabText {
     WCHAR szText[301];
-    LONG nTabPos;        // 0 continues after the previous tab entry, n is tab n of the set
+    LONG nTabPos;  // 0 continues after the previous tab entry, n is tab n of the set
     LONG nOrient;
     LONG nPositionV;
     LONG nPositionH;
@@ -30,20 +30,20 @@ struct PerPageTabText {
 struct ISPerPage {
     WCHAR szPageNumber[33];
     LONG nPrintType;
-    LONG nPaperSource;          // 32767: the document's paper source
+    LONG nPaperSource;  // 32767: the document's paper source
     LONG nFeedDirection;
     SHORT nStaple;
     LONG nStapleWidth;
     SHORT nHolePunch;
     LONG fgStapleEnd;
-    LONG fgUseTabPaper;         // 0 none, n: tab set n
+    LONG fgUseTabPaper;  // 0 none, n: tab set n
     PerPageTabText TabText;
-    LONG nIndex;                // place in the list, from 1
+    LONG nIndex;  // place in the list, from 1
     SHORT nPPSInsertPageNum;
     SHORT nPPSEntryNameIndex;
     WCHAR szPPSEntryName[128];
-    SHORT nOutPaperSize;        // 256: the user-defined size
-    BYTE byPPS_UserPaperUnit;   // 0 mm, 2 inch (any non-zero reads as inch)
+    SHORT nOutPaperSize;           // 256: the user-defined size
+    BYTE byPPS_UserPaperUnit;      // 0 mm, 2 inch (any non-zero reads as inch)
     OemSize32 sizPPS_UserPaperMM;  // 0.1 mm
     OemSize32 sizPPS_UserPaperIN;  // inch units of the model's size figures
     SHORT nPaperProFileInfoIndex;
@@ -56,7 +56,7 @@ struct ISPerPage {
 struct PerPageList {
     WCHAR szName[INTER_SHEET_NAME_CHARS];
     DWORD dwCount;
-    BYTE* pEntries;                  // dwCount records of PER_PAGE_ENTRY_SIZE bytes
+    BYTE* pEntries;  // dwCount records of PER_PAGE_ENTRY_SIZE bytes
     BYTE TabPaper1[TAB_PAPER_SET_SIZE];
     BYTE TabPaper2[TAB_PAPER_SET_SIZE];
 };

@@ -5,7 +5,7 @@
 
 // The credential record: UTF-8 texts.
 struct QrvxLoginRecord {
-    LONG nType;              // 0 for a recorded user, else 2
+    LONG nType;  // 0 for a recorded user, else 2
     const char* pszUser;
     const char* pszPassword;
     const char* pszDepartment;
@@ -21,8 +21,8 @@ using QRVXLogin_fn = decltype(QRVXLogin);
 #pragma pack(push, 1)
 // What the file-information queries take.
 struct QrvxFileInfoRequest {
-    LONG nFirst;      // 0
-    LONG nOne;        // 1
+    LONG nFirst;  // 0
+    LONG nOne;    // 1
     LONG nMaximum;
     BYTE byZero[8];
     LONG nZero;

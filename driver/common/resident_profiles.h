@@ -17,7 +17,7 @@ struct ColorProfileRecord {
     BYTE byReserved[4];
 };
 struct ResidentProfileList {
-    ColorProfileRecord* pRecords;    // LocalAlloc'ed by the session's lists
+    ColorProfileRecord* pRecords;  // LocalAlloc'ed by the session's lists
     LONG nCount;
 };
 struct ResidentProfileLists {
@@ -30,5 +30,6 @@ static_assert(sizeof(ColorProfileRecord) == COLOR_PROFILE_RECORD_SIZE);
 
 // The lists of a page work area (null for none).
 inline ResidentProfileLists* ResidentProfilesOf(BYTE* pageContext) {
-    return pageContext ? reinterpret_cast<ResidentProfileLists*>(pageContext + PAGE_CONTEXT_RESIDENT_PROFILES) : nullptr;
+    return pageContext ? reinterpret_cast<ResidentProfileLists*>(pageContext + PAGE_CONTEXT_RESIDENT_PROFILES)
+                       : nullptr;
 }

@@ -5,42 +5,49 @@
 #include "win/types.h"
 
 enum SettingsFieldKind : BYTE {
-    SFK_U8, SFK_I8, SFK_U16, SFK_I16, SFK_U32, SFK_I32,
-    SFK_HANDLE,                      // the 8-byte handle slot, never carried by the settings text
-    SFK_CHAR,                        // ANSI text, width bytes with its NUL
-    SFK_WCHAR,                       // UTF-16 text, width / 2 units with its NUL
-    SFK_BYTES,                       // raw bytes (encoded passwords, bit sets)
-    SFK_RESERVED,                    // bytes that nothing interprets, carried unchanged
+    SFK_U8,
+    SFK_I8,
+    SFK_U16,
+    SFK_I16,
+    SFK_U32,
+    SFK_I32,
+    SFK_HANDLE,    // the 8-byte handle slot, never carried by the settings text
+    SFK_CHAR,      // ANSI text, width bytes with its NUL
+    SFK_WCHAR,     // UTF-16 text, width / 2 units with its NUL
+    SFK_BYTES,     // raw bytes (encoded passwords, bit sets)
+    SFK_RESERVED,  // bytes that nothing interprets, carried unchanged
 };
 
 enum SettingsDefaultKind : BYTE {
-    SDK_VALUE,                       // plain compiled value, never changed at start-up
-    SDK_BUILTIN,                     // compiled value, overwritten at start-up from the model data
-    SDK_STARTUP,                     // only a start-up rule gives the value; compiled as zero
-    SDK_TEXT,                        // compiled text (ASCII)
-    SDK_BYTES,                       // compiled raw bytes
-    SDK_FONTROWS,                    // the built-in font substitution rows
+    SDK_VALUE,     // plain compiled value, never changed at start-up
+    SDK_BUILTIN,   // compiled value, overwritten at start-up from the model data
+    SDK_STARTUP,   // only a start-up rule gives the value; compiled as zero
+    SDK_TEXT,      // compiled text (ASCII)
+    SDK_BYTES,     // compiled raw bytes
+    SDK_FONTROWS,  // the built-in font substitution rows
 };
 
 struct SettingsField {
-    const char* pszName;             // key text; for arrays "%d" stands for the element index
-    WORD offset;                     // of element 0, from the start of the record
-    WORD width;                      // bytes of one element
-    BYTE kind;                       // SettingsFieldKind
-    BYTE count;                      // elements (1 for a single field)
-    WORD stride;                     // bytes from one element to the next (0 for a single field)
-    BYTE defKind;                    // SettingsDefaultKind
-    LONGLONG defValue;               // SDK_VALUE, SDK_BUILTIN; byte count for SDK_BYTES
-    const char* pszDefText;          // SDK_TEXT, SDK_BYTES; null otherwise
+    const char* pszName;     // key text; for arrays "%d" stands for the element index
+    WORD offset;             // of element 0, from the start of the record
+    WORD width;              // bytes of one element
+    BYTE kind;               // SettingsFieldKind
+    BYTE count;              // elements (1 for a single field)
+    WORD stride;             // bytes from one element to the next (0 for a single field)
+    BYTE defKind;            // SettingsDefaultKind
+    LONGLONG defValue;       // SDK_VALUE, SDK_BUILTIN; byte count for SDK_BYTES
+    const char* pszDefText;  // SDK_TEXT, SDK_BYTES; null otherwise
 };
 
-constexpr WORD SettingsKindUnit(SettingsFieldKind kind)
-{
+constexpr WORD SettingsKindUnit(SettingsFieldKind kind) {
     switch (kind) {
-    case SFK_U16: case SFK_I16: case SFK_WCHAR: return 2;
-    case SFK_U32: case SFK_I32: return 4;
-    case SFK_HANDLE: return 8;
-    default: return 1;
+        case SFK_U16:
+        case SFK_I16:
+        case SFK_WCHAR: return 2;
+        case SFK_U32:
+        case SFK_I32: return 4;
+        case SFK_HANDLE: return 8;
+        default: return 1;
     }
 }
 

@@ -15,25 +15,25 @@ static_assert(sizeof(COLORINFO) == 120 && sizeof(DEVHTINFO) == 132);
 #define DEVMODEEXT_SIZE 8100
 #define DRIVERDEVMODE_SIZE 11568
 #define DEVMODEWORK_SIZE 19680
-#define DRIVERDEVMODE_EXTRA 11348         // dmDriverExtra: everything behind the 220 standard bytes
+#define DRIVERDEVMODE_EXTRA 11348  // dmDriverExtra: everything behind the 220 standard bytes
 // The word at byte 11,560 that tells this driver's DEVMODE from any other: one value for the whole
 // system, written and tested by the user-interface core and tested by the rendering core.
 #define DRIVERDEVMODE_MARKER 0x52544C5Au  // "ZLTR" in record order
 
 // The printer-wide block that follows DriverDevMode in the work record.
 struct DEVMODEEXT {
-    DEVHTINFO HTInfo;                // the fixed halftone header (FillCompiledHalftoneHeader)
+    DEVHTINFO HTInfo;  // the fixed halftone header (FillCompiledHalftoneHeader)
     DEVOPTION DevOption;
-    BYTE byTail[144];                // zero after a reset
+    BYTE byTail[144];  // zero after a reset
 };
 
 // The driver's DEVMODE: the standard part, the private settings and the driver's marker.
 struct DriverDevMode {
-    DEVMODEW dmPublic;               // dmSize 220, dmDriverExtra 11,348, dmSpecVersion 0x0401
+    DEVMODEW dmPublic;  // dmSize 220, dmDriverExtra 11,348, dmSpecVersion 0x0401
     BYTE byUnused220[4];
     OEMDEV OEMDev;
-    DWORD dwMarker;                  // DRIVERDEVMODE_MARKER
-    DWORD dwMarkerTail;              // copied together with the marker
+    DWORD dwMarker;      // DRIVERDEVMODE_MARKER
+    DWORD dwMarkerTail;  // copied together with the marker
 };
 
 // The user-interface core's work record; the rendering core keeps the job's copy in its device

@@ -7,12 +7,12 @@ struct Sha256Context;
 typedef void (*Sha256CompressFn)(Sha256Context* ctx, const uint8_t block[64]);
 
 struct Sha256Context {
-  uint32_t state[8];
-  uint32_t bitCountLow;   // message length in bits, low word
-  uint32_t bitCountHigh;  // and high word
-  uint8_t buffer[64];
-  uint32_t bufferFill;
-  Sha256CompressFn transform;
+    uint32_t state[8];
+    uint32_t bitCountLow;   // message length in bits, low word
+    uint32_t bitCountHigh;  // and high word
+    uint8_t buffer[64];
+    uint32_t bufferFill;
+    Sha256CompressFn transform;
 };
 
 void Sha256Init(Sha256Context* ctx);

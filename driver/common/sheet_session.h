@@ -47,7 +47,7 @@ struct DriverDevMode;
 #define PAGE_CONTEXT_COM_BLOCK 267308           // ... and these begin here
 #define PAGE_CONTEXT_USER_PASS 267672
 #define PAGE_CONTEXT_USER_PASS_TEXT 267752
-#define PAGE_CONTEXT_DEVCOM 268000              // the device communication's fields (dproc device/devcom_area.h)
+#define PAGE_CONTEXT_DEVCOM 268000  // the device communication's fields (dproc device/devcom_area.h)
 
 // The lParam of a property-sheet page record (PROPSHEETPAGEW): the page parameter points at the record.
 #define PROPSHEETPAGE_LPARAM_OFFSET (8 + 5 * static_cast<int>(sizeof(void*)))
@@ -61,28 +61,27 @@ struct DriverDevMode;
 #pragma pack(push, 1)
 
 struct SheetSession {
-    DWORD dwKind;                    // first byte 0: a session of the user-interface core; 1 or 2: a
-                                     // context a host built (win/compstui.h), its items' pointer next
+    DWORD dwKind;  // first byte 0: a session of the user-interface core; 1 or 2: a
+                   // context a host built (win/compstui.h), its items' pointer next
     BYTE byCore4[SHEET_SESSION_PRINTER - 4];
-    HANDLE hPrinter;                 // the sheet's printer
+    HANDLE hPrinter;  // the sheet's printer
     BYTE byCorePrinterTail[SHEET_SESSION_PERMISSION - SHEET_SESSION_PRINTER - sizeof(HANDLE)];
-    LONG nPermission;                // non-zero: the user may change the settings
-    DWORD fMode;                     // of the document-properties call
-    LONG nSheetMode;                 // SHEET_MODE_*
+    LONG nPermission;  // non-zero: the user may change the settings
+    DWORD fMode;       // of the document-properties call
+    LONG nSheetMode;   // SHEET_MODE_*
 #if UINTPTR_MAX > 0xFFFFFFFFu
     BYTE byCoreModeTail[4];
 #endif
-    DriverDevMode* pDevMode;         // the DEVMODE being edited (the work record's DriverDevMode)
-    BYTE byCoreWork[SHEET_SESSION_DEFAULT_OEMDEV - SHEET_SESSION_PERMISSION - 12 - sizeof(void*) -
-                    (sizeof(void*) - 4)];
-    OEMDEV DefaultOemDev;            // the session's default settings, filled by GetDefaultSettings
-    OEMDEV SavedOemDev;              // copy of the OEMDEV being edited, restored on Cancel
+    DriverDevMode* pDevMode;  // the DEVMODE being edited (the work record's DriverDevMode)
+    BYTE byCoreWork[SHEET_SESSION_DEFAULT_OEMDEV - SHEET_SESSION_PERMISSION - 12 - sizeof(void*) - (sizeof(void*) - 4)];
+    OEMDEV DefaultOemDev;  // the session's default settings, filled by GetDefaultSettings
+    OEMDEV SavedOemDev;    // copy of the OEMDEV being edited, restored on Cancel
     BYTE byCoreScratchTail[SHEET_SESSION_CHANGE_WORD - SHEET_SESSION_SAVED_OEMDEV - OEMDEV_SIZE];
-    DWORD dwChangeReport;            // change-reporting word, written by the core
+    DWORD dwChangeReport;  // change-reporting word, written by the core
     BYTE byCoreWords[SHEET_SESSION_PAGE_CONTEXT - SHEET_SESSION_CHANGE_WORD - 4];
     BYTE PageContext[PAGE_CONTEXT_SIZE];
     BYTE byCoreAcquisition[SHEET_SESSION_DEFAULT_DEVOPTION - SHEET_SESSION_PAGE_CONTEXT - PAGE_CONTEXT_SIZE];
-    DEVOPTION DefaultDevOption;      // the default device options, filled by ReadDefaultDevOption
+    DEVOPTION DefaultDevOption;  // the default device options, filled by ReadDefaultDevOption
     BYTE byCoreTail[SHEET_SESSION_SIZE - SHEET_SESSION_DEFAULT_DEVOPTION - DEVOPTION_SIZE];
 };
 
@@ -108,11 +107,12 @@ static_assert(CPSUI_HOST_ITEMS_OFFSET + sizeof(void*) <= SHEET_SESSION_PRINTER);
 // which). Packed: a page parameter may be a copy of the record at any address.
 struct SheetPage {
     BYTE byPageHead[PROPSHEETPAGE_LPARAM_OFFSET];
-    SheetSession* pSession;          // the page record's lParam
+    SheetSession* pSession;  // the page record's lParam
 };
 
 #pragma pack(pop)
 
 static_assert(offsetof(SheetPage, pSession) == PROPSHEETPAGE_LPARAM_OFFSET);
-static_assert(offsetof(PROPSHEETPAGEW, lParam) == PROPSHEETPAGE_LPARAM_OFFSET && sizeof(LPARAM) == sizeof(SheetSession*));
+static_assert(offsetof(PROPSHEETPAGEW, lParam) == PROPSHEETPAGE_LPARAM_OFFSET &&
+              sizeof(LPARAM) == sizeof(SheetSession*));
 static_assert(sizeof(SheetPage) <= sizeof(PROPSHEETPAGEW));

@@ -7,15 +7,15 @@ struct MibOptionItem;
 struct InputTrayStatus;
 
 struct UsbStatusEntry {
-  CHAR szKey[256];
-  CHAR szValue[256];
+    CHAR szKey[256];
+    CHAR szValue[256];
 };
 struct UsbStatusBlock {
-  UsbStatusEntry* pEntries;
+    UsbStatusEntry* pEntries;
 #if !(defined(__LP64__) || defined(_WIN64))
-  BYTE reserved[4];
+    BYTE reserved[4];
 #endif
-  ULONGLONG nCount;
+    ULONGLONG nCount;
 };
 static_assert(sizeof(UsbStatusEntry) == 512 && sizeof(UsbStatusBlock) == 16);
 

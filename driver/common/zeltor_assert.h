@@ -8,10 +8,9 @@
 #else
 #include <cstdio>
 #include <cstdlib>
-#define ZELTOR_ASSERT(condition) \
-  ((condition) ? (void)0 : ZeltorAssertFailed(#condition, __FILE__, __LINE__))
+#define ZELTOR_ASSERT(condition) ((condition) ? (void)0 : ZeltorAssertFailed(#condition, __FILE__, __LINE__))
 [[noreturn]] inline void ZeltorAssertFailed(const char* condition, const char* file, int line) {
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
-  std::abort();
+    std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
+    std::abort();
 }
 #endif

@@ -24,91 +24,91 @@ struct ZpdKeyIndex;
 
 // The open file, owned by the caller between ZpdOpen and ZpdClose.
 struct ZpdFile {
-  HANDLE file;                 // open for reading with read sharing
-  WCHAR path[MAX_PATH + 1];    // as given to ZpdOpen, cut at 260 characters
-  const BYTE* image;           // the whole file, or null: reads then go to the file
-  DWORD imageSize;             // file size when opened
-  BOOL mapped;                 // the image is a view of the file (else a block of its own)
-  ZpdKeyIndex* keys;           // key names to entries, built once at open; null: walk the chain
+    HANDLE file;               // open for reading with read sharing
+    WCHAR path[MAX_PATH + 1];  // as given to ZpdOpen, cut at 260 characters
+    const BYTE* image;         // the whole file, or null: reads then go to the file
+    DWORD imageSize;           // file size when opened
+    BOOL mapped;               // the image is a view of the file (else a block of its own)
+    ZpdKeyIndex* keys;         // key names to entries, built once at open; null: walk the chain
 };
 
 struct ZpdFileHeader {
-  DWORD reserved;              // not interpreted
-  DWORD directoryEnd;          // key entries lie below this offset
+    DWORD reserved;      // not interpreted
+    DWORD directoryEnd;  // key entries lie below this offset
 };
 
 struct ZpdKeyEntry {
-  CHAR name[32];               // NUL-terminated inside the field
-  DWORD firstTextItem;         // first item of a chained text list, 0 when none
-  DWORD reserved1;             // not interpreted
-  DWORD reserved2;             // not interpreted
-  DWORD flags;
-  DWORD next;                  // next entry; the chain ends at or past the directory end
+    CHAR name[32];        // NUL-terminated inside the field
+    DWORD firstTextItem;  // first item of a chained text list, 0 when none
+    DWORD reserved1;      // not interpreted
+    DWORD reserved2;      // not interpreted
+    DWORD flags;
+    DWORD next;  // next entry; the chain ends at or past the directory end
 };
 
 struct ZpdListHeader {
-  DWORD count;
-  DWORD defaultItem;           // record of the items' kind; its first word is the default's name
-  DWORD indexTable;            // count 32-bit item offsets, in list order
+    DWORD count;
+    DWORD defaultItem;  // record of the items' kind; its first word is the default's name
+    DWORD indexTable;   // count 32-bit item offsets, in list order
 };
 
 struct ZpdRangeRecord {
-  LONG minimum2;
-  LONG maximum2;
-  BYTE reserved[28];
-  LONG minimum;
-  LONG maximum;
-  LONG defaultValue;
+    LONG minimum2;
+    LONG maximum2;
+    BYTE reserved[28];
+    LONG minimum;
+    LONG maximum;
+    LONG defaultValue;
 };
 
 struct ZpdTextItem {
-  DWORD name;                  // 8-bit name
-  DWORD text8;                 // 8-bit text, for keys whose texts are 8-bit
-  DWORD text;                  // UTF-16 display text
-  DWORD next;                  // next item of a chained list
+    DWORD name;   // 8-bit name
+    DWORD text8;  // 8-bit text, for keys whose texts are 8-bit
+    DWORD text;   // UTF-16 display text
+    DWORD next;   // next item of a chained list
 };
 
 struct ZpdOptionItem {
-  DWORD name;
-  DWORD reserved;
-  DWORD text;                  // UTF-16 display text
-  LONG value;
-  DWORD word16;                // meaning fixed per key
-  DWORD word20;
-  DWORD word24;                // the input-tray list's switch
-  CHAR parameter[128];
+    DWORD name;
+    DWORD reserved;
+    DWORD text;  // UTF-16 display text
+    LONG value;
+    DWORD word16;  // meaning fixed per key
+    DWORD word20;
+    DWORD word24;  // the input-tray list's switch
+    CHAR parameter[128];
 };
 
 // The first 28 bytes of an option item alone: the tab-paper size list's item.
 struct ZpdTabPaperItem {
-  DWORD name;
-  DWORD reserved;
-  DWORD text;
-  LONG value;
-  DWORD word16;
-  DWORD word20;
-  DWORD word24;
+    DWORD name;
+    DWORD reserved;
+    DWORD text;
+    LONG value;
+    DWORD word16;
+    DWORD word20;
+    DWORD word24;
 };
 
 struct ZpdShortOptionItem {
-  DWORD name;
-  DWORD reserved;
-  DWORD text;
-  LONG value;
-  CHAR parameter[128];
-  DWORD reserved2;
+    DWORD name;
+    DWORD reserved;
+    DWORD text;
+    LONG value;
+    CHAR parameter[128];
+    DWORD reserved2;
 };
 
 // A setting key's one index entry points to this block; the pairs lie back to back.
 struct ZpdSettingBlock {
-  DWORD count;
-  DWORD reserved;
-  DWORD pairs;
+    DWORD count;
+    DWORD reserved;
+    DWORD pairs;
 };
 
 struct ZpdSettingPair {
-  CHAR name[32];
-  CHAR value[32];
+    CHAR name[32];
+    CHAR value[32];
 };
 
 static_assert(sizeof(ZpdFileHeader) == 8);
@@ -172,15 +172,15 @@ BOOL ZpdReadLongWideString(ZpdFile* file, DWORD offset, WCHAR* dest, DWORD destC
 
 template <DWORD N>
 inline BOOL ZpdReadString(ZpdFile* file, DWORD offset, CHAR (&dest)[N]) {
-  return ZpdReadString(file, offset, dest, N);
+    return ZpdReadString(file, offset, dest, N);
 }
 template <DWORD N>
 inline BOOL ZpdReadWideString(ZpdFile* file, DWORD offset, WCHAR (&dest)[N]) {
-  return ZpdReadWideString(file, offset, dest, N);
+    return ZpdReadWideString(file, offset, dest, N);
 }
 template <DWORD N>
 inline BOOL ZpdReadLongWideString(ZpdFile* file, DWORD offset, WCHAR (&dest)[N]) {
-  return ZpdReadLongWideString(file, offset, dest, N);
+    return ZpdReadLongWideString(file, offset, dest, N);
 }
 
 // The name of the key's default option. Clears size bytes of dest first; fails when the key is

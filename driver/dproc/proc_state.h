@@ -13,14 +13,21 @@ struct DeviceOptionRow;
 // The device-dependent library's capability hook (model data, device-option table, OEMDEV (not read),
 // DEVOPTION, capability, output buffer or null, answer out): 1 when it answered.
 typedef BOOL(WINAPI* PFN_DDProc_DeviceCapabilities)(const ModelData* model, const DeviceOptionRow* deviceOptionTable,
-                                                    const OEMDEV* pOemDev, const DEVOPTION* pDevOption,
-                                                    WORD capability, void* pOutput, LONG* pAnswer);
+                                                    const OEMDEV* pOemDev, const DEVOPTION* pDevOption, WORD capability,
+                                                    void* pOutput, LONG* pAnswer);
 
 // Message pools: 999 texts of 290 UTF-16 characters each.
 #define MESSAGE_POOL_ENTRIES 999
 #define MESSAGE_POOL_CHARS 290
-enum ProcMessagePoolKind { POOL_MESSAGE, POOL_CHG_MESSAGE, POOL_CST_MESSAGE, POOL_TOOLCHIP, POOL_VIEWTIPS,
-                           POOL_HINT, POOL_COUNT };
+enum ProcMessagePoolKind {
+    POOL_MESSAGE,
+    POOL_CHG_MESSAGE,
+    POOL_CST_MESSAGE,
+    POOL_TOOLCHIP,
+    POOL_VIEWTIPS,
+    POOL_HINT,
+    POOL_COUNT
+};
 
 struct NupOptionItem;
 struct TabPaper;
@@ -50,9 +57,9 @@ PFN_DDProc_DeviceCapabilities ProcDeviceCapsHook();
 struct ProcStateRecords {
     const ModelData* model;
     const DeviceOptionRow* deviceOptionTable;
-    const OEMDEV* builtInOemDev;      // null: the library's built-in record
+    const OEMDEV* builtInOemDev;        // null: the library's built-in record
     const DEVOPTION* builtInDevOption;  // null: the library's built-in record
-    LPCWSTR vendorKeyName;            // null: the maker's name
+    LPCWSTR vendorKeyName;              // null: the maker's name
 };
 void ProcSetRecords(const ProcStateRecords& records);
 void ProcSetMessagePool(int kind, const WCHAR* pool);

@@ -8,9 +8,9 @@ namespace jpeg {
 // Converted samples of one MCU, 16 bytes per row whatever the MCU width.
 constexpr int kPlaneStride = 16;
 struct McuPlanes {
-  alignas(32) BYTE y[256];
-  alignas(32) BYTE cb[256];
-  alignas(32) BYTE cr[256];
+    alignas(32) BYTE y[256];
+    alignas(32) BYTE cb[256];
+    alignas(32) BYTE cr[256];
 };
 
 // Converts n pixels of one input row into luminance and chrominance samples.
@@ -23,15 +23,15 @@ RowConverter SelectPortableConverter(int bitsPerPixel, bool blueFirst);
 
 // Where and how the input lies.
 struct InputLayout {
-  const BYTE* data;
-  ULONGLONG size;       // bytes that may be read
-  ULONGLONG rowLength;  // ((width x bits + 31) / 32) x 4
-  DWORD width;
-  DWORD height;
-  int bytesPerPixel;
-  int mcuWidth;
-  int mcuHeight;
-  RowConverter convert;
+    const BYTE* data;
+    ULONGLONG size;       // bytes that may be read
+    ULONGLONG rowLength;  // ((width x bits + 31) / 32) x 4
+    DWORD width;
+    DWORD height;
+    int bytesPerPixel;
+    int mcuWidth;
+    int mcuHeight;
+    RowConverter convert;
 };
 
 enum class ReadResult { kOk, kRowOutside, kShortInput };

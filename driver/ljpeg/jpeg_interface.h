@@ -6,18 +6,18 @@
 
 // The record crosses two libraries of the same build; its layout is fixed field by field.
 struct JpegEncodeParams {
-  const BYTE* pInput;     // bottom-up rows: the first row in memory is the picture's bottom row
-  DWORD cbInput;          // bytes that may be read from pInput; nothing at or past it is touched
-  BYTE* pOutput;          // mode 1 writes the JPEG file here
-  DWORD cbOutput;         // in: capacity (mode 1); out: bytes written or needed, 0 on failure
-  DWORD nWidth;
-  DWORD nHeight;
-  LONG lPitch;            // the caller's pitch; the encoder always uses its own row length
-  WORD wBitsPerPixel;     // 8, 16, 24 or 32
-  BYTE bQuality;          // 1 to 100
-  BYTE bSampling;         // 0: 4:2:0, 1: 4:2:2, 2: 4:4:4
-  BYTE bChannelOrder;     // 1: blue first (blue in the low bits of a 16-bit pixel); else red first
-  BYTE reserved[3];
+    const BYTE* pInput;  // bottom-up rows: the first row in memory is the picture's bottom row
+    DWORD cbInput;       // bytes that may be read from pInput; nothing at or past it is touched
+    BYTE* pOutput;       // mode 1 writes the JPEG file here
+    DWORD cbOutput;      // in: capacity (mode 1); out: bytes written or needed, 0 on failure
+    DWORD nWidth;
+    DWORD nHeight;
+    LONG lPitch;         // the caller's pitch; the encoder always uses its own row length
+    WORD wBitsPerPixel;  // 8, 16, 24 or 32
+    BYTE bQuality;       // 1 to 100
+    BYTE bSampling;      // 0: 4:2:0, 1: 4:2:2, 2: 4:4:4
+    BYTE bChannelOrder;  // 1: blue first (blue in the low bits of a 16-bit pixel); else red first
+    BYTE reserved[3];
 };
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
@@ -58,10 +58,10 @@ static_assert(offsetof(JpegEncodeParams, reserved) == 33);
 // Result codes. A failure past the parameter checks is JPEG_ERR_BASE with stage and stream bits.
 #define JPEG_OK 0x0000
 #define JPEG_ERR_BASE 0x2000
-#define JPEG_ERR_SIZE 0x2030          // width or height is 0 (or does not fit the frame header)
-#define JPEG_ERR_PARAM 0x2F00         // quality, sampling or mode out of range
-#define JPEG_ERR_DEPTH 0x21A0         // bits per pixel not 8, 16, 24 or 32
-#define JPEG_ERR_STREAM 0x0005        // a stream read or write did not fit
+#define JPEG_ERR_SIZE 0x2030    // width or height is 0 (or does not fit the frame header)
+#define JPEG_ERR_PARAM 0x2F00   // quality, sampling or mode out of range
+#define JPEG_ERR_DEPTH 0x21A0   // bits per pixel not 8, 16, 24 or 32
+#define JPEG_ERR_STREAM 0x0005  // a stream read or write did not fit
 #define JPEG_ERR_APP0 0x0090
 #define JPEG_ERR_DHT 0x0040
 #define JPEG_ERR_DQT 0x0050

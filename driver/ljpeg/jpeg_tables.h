@@ -9,32 +9,28 @@ namespace jpeg {
 
 // Quantisation tables K.1 (luminance) and K.2 (chrominance), natural row-major order.
 inline constexpr BYTE kLumaQuant[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
+    16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
+    69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
+    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99,
 };
 inline constexpr BYTE kChromaQuant[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
 };
 
 // A Huffman table as the file carries it: 16 code-length counts, then the symbol values.
 struct HuffTable {
-  BYTE bits[16];
-  BYTE values[162];
-  int count;
+    BYTE bits[16];
+    BYTE values[162];
+    int count;
 };
 
 // K.3 luminance DC, K.5 luminance AC, K.4 chrominance DC, K.6 chrominance AC.
-inline constexpr HuffTable kLumaDc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                                     12};
-inline constexpr HuffTable kChromaDc = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                                       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                                       12};
+inline constexpr HuffTable kLumaDc = {
+    {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12};
+inline constexpr HuffTable kChromaDc = {
+    {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12};
 inline constexpr HuffTable kLumaAc = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71,
@@ -64,28 +60,28 @@ inline constexpr HuffTable kChromaAc = {
 // of a symbol are the count of value bits that follow its code, so the coder also gets the code shifted
 // left by that count and the length of code and value bits together: one OR puts a coefficient.
 struct HuffCodes {
-  WORD code[256];
-  BYTE size[256];
-  DWORD shifted[256];
-  BYTE total[256];
+    WORD code[256];
+    BYTE size[256];
+    DWORD shifted[256];
+    BYTE total[256];
 };
 
 // Canonical assignment: codes count up from 0 within a length and shift left at each longer length.
 constexpr HuffCodes DeriveCodes(const HuffTable& table) {
-  HuffCodes t{};
-  unsigned code = 0;
-  int k = 0;
-  for (int len = 1; len <= 16; ++len) {
-    for (int i = 0; i < table.bits[len - 1]; ++i, ++k) {
-      const BYTE sym = table.values[k];
-      t.code[sym] = static_cast<WORD>(code);
-      t.size[sym] = static_cast<BYTE>(len);
-      t.shifted[sym] = static_cast<DWORD>(code++) << (sym & 15);
-      t.total[sym] = static_cast<BYTE>(len + (sym & 15));
+    HuffCodes t{};
+    unsigned code = 0;
+    int k = 0;
+    for (int len = 1; len <= 16; ++len) {
+        for (int i = 0; i < table.bits[len - 1]; ++i, ++k) {
+            const BYTE sym = table.values[k];
+            t.code[sym] = static_cast<WORD>(code);
+            t.size[sym] = static_cast<BYTE>(len);
+            t.shifted[sym] = static_cast<DWORD>(code++) << (sym & 15);
+            t.total[sym] = static_cast<BYTE>(len + (sym & 15));
+        }
+        code <<= 1;
     }
-    code <<= 1;
-  }
-  return t;
+    return t;
 }
 
 inline constexpr HuffCodes kLumaDcCodes = DeriveCodes(kLumaDc);
@@ -95,16 +91,16 @@ inline constexpr HuffCodes kChromaAcCodes = DeriveCodes(kChromaAc);
 
 // Natural index of zig-zag position k: walk the anti-diagonals, alternating direction.
 constexpr std::array<BYTE, 64> MakeZigzag() {
-  std::array<BYTE, 64> z{};
-  int k = 0;
-  for (int d = 0; d < 15; ++d) {
-    const int lo = d < 8 ? 0 : d - 7, hi = d < 8 ? d : 7;
-    for (int i = lo; i <= hi; ++i) {
-      const int row = (d % 2 == 0) ? d - i : i;  // even diagonals run upwards
-      z[k++] = static_cast<BYTE>(row * 8 + (d - row));
+    std::array<BYTE, 64> z{};
+    int k = 0;
+    for (int d = 0; d < 15; ++d) {
+        const int lo = d < 8 ? 0 : d - 7, hi = d < 8 ? d : 7;
+        for (int i = lo; i <= hi; ++i) {
+            const int row = (d % 2 == 0) ? d - i : i;  // even diagonals run upwards
+            z[k++] = static_cast<BYTE>(row * 8 + (d - row));
+        }
     }
-  }
-  return z;
+    return z;
 }
 inline constexpr std::array<BYTE, 64> kZigzag = MakeZigzag();
 static_assert(kZigzag[2] == 8 && kZigzag[3] == 16 && kZigzag[5] == 2 && kZigzag[9] == 24 && kZigzag[63] == 63);
@@ -112,9 +108,9 @@ static_assert(kZigzag[2] == 8 && kZigzag[3] == 16 && kZigzag[5] == 2 && kZigzag[
 // One quantisation table of an encoding: the 8-bit values the file carries and, per natural
 // position, what the quantiser needs to divide by 8 x value without a division.
 struct QuantTable {
-  BYTE value[64];
-  DWORD reciprocal[64];  // ceil(2^20 / value)
-  DWORD bias[64];        // 4 x value, half the divisor
+    BYTE value[64];
+    DWORD reciprocal[64];  // ceil(2^20 / value)
+    DWORD bias[64];        // 4 x value, half the divisor
 };
 
 // Scales a base table for quality 1 to 100.

@@ -7,10 +7,10 @@ HINSTANCE g_hModule = nullptr;
 }
 
 DRVEXPORT BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) g_hModule = hModule;
-  return TRUE;
+    if (reason == DLL_PROCESS_ATTACH) g_hModule = hModule;
+    return TRUE;
 }
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hModule, DWORD reason, LPVOID reserved) {
-  return DllInitialize(hModule, reason, reserved);
+    return DllInitialize(hModule, reason, reserved);
 }

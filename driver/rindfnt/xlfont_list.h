@@ -6,16 +6,16 @@
 // An entry of the list: the font number n (its resources are ids 4n-3 .. 4n), the name (8-bit face name
 // or UTF-16 family name, zero-padded) and the kind (the font's character set).
 struct XLFontEntry {
-  WORD wFontNumber;
-  BYTE name[64];
-  WORD wKind;
+    WORD wFontNumber;
+    BYTE name[64];
+    WORD wKind;
 };
 static_assert(sizeof(XLFontEntry) == 68);
 
 // An item of the model data's "XLUserDeviceFont" section: enable 0 removes the named font.
 struct XLFontFilterItem {
-  CHAR szName[32];
-  DWORD dwEnable;
+    CHAR szName[32];
+    DWORD dwEnable;
 };
 static_assert(sizeof(XLFontFilterItem) == 36);
 

@@ -11,34 +11,34 @@ SNMP_API LPVOID WINAPI SnmpUtilMemAlloc(UINT nBytes) { return std::calloc(1, nBy
 SNMP_API void WINAPI SnmpUtilMemFree(LPVOID pMem) { std::free(pMem); }
 
 SNMP_API void WINAPI SnmpUtilOidFree(AsnObjectIdentifier* oid) {
-  if (!oid) return;
-  std::free(oid->ids);
-  oid->ids = nullptr;
-  oid->idLength = 0;
+    if (!oid) return;
+    std::free(oid->ids);
+    oid->ids = nullptr;
+    oid->idLength = 0;
 }
 
 SNMP_API void WINAPI SnmpUtilVarBindFree(SnmpVarBind* vb) {
-  if (!vb) return;
-  SnmpUtilOidFree(&vb->name);
-  switch (vb->value.asnType) {
-    case ASN_OBJECTIDENTIFIER: SnmpUtilOidFree(&vb->value.asnValue.object); break;
-    case ASN_OCTETSTRING:
-    case ASN_BITS:
-    case ASN_SEQUENCE:
-    case ASN_IPADDRESS:
-    case ASN_OPAQUE:
-      if (vb->value.asnValue.string.dynamic) std::free(vb->value.asnValue.string.stream);
-      vb->value.asnValue.string = {};
-      break;
-    default: break;
-  }
-  vb->value.asnType = ASN_NULL;
+    if (!vb) return;
+    SnmpUtilOidFree(&vb->name);
+    switch (vb->value.asnType) {
+        case ASN_OBJECTIDENTIFIER: SnmpUtilOidFree(&vb->value.asnValue.object); break;
+        case ASN_OCTETSTRING:
+        case ASN_BITS:
+        case ASN_SEQUENCE:
+        case ASN_IPADDRESS:
+        case ASN_OPAQUE:
+            if (vb->value.asnValue.string.dynamic) std::free(vb->value.asnValue.string.stream);
+            vb->value.asnValue.string = {};
+            break;
+        default: break;
+    }
+    vb->value.asnType = ASN_NULL;
 }
 
 SNMP_API void WINAPI SnmpUtilVarBindListFree(SnmpVarBindList* vbl) {
-  if (!vbl) return;
-  for (UINT i = 0; vbl->list && i < vbl->len; ++i) SnmpUtilVarBindFree(&vbl->list[i]);
-  std::free(vbl->list);
-  vbl->list = nullptr;
-  vbl->len = 0;
+    if (!vbl) return;
+    for (UINT i = 0; vbl->list && i < vbl->len; ++i) SnmpUtilVarBindFree(&vbl->list[i]);
+    std::free(vbl->list);
+    vbl->list = nullptr;
+    vbl->len = 0;
 }

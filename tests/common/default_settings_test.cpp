@@ -19,8 +19,7 @@ namespace {
 using mt::Bytes;
 
 // A UTF-16 field of a packed record, by copy.
-std::string WideAt(const void* rec, size_t offset, size_t chars)
-{
+std::string WideAt(const void* rec, size_t offset, size_t chars) {
     std::vector<WCHAR> copy(chars + 1, 0);
     std::memcpy(copy.data(), static_cast<const BYTE*>(rec) + offset, chars * sizeof(WCHAR));
     return mt::Narrow(copy.data());
@@ -75,8 +74,7 @@ protected:
 
     // Builds the defaults of base + source and hands them to check while the model is alive.
     void Build(const std::string& source, const Check& check, LPCSTR locale = nullptr, BOOL full = TRUE,
-               HMODULE module = nullptr, LPCWSTR fontLibrary = nullptr, bool colourDevice = true)
-    {
+               HMODULE module = nullptr, LPCWSTR fontLibrary = nullptr, bool colourDevice = true) {
         std::string base = kBase;
         if (!colourDevice) base.replace(base.find("TRUE"), 4, "FALSE");
         mt::File f = Open(mt::Compile(base + source));
@@ -92,8 +90,7 @@ protected:
 };
 
 // The cases the defaults are known by, each from a fixture of its own.
-TEST_F(DefaultSettings, FieldsFromFixtureModels)
-{
+TEST_F(DefaultSettings, FieldsFromFixtureModels) {
     struct Case {
         const char* what;
         std::string source;
@@ -262,8 +259,7 @@ TEST_F(DefaultSettings, FieldsFromFixtureModels)
 
 // The watermark: the default item's record, and the grey of "WM_TextDensity" on models that print
 // watermarks in grey.
-TEST_F(DefaultSettings, WatermarkColour)
-{
+TEST_F(DefaultSettings, WatermarkColour) {
     const std::string watermarks = std::string(kWatermarkKind) +
                                    "key Watermark wm_item\n  default WM_Red\n  item name=WM_None title=\"<None>\"\n"
                                    "  item name=WM_Red title=\"Red\" text=\"SECRET\" font=\"Arial\" style=3 size=60 "
@@ -307,8 +303,7 @@ TEST_F(DefaultSettings, WatermarkColour)
 
 // Defaults named in the option lists of the user interface: which of the key's items the list keeps
 // decides whether the default stands.
-TEST_F(DefaultSettings, OptionListsOfTheUserInterface)
-{
+TEST_F(DefaultSettings, OptionListsOfTheUserInterface) {
     struct Case {
         const char* what;
         std::string source;
@@ -384,8 +379,7 @@ TEST_F(DefaultSettings, OptionListsOfTheUserInterface)
 }
 
 // A locale measuring in U.S. units shows the custom sizes in inches.
-TEST_F(DefaultSettings, UnitsOfTheLocale)
-{
+TEST_F(DefaultSettings, UnitsOfTheLocale) {
     for (LCID locale : {LCID(0x0409), LCID(0x0407)}) {
         ASSERT_TRUE(PlatSetLocale(locale));
         const LONG us = locale == 0x0409;
@@ -404,18 +398,15 @@ TEST_F(DefaultSettings, UnitsOfTheLocale)
 
 class FontSubstitution : public DefaultSettings {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         library_ = LoadLibraryW(mt::Wide(zt::BinDir() + "/ZELTOR_F.DLL").c_str());
         ASSERT_NE(library_, nullptr) << "build/bin/ZELTOR_F.DLL";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (library_ != nullptr) FreeLibrary(library_);
     }
     // The device fonts the library lists, by their ANSI names, with their font numbers.
-    std::vector<std::pair<std::string, WORD>> DeviceFonts()
-    {
+    std::vector<std::pair<std::string, WORD>> DeviceFonts() {
         auto init = reinterpret_cast<BOOL(WINAPI*)(DWORD)>(GetProcAddress(library_, "InitXLFontData"));
         auto count = reinterpret_cast<WORD(WINAPI*)()>(GetProcAddress(library_, "GetXLFontCount"));
         auto data = reinterpret_cast<BOOL(WINAPI*)(WORD, WORD*, LPVOID, DWORD, WORD*)>(
@@ -434,8 +425,7 @@ protected:
         term(0);
         return fonts;
     }
-    static std::string SubList(const std::vector<std::pair<std::string, std::string>>& rows)
-    {
+    static std::string SubList(const std::vector<std::pair<std::string, std::string>>& rows) {
         std::string s = "kind sub_row 64\n  tt char[32] @0\n  dev char[32] @32\nend\nkey XLFontSubList sub_row\n";
         for (const auto& [tt, dev] : rows) s += "  item tt=\"" + tt + "\" dev=\"" + dev + "\"\n";
         return s + "end\n";
@@ -445,8 +435,7 @@ protected:
 
 // Thirty items whose device fonts all exist fill the 27 rows; a device font the library lacks drops
 // its item; the rows carry the library's font numbers and the byte sums of the TrueType names.
-TEST_F(FontSubstitution, RowsFromTheLibrary)
-{
+TEST_F(FontSubstitution, RowsFromTheLibrary) {
     const auto fonts = DeviceFonts();
     ASSERT_GE(fonts.size(), 30u);
     std::vector<std::pair<std::string, std::string>> rows;
@@ -477,8 +466,7 @@ TEST_F(FontSubstitution, RowsFromTheLibrary)
 }
 
 // Without the library the nine built-in rows stay; with it but without the list the table is empty.
-TEST_F(FontSubstitution, WithoutTheLibraryOrTheList)
-{
+TEST_F(FontSubstitution, WithoutTheLibraryOrTheList) {
     struct Case {
         const char* what;
         bool library;
@@ -512,8 +500,7 @@ TEST_F(FontSubstitution, WithoutTheLibraryOrTheList)
 
 // A truncated or corrupted model file builds defaults that still pass their checks, and no build
 // reads or writes outside what holds it (the sanitizer build checks that).
-TEST_F(DefaultSettings, DamagedModelFiles)
-{
+TEST_F(DefaultSettings, DamagedModelFiles) {
     const Bytes full = ReadFile(zt::BinDir() + "/ZELTOR_D.ZPD");
     ASSERT_GT(full.size(), 1000u);
     std::vector<Bytes> files;
@@ -544,8 +531,7 @@ TEST_F(DefaultSettings, DamagedModelFiles)
 
 // The library's built-in settings from the default model: built once, then only read; a default
 // DriverDevMode and DEVMODEEXT made from them pass their checks.
-TEST_F(DefaultSettings, BuiltInSettingsOfTheDefaultModel)
-{
+TEST_F(DefaultSettings, BuiltInSettingsOfTheDefaultModel) {
     // Before start-up the compiled images stand.
     auto compiled = std::make_unique<OEMDEV>();
     FillCompiledOemDevDefaults(compiled.get());

@@ -20,21 +20,16 @@ namespace {
 
 using mt::Bytes;
 
-std::string Text(const WCHAR* s)
-{
-    return s != nullptr ? mt::Narrow(s) : "(null)";
-}
+std::string Text(const WCHAR* s) { return s != nullptr ? mt::Narrow(s) : "(null)"; }
 
 // A row's text by copy (the rows are packed).
-std::string RowText(const OptionItem& row)
-{
+std::string RowText(const OptionItem& row) {
     WCHAR text[49] = {};
     std::memcpy(text, reinterpret_cast<const BYTE*>(&row) + offsetof(OptionItem, szText), 96);
     return mt::Narrow(text);
 }
 
-std::vector<std::string> Names(const OptionItem* rows)
-{
+std::vector<std::string> Names(const OptionItem* rows) {
     std::vector<std::string> names;
     for (; rows != nullptr && rows->dwSize != 0 && rows->szName[0] != 0; ++rows) names.emplace_back(rows->szName);
     return names;
@@ -45,8 +40,7 @@ protected:
     // The default DEVOPTION and the table of source, handed to check while the model is alive.
     void Build(const std::string& source,
                const std::function<void(const DEVOPTION&, const DeviceOptionRow*, const ModelData&)>& check,
-               LPCSTR locale = nullptr)
-    {
+               LPCSTR locale = nullptr) {
         mt::File f = Open(mt::Compile(source));
         ASSERT_NE(f, nullptr);
         mt::Model m(LoadFeatureOptionLists(f.get()));
@@ -59,8 +53,7 @@ protected:
         FreeDeviceOptionTable(table);
     }
     static std::string OptionKey(const std::string& name, const std::vector<std::string>& values,
-                                 const std::string& def)
-    {
+                                 const std::string& def) {
         std::string s = "key " + name + " text\n";
         if (!def.empty()) s += "  default " + def + "\n";
         for (const std::string& v : values) s += "  item name=" + v + " text=\"" + v + " text\"\n";
@@ -72,8 +65,7 @@ const char* const kOptionKind = "kind dev_option 28\n  name str8 @0\n  text wstr
 
 // Seventy options build seventy rows, but the record holds the count and default indices of the
 // first 64 only.
-TEST_F(DeviceOptions, SixtyFourOptionCap)
-{
+TEST_F(DeviceOptions, SixtyFourOptionCap) {
     std::string source = std::string(kOptionKind) + "key DeviceOption dev_option\n";
     for (int i = 0; i < 70; ++i)
         source += "  item name=Op" + std::to_string(i) + " text=\"Option " + std::to_string(i) + "\"\n";
@@ -100,8 +92,7 @@ TEST_F(DeviceOptions, SixtyFourOptionCap)
 }
 
 // The values a model does not offer are left out, and the default index counts the values kept.
-TEST_F(DeviceOptions, ValueFilters)
-{
+TEST_F(DeviceOptions, ValueFilters) {
     struct Case {
         const char* what;
         const char* features;
@@ -164,8 +155,7 @@ TEST_F(DeviceOptions, ValueFilters)
 
 // An option whose value key is missing leaves no table and no options in the record, whatever the
 // record held; so does a missing "DeviceOption".
-TEST_F(DeviceOptions, NoTableWithoutEveryValueList)
-{
+TEST_F(DeviceOptions, NoTableWithoutEveryValueList) {
     for (const std::string& source :
          {std::string(kOptionKind) + "key DeviceOption dev_option\n  item name=OpA\n  item name=OpMissing\nend\n" +
               OptionKey("OpA", {"A1", "A2"}, "A2"),
@@ -183,8 +173,7 @@ TEST_F(DeviceOptions, NoTableWithoutEveryValueList)
 
 // The default DEVOPTION: paper and media of every tray row (a value of 0 keeps the compiled one) and
 // the device settings the model's features decide.
-TEST_F(DeviceOptions, DefaultDevOption)
-{
+TEST_F(DeviceOptions, DefaultDevOption) {
     const std::string papers =
         "key PaperSize paper\n  default A4\n  item name=A4 code=9\n  item name=Letter code=1\nend\n"
         "key MediaType option\n  default Coated\n  item name=Plain value=1\n  item name=Coated value=7\nend\n"
@@ -237,8 +226,7 @@ TEST_F(DeviceOptions, DefaultDevOption)
 
 // ---- media-type lists and weight texts ----
 
-TEST_F(DeviceOptions, MediaTypeLists)
-{
+TEST_F(DeviceOptions, MediaTypeLists) {
     const std::string source =
         "key PaperSize paper\n  default A4\n  item name=A4 text=\"A4 paper\" code=9\n"
         "  item name=UsePaperSize text=\"Same\" code=300\n  item name=OutPaperAuto code=301\n  item name=B5 "
@@ -272,8 +260,7 @@ TEST_F(DeviceOptions, MediaTypeLists)
     FreeMediaTypeLists(lists);
 }
 
-TEST_F(DeviceOptions, WeightTexts)
-{
+TEST_F(DeviceOptions, WeightTexts) {
     const std::string source =
         "settings FeatureSetting\n  MediaType_WeightUnit = Enable\nend\n"
         "key MediaWeight short_option\n  default W1\n  item name=W1 text=\"Light\" value=1\n  item name=W2 "
@@ -330,8 +317,7 @@ TEST_F(DeviceOptions, WeightTexts)
 // The shipped weight classes in each unit the model offers: every class reads in the unit, and in
 // pounds the classes follow each other without sharing a pound, each pound one whose weight rounds
 // into the class's g/m2.
-TEST_F(DeviceOptions, TheShippedWeightClassesReadInEveryUnit)
-{
+TEST_F(DeviceOptions, TheShippedWeightClassesReadInEveryUnit) {
     mt::File f = Open(ReadFile(zt::BinDir() + "/ZELTOR_D.ZPD"));
     ASSERT_NE(f, nullptr);
     mt::Model m(LoadFeatureOptionLists(f.get()));
@@ -376,28 +362,24 @@ TEST_F(DeviceOptions, TheShippedWeightClassesReadInEveryUnit)
 
 class FixSettings : public zt::MachineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::u16string folder = mt::Wide(root_.path());
         ASSERT_TRUE(PlatInstallPrinter(u"Office", u"ZELTOR TL8810", folder.c_str(), u"FILE:", nullptr));
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         WCHAR name[] = u"Office";
         ASSERT_TRUE(OpenPrinterW(name, &printer_, &defaults));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (printer_ != nullptr) ClosePrinter(printer_);
     }
-    void Store(const Bytes& value)
-    {
+    void Store(const Bytes& value) {
         WCHAR name[] = u"DD-FixSetting";
         ASSERT_EQ(SetPrinterDataW(printer_, name, REG_BINARY, const_cast<BYTE*>(value.data()),
                                   static_cast<DWORD>(value.size())),
                   static_cast<DWORD>(ERROR_SUCCESS));
     }
     // A block naming features, padded or cut to size bytes.
-    static Bytes Block(DWORD count, const std::vector<std::string>& names, size_t size)
-    {
+    static Bytes Block(DWORD count, const std::vector<std::string>& names, size_t size) {
         Bytes b(FIX_SETTING_SIZE, 0);
         std::memcpy(b.data(), &count, 4);
         for (size_t i = 0; i < names.size(); ++i) std::memcpy(&b[4 + 64 * i], names[i].data(), names[i].size());
@@ -408,8 +390,7 @@ protected:
 };
 
 // Only a value of exactly 452 bytes is a list; any other size, or none, fixes nothing.
-TEST_F(FixSettings, SizeOfTheValue)
-{
+TEST_F(FixSettings, SizeOfTheValue) {
     FixSetting fix;
     EXPECT_FALSE(ReadFixSetting(printer_, &fix)) << "no value";
     EXPECT_EQ(fix.dwCount, 0u);
@@ -426,8 +407,7 @@ TEST_F(FixSettings, SizeOfTheValue)
 
 // The names are compared without case and only the first count of them (at most seven) count; a
 // name that fills its 64 bytes is compared as far as it goes.
-TEST_F(FixSettings, Names)
-{
+TEST_F(FixSettings, Names) {
     const std::string full64(64, 'F');
     Store(Block(99, {"Staple", "A", "B", "C", "D", "E", full64}, FIX_SETTING_SIZE));
     FixSetting fix;
@@ -443,8 +423,7 @@ TEST_F(FixSettings, Names)
 
 // Secure print is fixed when the model fixes it and either the device option or the DEVOPTION's own
 // flag says so, unless the printer's fixed features name the output method.
-TEST(SecurePrintFixed, ModelOptionFlagAndFixedOutputMethod)
-{
+TEST(SecurePrintFixed, ModelOptionFlagAndFixedOutputMethod) {
     OptionItem values[3] = {};
     for (OptionItem& v : values) v.dwSize = sizeof(OptionItem);
     std::strcpy(values[0].szName, "DisOpFixSecurePrint");
@@ -466,9 +445,9 @@ TEST(SecurePrintFixed, ModelOptionFlagAndFixedOutputMethod)
         const FixSetting* fix;
         BOOL fixed;
     } cases[] = {
-        {1, 1, 0, nullptr, TRUE},       {2, 0, 1, nullptr, TRUE},      {1, 0, 0, nullptr, FALSE},
-        {0, 1, 1, nullptr, FALSE},      {3, 1, 1, nullptr, FALSE},     {1, 5, 0, nullptr, FALSE},
-        {1, -1, 0, nullptr, FALSE},     {1, 1, 0, &outputFixed, FALSE}, {2, 0, 1, &outputFixed, FALSE},
+        {1, 1, 0, nullptr, TRUE},      {2, 0, 1, nullptr, TRUE},       {1, 0, 0, nullptr, FALSE},
+        {0, 1, 1, nullptr, FALSE},     {3, 1, 1, nullptr, FALSE},      {1, 5, 0, nullptr, FALSE},
+        {1, -1, 0, nullptr, FALSE},    {1, 1, 0, &outputFixed, FALSE}, {2, 0, 1, &outputFixed, FALSE},
         {1, 1, 0, &stapleFixed, TRUE},
     };
     auto model = std::make_unique<ModelData>();
@@ -491,8 +470,7 @@ TEST(SecurePrintFixed, ModelOptionFlagAndFixedOutputMethod)
 
 // A value chosen by name: option names compare with case, value names without; an option or value the
 // table lacks (or an option past the first 64) selects nothing and leaves the choice as it was.
-TEST(DeviceOptionChoice, SelectsByNameOrLeavesTheChoice)
-{
+TEST(DeviceOptionChoice, SelectsByNameOrLeavesTheChoice) {
     OptionItem memory[4] = {}, hdd[3] = {};
     for (OptionItem* list : {memory, hdd})
         for (int i = 0; i < 3; ++i) list[i].dwSize = sizeof(OptionItem);

@@ -22,17 +22,28 @@ TEST_F(ModelData_, BuiltInValuesWithoutTheSettings) {
     };
     const Case cases[] = {
         {"Pattern", [](const ModelData& m) { return std::vector<LONG>{m.Pattern}; }, {1}},
-        {"Separators", [](const ModelData& m) { return std::vector<LONG>{m.Separator_HostName, m.Separator_AccessNum}; }, {1, 1}},
+        {"Separators",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.Separator_HostName, m.Separator_AccessNum};
+         },
+         {1, 1}},
         {"ChapterMaxCnt", [](const ModelData& m) { return std::vector<LONG>{m.ChapterMaxCnt}; }, {30}},
         {"PPS_LVEditLines", [](const ModelData& m) { return std::vector<LONG>{m.PPS_LVEditLines}; }, {20}},
         {"SNMP-MIBResendTime", [](const ModelData& m) { return std::vector<LONG>{m.SNMP_MIBResendTime}; }, {7}},
         {"Dlg_ColorAdjust off, kind 1",
-         [](const ModelData& m) { return std::vector<LONG>{m.Dlg_ColorAdjust, m.Dlg_ColorAdjustType}; }, {0, 1}},
-        {"Zoom 25 to 400", [](const ModelData& m) { return std::vector<LONG>{m.Zoom_Min, m.Zoom_Max}; }, {25, 400}},
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.Dlg_ColorAdjust, m.Dlg_ColorAdjustType};
+         },
+         {0, 1}},
+        {"Zoom 25 to 400",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.Zoom_Min, m.Zoom_Max};
+         },
+         {25, 400}},
         {"kinds preset to 1",
          [](const ModelData& m) {
-             return std::vector<LONG>{m.Dlg_ColorSetting, m.ImageShiftType, m.PageNumberType, m.Dlg_MediaType,
-                                      m.Dlg_EasySet, m.SoftOverlay_DlgType, m.EntryPaperType};
+             return std::vector<LONG>{m.Dlg_ColorSetting, m.ImageShiftType,      m.PageNumberType, m.Dlg_MediaType,
+                                      m.Dlg_EasySet,      m.SoftOverlay_DlgType, m.EntryPaperType};
          },
          {1, 1, 1, 1, 1, 1, 1}},
         {"kinds preset to 0",
@@ -41,34 +52,65 @@ TEST_F(ModelData_, BuiltInValuesWithoutTheSettings) {
                                       m.CopyProtect_DlgType, m.Watermark_DrawType};
          },
          {0, 0, 0, 0, 0}},
-        {"switches on", [](const ModelData& m) {
-             return std::vector<LONG>{m.JobRetention, m.Collate, m.AutoAcquireCustomPaper, m.MediaTypeInfo,
-                                      m.VerifyAuthentic, m.PBCoverSize, m.SaveBlankPaper, m.UserAuthentication_M,
-                                      m.PublicUserAuthentication, m.DPE_PN_ChapterNum, m.ColAdj_Smoothing};
+        {"switches on",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.JobRetention,
+                                      m.Collate,
+                                      m.AutoAcquireCustomPaper,
+                                      m.MediaTypeInfo,
+                                      m.VerifyAuthentic,
+                                      m.PBCoverSize,
+                                      m.SaveBlankPaper,
+                                      m.UserAuthentication_M,
+                                      m.PublicUserAuthentication,
+                                      m.DPE_PN_ChapterNum,
+                                      m.ColAdj_Smoothing};
          },
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        {"switches off", [](const ModelData& m) {
-             return std::vector<LONG>{m.Staple, m.BookletCentering, m.PopupUserSettingDlg, m.FixUserNamePassword,
-                                      m.SecurePrintModeChoice, m.CopyProtect, m.Overlay_Shared, m.UserAuthentication2};
+        {"switches off",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.Staple,
+                                      m.BookletCentering,
+                                      m.PopupUserSettingDlg,
+                                      m.FixUserNamePassword,
+                                      m.SecurePrintModeChoice,
+                                      m.CopyProtect,
+                                      m.Overlay_Shared,
+                                      m.UserAuthentication2};
          },
          {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"maps that leave their preset", [](const ModelData& m) {
-             return std::vector<LONG>{m.PPS_TabTextColor, m.Overlay_DlgType, m.SelectColorUI, m.SnmpSetting,
-                                      m.WatermarkColor, m.DateTimePageColor, m.OverlayInfoColor, m.Rotate180};
+        {"maps that leave their preset",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.PPS_TabTextColor, m.Overlay_DlgType,   m.SelectColorUI,    m.SnmpSetting,
+                                      m.WatermarkColor,   m.DateTimePageColor, m.OverlayInfoColor, m.Rotate180};
          },
          {1, 1, 1, 1, 1, 1, 1, 0}},
-        {"fixed values", [](const ModelData& m) {
-             return std::vector<LONG>{m.Fixed32, m.Fixed124, m.Fixed824, m.Fixed832, m.Fixed836,
-                                      m.DPE_PN_ChapterNumMax, m.DPE_PN_ChapterNumMin};
+        {"fixed values",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.Fixed32,
+                                      m.Fixed124,
+                                      m.Fixed824,
+                                      m.Fixed832,
+                                      m.Fixed836,
+                                      m.DPE_PN_ChapterNumMax,
+                                      m.DPE_PN_ChapterNumMin};
          },
          {0, 1, 1, 1, 1, 100, 1}},
-        {"My Tab", [](const ModelData& m) {
+        {"My Tab",
+         [](const ModelData& m) {
              return std::vector<LONG>{m.MyTab_Open, m.MyTab_Edit_Client, m.MyTab_OpenGiven, m.MyTab_Management};
          },
          {0, 0, 0, 0}},
-        {"no lists, no device", [](const ModelData& m) {
-             return std::vector<LONG>{m.pPaperSize != nullptr, m.pInTray != nullptr, m.pMachineInfo != nullptr,
-                                      m.MachineInfoCount, m.PrintRatePPM, m.FigureType, m.Country, m.Copies_Max};
+        {"no lists, no device",
+         [](const ModelData& m) {
+             return std::vector<LONG>{m.pPaperSize != nullptr,
+                                      m.pInTray != nullptr,
+                                      m.pMachineInfo != nullptr,
+                                      m.MachineInfoCount,
+                                      m.PrintRatePPM,
+                                      m.FigureType,
+                                      m.Country,
+                                      m.Copies_Max};
          },
          {0, 0, 0, 0, 0, 0, 0, 0}},
     };
@@ -82,7 +124,7 @@ TEST_F(ModelData_, BuiltInValuesWithoutTheSettings) {
 }
 
 struct RuleCase {
-    const char* block;   // the setting block the lines go into
+    const char* block;  // the setting block the lines go into
     const char* lines;
     Getter get;
     std::vector<LONG> want;
@@ -125,8 +167,10 @@ TEST_F(ModelData_, SettingRules) {
         {"FeatureSetting", "SeparatePagePrint = Enable", F(m.SeparatePagePrint, m.SeparatePagePrintDriver), {1, 0}},
         {"FeatureSetting", "SeparatePagePrint = Disable", F(m.SeparatePagePrint, m.SeparatePagePrintDriver), {0, 0}},
         {"FeatureSetting", "BindingEdge = 4bind", F(m.BindingEdge), {1}},
-        {"FeatureSetting", "HeaderFooterNumber = Number",
-         F(m.HeaderFooterNumber_HeaderFooter, m.HeaderFooterNumber_Number), {0, 1}},
+        {"FeatureSetting",
+         "HeaderFooterNumber = Number",
+         F(m.HeaderFooterNumber_HeaderFooter, m.HeaderFooterNumber_Number),
+         {0, 1}},
         {"FeatureSetting", "UserAuthentication = Enable", F(m.UserAuthentication, m.UserAuthentication2), {1, 1}},
         {"FeatureSetting", "ColorProfileSource = quorvix", F(m.ColorProfileSource), {1}},
         {"FeatureSetting", "Overlay_DlgType = PrinterOverlay", F(m.Overlay_DlgType), {0}},
@@ -140,9 +184,18 @@ TEST_F(ModelData_, SettingRules) {
         {"FeatureSetting", "SnmpSetting = Disable", F(m.SnmpSetting), {0}},
         {"FeatureSetting", "SnmpSetting = Bogus", F(m.SnmpSetting), {1}},
         {"FeatureSetting", "WatermarkColor = TypeMono", F(m.WatermarkColor), {2}},
-        {"FeatureSetting", "CopyProtect_DlgType = DriverTYPE4", F(m.CopyProtect_DlgTypeDriver, m.CopyProtect_DlgType), {1, 4}},
-        {"FeatureSetting", "CopyProtect_DlgType = TYPE5", F(m.CopyProtect_DlgTypeDriver, m.CopyProtect_DlgType), {0, 5}},
-        {"FeatureSetting", "CopyProtect_DlgType = Bogus", F(m.CopyProtect_DlgTypeDriver, m.CopyProtect_DlgType), {0, 1}},
+        {"FeatureSetting",
+         "CopyProtect_DlgType = DriverTYPE4",
+         F(m.CopyProtect_DlgTypeDriver, m.CopyProtect_DlgType),
+         {1, 4}},
+        {"FeatureSetting",
+         "CopyProtect_DlgType = TYPE5",
+         F(m.CopyProtect_DlgTypeDriver, m.CopyProtect_DlgType),
+         {0, 5}},
+        {"FeatureSetting",
+         "CopyProtect_DlgType = Bogus",
+         F(m.CopyProtect_DlgTypeDriver, m.CopyProtect_DlgType),
+         {0, 1}},
         {"FeatureSetting", "MyTab_Open = only", F(m.MyTab_Open, m.MyTab_OpenGiven), {2, 2}},
         {"FeatureSetting", "MyTab_Open_Client = ON", F(m.MyTab_Open_Client, m.MyTab_Open_ClientGiven), {1, 1}},
         {"FeatureSetting", "MyTab_Edit = always", F(m.MyTab_Edit), {0}},
@@ -175,10 +228,14 @@ TEST_F(ModelData_, OrderDependentRules) {
         {"", "OHP_Interleave = Enable\nOHP_Interleave_op = Bogus", F(m.OHP_Interleave, m.OHP_Interleave_op), {1, 1}},
         {"", "OHP_Interleave_op = Bogus\nOHP_Interleave = Enable", F(m.OHP_Interleave, m.OHP_Interleave_op), {1, 0}},
         {"", "OHP_Interleave = Enable\nOHP_Interleave_op = Disable", F(m.OHP_Interleave_op), {0}},
-        {"", "Overlay_DlgType = SoftAndPrinter2Overlay\nSoftOverlay_DlgType = TYPE2\nOverlay_Shared = Enable",
-         F(m.Overlay_Shared), {1}},
-        {"", "Overlay_Shared = Enable\nOverlay_DlgType = SoftAndPrinter2Overlay\nSoftOverlay_DlgType = TYPE2",
-         F(m.Overlay_Shared), {0}},
+        {"",
+         "Overlay_DlgType = SoftAndPrinter2Overlay\nSoftOverlay_DlgType = TYPE2\nOverlay_Shared = Enable",
+         F(m.Overlay_Shared),
+         {1}},
+        {"",
+         "Overlay_Shared = Enable\nOverlay_DlgType = SoftAndPrinter2Overlay\nSoftOverlay_DlgType = TYPE2",
+         F(m.Overlay_Shared),
+         {0}},
         {"", "Overlay_DlgType = SoftAndPrinter2Overlay\nOverlay_Shared = Enable", F(m.Overlay_Shared), {0}},
         {"", "CopyProtect = TYPE2", F(m.CopyProtect, m.Watermark_DrawType), {2, 1}},
         {"", "CopyProtect = TYPE3", F(m.CopyProtect, m.Watermark_DrawType), {0, 1}},
@@ -186,12 +243,18 @@ TEST_F(ModelData_, OrderDependentRules) {
         {"", "CopyProtect = TYPE2\nWatermark_DrawType = TYPE5", F(m.CopyProtect, m.Watermark_DrawType), {2, 5}},
         {"", "Watermark_DrawType = TYPE5\nCopyProtect = TYPE2", F(m.CopyProtect, m.Watermark_DrawType), {2, 1}},
         {"", "FixUserNamePassword = Enable", F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth), {0, 0}},
-        {"", "FixUserNamePassword = Enable\nFixUserNamePasswordTargetAuth = \"GeneralSV, Engin\"",
-         F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth), {1, 3}},
-        {"", "FixUserNamePasswordTargetAuth = \"engin\tother\"\nFixUserNamePassword = Enable",
-         F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth), {1, 1}},
-        {"", "FixUserNamePassword = Enable\nFixUserNamePasswordTargetAuth = Engine",
-         F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth), {0, 0}},
+        {"",
+         "FixUserNamePassword = Enable\nFixUserNamePasswordTargetAuth = \"GeneralSV, Engin\"",
+         F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth),
+         {1, 3}},
+        {"",
+         "FixUserNamePasswordTargetAuth = \"engin\tother\"\nFixUserNamePassword = Enable",
+         F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth),
+         {1, 1}},
+        {"",
+         "FixUserNamePassword = Enable\nFixUserNamePasswordTargetAuth = Engine",
+         F(m.FixUserNamePassword, m.FixUserNamePasswordTargetAuth),
+         {0, 0}},
     };
     for (const RuleCase& c : cases) {
         std::string lines = c.lines;
@@ -261,14 +324,16 @@ end
     EXPECT_EQ(+m->ColAdj_Brightness_Min, -50);
     EXPECT_EQ(+m->ColAdj_Brightness_Max, 50);
 
-    Model plain = Load(std::string("key NME_StartNumber\n  range min=1 max=50 default=1\nend\n"
-                                   "key NME2_StartNumber\n  range min=5 max=70 default=5\nend\n"));
+    Model plain =
+        Load(std::string("key NME_StartNumber\n  range min=1 max=50 default=1\nend\n"
+                         "key NME2_StartNumber\n  range min=5 max=70 default=5\nend\n"));
     EXPECT_EQ(+plain->NME_StartNumber_Max, 50);
 }
 
 TEST_F(ModelData_, LoadRangeByNameAndCountry) {
-    mt::File f = Open(mt::Compile("key Copies\n  range min=1 max=9999 default=3\nend\n"
-                                  "key Country country\n  item code=1033\nend\n"));
+    mt::File f =
+        Open(mt::Compile("key Copies\n  range min=1 max=9999 default=3\nend\n"
+                         "key Country country\n  item code=1033\nend\n"));
     LONG range[3] = {7, 7, 7};
     EXPECT_TRUE(LoadRangeByName(f.get(), "copies", range));
     EXPECT_EQ(std::vector<LONG>(range, range + 3), (std::vector<LONG>{9999, 1, 3}));
@@ -280,7 +345,7 @@ TEST_F(ModelData_, LoadRangeByNameAndCountry) {
 
 TEST_F(ModelData_, ParseTypeNumber) {
     const std::pair<const char*, int> cases[] = {
-        {"TYPE1", 1}, {"type255", 255}, {"TYPE256", 0}, {"TYPE0", 0}, {"TYPE01", 0},
+        {"TYPE1", 1}, {"type255", 255}, {"TYPE256", 0}, {"TYPE0", 0},       {"TYPE01", 0},
         {"TYPE", 0},  {"TYPE2x", 0},    {" TYPE2", 0},  {"DriverTYPE2", 0}, {"", 0},
     };
     for (const auto& [text, n] : cases) EXPECT_EQ(ParseTypeNumber(text), n) << text;

@@ -43,11 +43,11 @@ TEST_F(OptionLists, RecordTemplateOfEachShape) {
         size_t field;
         DWORD size;
         DWORD textChars;
-        DWORD param;       // 0: none
+        DWORD param;  // 0: none
         bool marker;
         bool endSize;
         bool endMarker;
-        LONG second;       // value of the second record (the item's or its index)
+        LONG second;  // value of the second record (the item's or its index)
     };
     const Case cases[] = {
         {"DoubleSides", "short_option", offsetof(ModelData, pDoubleSides), 144, 48, 0, true, false, false, 6},
@@ -127,26 +127,66 @@ TEST_F(OptionLists, ValueRules) {
     };
     const Case cases[] = {
         // The weight units match with case; others get no value and no text.
-        {"MediaType_WeightUnitDev", "short_option", offsetof(ModelData, pMediaType_WeightUnitDev),
-         {"WeightUnit_G_m2", "WeightUnit_Lb_Tagx500", "WeightUnit_kg_Ax1000"}, {0, 10, 2}, {false, true, true}},
-        {"OutlineArea", "short_option", offsetof(ModelData, pOutlineArea),
-         {"OutlineArea_All", "OutlineArea_textAndGraphics"}, {1, 0}, {true, false}},
-        {"ZoomAuto", "short_option", offsetof(ModelData, pZoomAuto), {"ZoomManual", "ZoomAuto", "zoomauto_x"},
-         {0, 1, 0}, {true, true, true}},
-        {"ColAdj_ColConf", "text", offsetof(ModelData, pColAdj_ColConf),
-         {"ColAdj_ColConf_Device", "colAdj_colConf_manual"}, {102, 0}, {true, true}},
-        // These ignore case.
-        {"NME_Density", "text", offsetof(ModelData, pNME_Density), {"nme_density_dark", "NME_Density_Light", "Other"},
-         {3, 1, 2}, {true, true, true}},
-        {"BindingEdge_MFP", "text", offsetof(ModelData, pBindingEdge_MFP), {"topbinding", "LeftBinding", "Middle"},
-         {17, 15, 0}, {true, true, true}},
-        {"FCover", "text", offsetof(ModelData, pFCover), {"Print_FCover_PJL", "printglossy_fcover_pjl"}, {5, 6},
+        {"MediaType_WeightUnitDev",
+         "short_option",
+         offsetof(ModelData, pMediaType_WeightUnitDev),
+         {"WeightUnit_G_m2", "WeightUnit_Lb_Tagx500", "WeightUnit_kg_Ax1000"},
+         {0, 10, 2},
+         {false, true, true}},
+        {"OutlineArea",
+         "short_option",
+         offsetof(ModelData, pOutlineArea),
+         {"OutlineArea_All", "OutlineArea_textAndGraphics"},
+         {1, 0},
+         {true, false}},
+        {"ZoomAuto",
+         "short_option",
+         offsetof(ModelData, pZoomAuto),
+         {"ZoomManual", "ZoomAuto", "zoomauto_x"},
+         {0, 1, 0},
+         {true, true, true}},
+        {"ColAdj_ColConf",
+         "text",
+         offsetof(ModelData, pColAdj_ColConf),
+         {"ColAdj_ColConf_Device", "colAdj_colConf_manual"},
+         {102, 0},
          {true, true}},
-        {"RGBRender_Text", "short_option", offsetof(ModelData, pRGBRender_Text),
-         {"CCD_RGBRender_Text_Strt", "Unknown"}, {4, 0}, {true, true}},
-        {"ColAdj_ScrTextGraph", "short_option", offsetof(ModelData, pColAdj_ScrTextGraph),
-         {"ColAdj_ScrTextGraph_Stochastic", "ColAdj_ScrTextGraph_Dot1"}, {4, 0}, {true, true}},
-        {"Smoothing_op", "text", offsetof(ModelData, pSmoothing_op), {"Smooth12", "Smooth", "S3x"}, {2, 0, 3},
+        // These ignore case.
+        {"NME_Density",
+         "text",
+         offsetof(ModelData, pNME_Density),
+         {"nme_density_dark", "NME_Density_Light", "Other"},
+         {3, 1, 2},
+         {true, true, true}},
+        {"BindingEdge_MFP",
+         "text",
+         offsetof(ModelData, pBindingEdge_MFP),
+         {"topbinding", "LeftBinding", "Middle"},
+         {17, 15, 0},
+         {true, true, true}},
+        {"FCover",
+         "text",
+         offsetof(ModelData, pFCover),
+         {"Print_FCover_PJL", "printglossy_fcover_pjl"},
+         {5, 6},
+         {true, true}},
+        {"RGBRender_Text",
+         "short_option",
+         offsetof(ModelData, pRGBRender_Text),
+         {"CCD_RGBRender_Text_Strt", "Unknown"},
+         {4, 0},
+         {true, true}},
+        {"ColAdj_ScrTextGraph",
+         "short_option",
+         offsetof(ModelData, pColAdj_ScrTextGraph),
+         {"ColAdj_ScrTextGraph_Stochastic", "ColAdj_ScrTextGraph_Dot1"},
+         {4, 0},
+         {true, true}},
+        {"Smoothing_op",
+         "text",
+         offsetof(ModelData, pSmoothing_op),
+         {"Smooth12", "Smooth", "S3x"},
+         {2, 0, 3},
          {true, true, true}},
         {"ThinningArea", "text", offsetof(ModelData, pThinningArea), {"A", "B", "C"}, {0, 1, 2}, {true, true, true}},
     };
@@ -260,9 +300,9 @@ TEST_F(OptionLists, LookupTraySource) {
         {"PerPageListPaperSrc", "PPSTraySameAsBody", TRUE, 32767},
         {"PIBackCover", "PIBTray5", TRUE, 1005},
         {"OHPIntTray", "OHPInt_Tray8", TRUE, 264},
-        {"SeparatePageTray", "SPage_Tray9", FALSE, 0},   // not offered in that list
+        {"SeparatePageTray", "SPage_Tray9", FALSE, 0},  // not offered in that list
         {"OHPIntTray", "", FALSE, 0},
-        {"PBCoverTray", "Cover_Tray_1", FALSE, 0},       // not one of the seven
+        {"PBCoverTray", "Cover_Tray_1", FALSE, 0},  // not one of the seven
         {"MediaType", "FCover_Tray1", FALSE, 0},
     };
     for (const Case& c : cases) {
@@ -408,7 +448,8 @@ key TabPaperPaperSize tab_paper
 end
 key Collate option
   default C1
-  item name=C1 text="ignored" value=1 word24=4 param=")") + param + R"("
+  item name=C1 text="ignored" value=1 word24=4 param=")") +
+                   param + R"("
 end
 key MediaWeight short_option
   default W1
@@ -548,21 +589,72 @@ struct ListField {
     const char* name;
     size_t field;
 };
-#define LIST(key) {#key, offsetof(ModelData, p##key)}
+#define LIST(key) \
+    { #key, offsetof(ModelData, p##key) }
 const ListField kEveryList[] = {
-    LIST(PaperSize), LIST(OutPaperSize), LIST(MediaType), LIST(InTray), LIST(OutputTray),
-    LIST(MediaType_WeightUnitDev), LIST(MediaType_WeightUnitDoc), LIST(MediaWeight), LIST(MediaColor),
-    LIST(Resolution), LIST(StapleWidth), LIST(PerPageListStapleWidth), LIST(Combination), LIST(Folding),
-    LIST(HolePunch), LIST(OutputOrder), LIST(PerPageListPrintType), LIST(PerPageListOutPaperSize),
-    LIST(MediaPrePunched), LIST(Staple), LIST(PerPageListStaple), LIST(PBCoverSize), LIST(OutputMethod),
-    LIST(JobRetention), LIST(OvlForm_Location), LIST(Prof_Location), LIST(FCoverTray), LIST(BCoverTray),
-    LIST(SeparatePageTray), LIST(OHPIntTray), LIST(PIFrontCover), LIST(PIBackCover), LIST(PerPageListPaperSrc),
-    LIST(TabPaperPaperSize), LIST(Collate), LIST(OHP_Interleave), LIST(PaperArrangement), LIST(MediaTypeList_Tray),
-    LIST(NME_Density), LIST(Smoothing_op), LIST(Thinning_op), LIST(BindingEdge_MFP), LIST(DoubleSides),
-    LIST(SelectColor), LIST(ThinningArea), LIST(PBCoverTray), LIST(FeedDirection), LIST(PerPageListFeedDirection),
-    LIST(OutlineArea), LIST(PrintPosition), LIST(PerPageListGlossyMode), LIST(FCover), LIST(BCover), LIST(HDDSave),
-    LIST(RGBConversion), LIST(RGBRender_Image), LIST(RGBRender_Graph), LIST(RGBRender_Text), LIST(ColAdj_ScrImage),
-    LIST(ColAdj_ScrTextGraph), LIST(ZoomAuto), LIST(ColAdj_ColConf), LIST(MachineInfo),
+    LIST(PaperSize),
+    LIST(OutPaperSize),
+    LIST(MediaType),
+    LIST(InTray),
+    LIST(OutputTray),
+    LIST(MediaType_WeightUnitDev),
+    LIST(MediaType_WeightUnitDoc),
+    LIST(MediaWeight),
+    LIST(MediaColor),
+    LIST(Resolution),
+    LIST(StapleWidth),
+    LIST(PerPageListStapleWidth),
+    LIST(Combination),
+    LIST(Folding),
+    LIST(HolePunch),
+    LIST(OutputOrder),
+    LIST(PerPageListPrintType),
+    LIST(PerPageListOutPaperSize),
+    LIST(MediaPrePunched),
+    LIST(Staple),
+    LIST(PerPageListStaple),
+    LIST(PBCoverSize),
+    LIST(OutputMethod),
+    LIST(JobRetention),
+    LIST(OvlForm_Location),
+    LIST(Prof_Location),
+    LIST(FCoverTray),
+    LIST(BCoverTray),
+    LIST(SeparatePageTray),
+    LIST(OHPIntTray),
+    LIST(PIFrontCover),
+    LIST(PIBackCover),
+    LIST(PerPageListPaperSrc),
+    LIST(TabPaperPaperSize),
+    LIST(Collate),
+    LIST(OHP_Interleave),
+    LIST(PaperArrangement),
+    LIST(MediaTypeList_Tray),
+    LIST(NME_Density),
+    LIST(Smoothing_op),
+    LIST(Thinning_op),
+    LIST(BindingEdge_MFP),
+    LIST(DoubleSides),
+    LIST(SelectColor),
+    LIST(ThinningArea),
+    LIST(PBCoverTray),
+    LIST(FeedDirection),
+    LIST(PerPageListFeedDirection),
+    LIST(OutlineArea),
+    LIST(PrintPosition),
+    LIST(PerPageListGlossyMode),
+    LIST(FCover),
+    LIST(BCover),
+    LIST(HDDSave),
+    LIST(RGBConversion),
+    LIST(RGBRender_Image),
+    LIST(RGBRender_Graph),
+    LIST(RGBRender_Text),
+    LIST(ColAdj_ScrImage),
+    LIST(ColAdj_ScrTextGraph),
+    LIST(ZoomAuto),
+    LIST(ColAdj_ColConf),
+    LIST(MachineInfo),
 };
 #undef LIST
 

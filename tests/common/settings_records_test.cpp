@@ -15,16 +15,14 @@
 
 namespace {
 
-DWORD ReadLE(const void* record, size_t offset, size_t width)
-{
+DWORD ReadLE(const void* record, size_t offset, size_t width) {
     const BYTE* p = static_cast<const BYTE*>(record) + offset;
     DWORD v = 0;
     for (size_t i = 0; i < width; ++i) v |= static_cast<DWORD>(p[i]) << (8 * i);
     return v;
 }
 
-const SettingsField* FindField(const SettingsField* fields, DWORD count, const std::string& name)
-{
+const SettingsField* FindField(const SettingsField* fields, DWORD count, const std::string& name) {
     for (DWORD i = 0; i < count; ++i)
         if (name == fields[i].pszName) return &fields[i];
     return nullptr;
@@ -32,8 +30,7 @@ const SettingsField* FindField(const SettingsField* fields, DWORD count, const s
 
 // Records on the heap, filled with a pattern so that a fill that skips bytes shows. Members of the
 // packed records are compared as values (unary +): a reference to one may be misaligned.
-std::unique_ptr<OEMDEV> PatternedOemDev(BYTE pattern)
-{
+std::unique_ptr<OEMDEV> PatternedOemDev(BYTE pattern) {
     auto p = std::make_unique<OEMDEV>();
     std::memset(p.get(), pattern, sizeof(OEMDEV));
     return p;
@@ -55,8 +52,7 @@ const RecordTable kTables[] = {
 
 // Every byte of each record belongs to exactly one field or reserved range of its table, and the
 // keys are unique texts without blanks.
-TEST(SettingsFieldTables, CoverEveryByteOnce)
-{
+TEST(SettingsFieldTables, CoverEveryByteOnce) {
     for (const RecordTable& t : kTables) {
         SCOPED_TRACE(t.name);
         std::vector<int> owners(t.size, 0);
@@ -84,8 +80,7 @@ TEST(SettingsFieldTables, CoverEveryByteOnce)
 }
 
 // The key texts the settings text will use, with their places in the record.
-TEST(SettingsFieldTables, KeysNameTheirFields)
-{
+TEST(SettingsFieldTables, KeysNameTheirFields) {
     struct Case {
         const char* key;
         WORD offset, width;
@@ -126,8 +121,7 @@ TEST(SettingsFieldTables, KeysNameTheirFields)
     EXPECT_EQ(values->count, DEVOPTION_OPTION_MAX);
 }
 
-TEST(SettingsRecords, SizesAndPlaces)
-{
+TEST(SettingsRecords, SizesAndPlaces) {
     struct Case {
         const char* what;
         size_t got, want;
@@ -149,8 +143,7 @@ TEST(SettingsRecords, SizesAndPlaces)
 
 // The compiled built-in image: header, plain and built-in values, the two reserved ranges with a
 // value, texts, the font rows, and the checksum; nothing of the memory it was written over stays.
-TEST(CompiledOemDevDefaults, WritesTheBuiltInImage)
-{
+TEST(CompiledOemDevDefaults, WritesTheBuiltInImage) {
     auto oem = PatternedOemDev(0xAA);
     FillCompiledOemDevDefaults(oem.get());
 
@@ -214,8 +207,7 @@ TEST(CompiledOemDevDefaults, WritesTheBuiltInImage)
     EXPECT_EQ(std::memcmp(oem.get(), again.get(), sizeof(OEMDEV)), 0);
 }
 
-TEST(CompiledOemDevDefaults, HoldsTheBuiltInFontRows)
-{
+TEST(CompiledOemDevDefaults, HoldsTheBuiltInFontRows) {
     auto oem = PatternedOemDev(0);
     FillCompiledOemDevDefaults(oem.get());
     ASSERT_EQ(+oem->SubFontEntryNum, 9);
@@ -244,16 +236,15 @@ TEST(CompiledOemDevDefaults, HoldsTheBuiltInFontRows)
         for (const char* p = rows[i].trueType; *p; ++p) sum += static_cast<unsigned char>(*p);
         EXPECT_EQ(+oem->SubTTFontNameNumber[i], sum);
     }
-    EXPECT_EQ(+oem->SubTTFontNameNumber[5], 0x82 + 0x6c + 0x82 + 0x72 + 0x20 + 0x83 + 0x53 + 0x83 + 0x56 +
-                                               0x83 + 0x62 + 0x83 + 0x4e);
+    EXPECT_EQ(+oem->SubTTFontNameNumber[5],
+              0x82 + 0x6c + 0x82 + 0x72 + 0x20 + 0x83 + 0x53 + 0x83 + 0x56 + 0x83 + 0x62 + 0x83 + 0x4e);
     for (size_t i = 9; i < OEMDEV_SUBFONT_MAX; ++i) {
         EXPECT_EQ(+oem->SubTTFontName[i][0], 0);
         EXPECT_EQ(+oem->SubTTFontNameNumber[i], 0);
     }
 }
 
-TEST(CompiledDevOptionDefaults, WritesTheBuiltInImage)
-{
+TEST(CompiledDevOptionDefaults, WritesTheBuiltInImage) {
     auto dev = std::make_unique<DEVOPTION>();
     std::memset(dev.get(), 0xAA, sizeof(DEVOPTION));
     FillCompiledDevOptionDefaults(dev.get());
@@ -278,8 +269,7 @@ TEST(CompiledDevOptionDefaults, WritesTheBuiltInImage)
     EXPECT_EQ(+dev->dwOverlaySharedKind, 0u);
 }
 
-TEST(CompiledDefaults, NullRecordsAreIgnored)
-{
+TEST(CompiledDefaults, NullRecordsAreIgnored) {
     FillCompiledOemDevDefaults(nullptr);
     FillCompiledDevOptionDefaults(nullptr);
     FillCompiledHalftoneHeader(nullptr);
@@ -293,17 +283,16 @@ TEST(CompiledDefaults, NullRecordsAreIgnored)
 }
 
 // The halftone header, word by word at the byte offsets the reset writes.
-TEST(HalftoneHeader, HoldsTheFixedValues)
-{
+TEST(HalftoneHeader, HoldsTheFixedValues) {
     struct Word {
         size_t offset;
         DWORD value;
     } const words[] = {
-        {0, 2},      {4, 7},      {8, 0},      {12, 6810},   {16, 3050},  {20, 0},     {24, 2260},
-        {28, 6550},  {32, 0},     {36, 1810},  {40, 500},    {44, 0},     {48, 2000},  {52, 2450},
-        {56, 65534}, {60, 5210},  {64, 2100},  {68, 0},      {72, 4750},  {76, 5100},  {80, 0},
-        {84, 3324},  {88, 3474},  {92, 10000}, {96, 10000},  {100, 10000}, {104, 10000}, {108, 1422},
-        {112, 952},  {116, 787},  {120, 495},  {124, 324},   {128, 248},
+        {0, 2},      {4, 7},     {8, 0},      {12, 6810},  {16, 3050},   {20, 0},      {24, 2260},
+        {28, 6550},  {32, 0},    {36, 1810},  {40, 500},   {44, 0},      {48, 2000},   {52, 2450},
+        {56, 65534}, {60, 5210}, {64, 2100},  {68, 0},     {72, 4750},   {76, 5100},   {80, 0},
+        {84, 3324},  {88, 3474}, {92, 10000}, {96, 10000}, {100, 10000}, {104, 10000}, {108, 1422},
+        {112, 952},  {116, 787}, {120, 495},  {124, 324},  {128, 248},
     };
     DEVHTINFO ht;
     std::memset(&ht, 0xAA, sizeof(ht));
@@ -313,8 +302,7 @@ TEST(HalftoneHeader, HoldsTheFixedValues)
 
 // Known sums: the words are read little-endian, the sum wraps, and the checksum word itself is
 // not part of the sum.
-TEST(OEMDevChecksum, SumsTheWordsBeforeTheLast)
-{
+TEST(OEMDevChecksum, SumsTheWordsBeforeTheLast) {
     auto oem = PatternedOemDev(0);
     BYTE* bytes = reinterpret_cast<BYTE*>(oem.get());
     EXPECT_EQ(OEMDevChecksum(oem.get()), 0u);
@@ -330,8 +318,7 @@ TEST(OEMDevChecksum, SumsTheWordsBeforeTheLast)
 
 // One changed byte anywhere, the checksum word included, fails the check; storing the checksum
 // again makes the record pass.
-TEST(OEMDevChecksum, DetectsOneChangedByte)
-{
+TEST(OEMDevChecksum, DetectsOneChangedByte) {
     const size_t offsets[] = {0, 4, 16, 64, 675, 5529, 11331, 11332, 11335};
     for (size_t offset : offsets) {
         SCOPED_TRACE(offset);

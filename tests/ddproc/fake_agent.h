@@ -15,9 +15,9 @@ namespace ddt {
 using Bytes = std::vector<BYTE>;
 
 struct Request {
-  std::string community;
-  LONG id = 0;
-  std::vector<UINT> oid;  // of the first binding
+    std::string community;
+    LONG id = 0;
+    std::vector<UINT> oid;  // of the first binding
 };
 // One GetResponse with the first binding's value of that tag and content.
 Bytes Response(const std::string& community, LONG id, LONG status, LONG index, const std::vector<UINT>& oid, BYTE tag,
@@ -27,8 +27,8 @@ Bytes OidContent(const std::vector<UINT>& ids);
 
 // Values by dotted OID text (no leading dot); what is not there is answered with noSuchName.
 struct MibValue {
-  BYTE tag;
-  Bytes content;
+    BYTE tag;
+    Bytes content;
 };
 using MibMap = std::map<std::string, MibValue>;
 MibValue Int(LONG v);
@@ -40,25 +40,25 @@ std::string DottedOid(const std::vector<UINT>& ids);
 USHORT FreeUdpPort();
 
 class FakeAgent {
- public:
-  using Script = std::function<std::vector<Bytes>(const Request&, int number)>;
-  explicit FakeAgent(Script script);
-  // An agent that answers GETs from the map (with the community of the request).
-  explicit FakeAgent(const MibMap& values);
-  ~FakeAgent();
-  // Sets HKLM\SOFTWARE\ZeltorPlatform\UdpPorts "161" to this agent's port (in the current root).
-  void Redirect161() const;
-  int requests() const { return requests_.load(); }
-  USHORT port() const { return port_; }
+public:
+    using Script = std::function<std::vector<Bytes>(const Request&, int number)>;
+    explicit FakeAgent(Script script);
+    // An agent that answers GETs from the map (with the community of the request).
+    explicit FakeAgent(const MibMap& values);
+    ~FakeAgent();
+    // Sets HKLM\SOFTWARE\ZeltorPlatform\UdpPorts "161" to this agent's port (in the current root).
+    void Redirect161() const;
+    int requests() const { return requests_.load(); }
+    USHORT port() const { return port_; }
 
- private:
-  void Run();
-  Script script_;
-  UINT_PTR socket_ = 0;
-  USHORT port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::thread thread_;
+private:
+    void Run();
+    Script script_;
+    UINT_PTR socket_ = 0;
+    USHORT port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
 };
 
 }  // namespace ddt

@@ -28,28 +28,28 @@ FAKE_EXPORT LONG FakeLastConstraintControl() { return g_lastControl; }
 FAKE_EXPORT LONG FakeHintCalls() { return g_hints; }
 FAKE_EXPORT LONG FakeLastHint() { return g_lastHint; }
 FAKE_EXPORT void FakeReset() {
-  g_answer = 0;
-  g_calls = g_hints = 0;
-  g_lastControl = g_lastHint = -1;
-  g_dlManager = 1;
-  g_images = nullptr;
-  g_dialogAnswer = 1;
-  g_lastTemplate = 0;
+    g_answer = 0;
+    g_calls = g_hints = 0;
+    g_lastControl = g_lastHint = -1;
+    g_dlManager = 1;
+    g_images = nullptr;
+    g_dialogAnswer = 1;
+    g_lastTemplate = 0;
 }
 
 FAKE_EXPORT LONG DoConstraints(BOOL, HWND, HWND, WORD controlId, LONG, void*) {
-  ++g_calls;
-  g_lastControl = controlId;
-  return controlId ? g_answer : 0;
+    ++g_calls;
+    g_lastControl = controlId;
+    return controlId ? g_answer : 0;
 }
 FAKE_EXPORT void DispHintControl(HWND, const void*, WORD id) {
-  ++g_hints;
-  g_lastHint = id;
+    ++g_hints;
+    g_lastHint = id;
 }
 FAKE_EXPORT LONG IsInstalledDLManager() { return g_dlManager; }
 FAKE_EXPORT HMODULE GetImgResInst() { return g_images; }
 // The launcher runs nothing: it notes the template and answers as the test says.
 FAKE_EXPORT LONG MyDialogBox(HINSTANCE, HWND, WORD templateId, DLGPROC, LPARAM) {
-  g_lastTemplate = templateId;
-  return g_dialogAnswer;
+    g_lastTemplate = templateId;
+    return g_dialogAnswer;
 }

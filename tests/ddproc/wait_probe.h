@@ -3,8 +3,8 @@
 #include "win/types.h"
 
 struct WaitProbe {
-  LONG cancelAfterPolls = -1;  // -1: never
-  LONG polls = 0;
-  LONG count = 0;
-  LONG ops[64][2] = {};
+    LONG cancelAfterPolls = -1;  // -1: never
+    LONG polls = 0;
+    LONG count = 0;
+    LONG ops[64][2] = {};
 };

@@ -50,7 +50,8 @@ protected:
     // needs the device-dependent library (no printer of that name: no address, no device talk).
     static void AskForTheDevice(HMODULE u) {
         auto warmUp = reinterpret_cast<void(WINAPI*)()>(GetProcAddress(u, "QRVX_AccessWarmUp"));
-        auto capability = reinterpret_cast<BidiAuthCapabilityProc>(GetProcAddress(u, "Bidi_PrintStart_GetAuthCapability"));
+        auto capability =
+            reinterpret_cast<BidiAuthCapabilityProc>(GetProcAddress(u, "Bidi_PrintStart_GetAuthCapability"));
         ASSERT_TRUE(warmUp && capability);
         warmUp();
         DEVOPTION d;

@@ -41,7 +41,7 @@ TEST_F(BuiltInLists, NupListOfThePages) {
         const char* name;
         LONG value;
         std::u16string text;
-    } want[] = {{"2up", 1, u"2up"}, {"4up", 2, u"4up"}, {"6up", 3, u"6up"},     {"9up", 4, u"9up"},
+    } want[] = {{"2up", 1, u"2up"},   {"4up", 2, u"4up"},   {"6up", 3, u"6up"},   {"9up", 4, u"9up"},
                 {"16up", 5, u"16up"}, {"2x2", 7, u"2 x 2"}, {"3x3", 8, u"3 x 3"}, {"4x4", 9, u"4 x 4"}};
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_STREQ(list[i].szName, want[i].name);

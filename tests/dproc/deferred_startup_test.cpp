@@ -171,9 +171,9 @@ std::string ListBytes() {
     return all;
 }
 
-const char* const kDisplaySingles[] = {"EasySetDefaults",    "EasySetUntitled",   "PPList_PrintTypeStart",
+const char* const kDisplaySingles[] = {"EasySetDefaults",       "EasySetUntitled",    "PPList_PrintTypeStart",
                                        "PPView_TabPositionNUM", "CreateOvlFormTitle", "OvlInfo_FormName",
-                                       "PrinterFontNotUse",  "DriverVersionLabel", "Copyright1"};
+                                       "PrinterFontNotUse",     "DriverVersionLabel", "Copyright1"};
 
 std::string DisplayBytes() {
     std::string all;

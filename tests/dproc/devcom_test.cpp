@@ -55,7 +55,7 @@ std::string DevcomModel(const std::string& features = "") {
 }
 
 class Devcom : public dt::ServicesTest {
- protected:
+protected:
     void SetUp() override {
         ServicesTest::SetUp();
         LoadModel(DevcomModel());
@@ -86,7 +86,7 @@ TEST_F(Devcom, InterfaceVersionFollowsMachineAndPhase) {
         LONG machine, phase;
         double version;
     } cases[] = {
-        {0, 0, 4.0}, {0, 1, 4.2}, {0, 2, 0},   // TL8810 lists one version per phase; the third has none
+        {0, 0, 4.0},  {0, 1, 4.2}, {0, 2, 0},  // TL8810 lists one version per phase; the third has none
         {0, 99, 4.0},                          // no phase selected: the first
         {1, 1, 0},                             // an item that names no version
         {2, 0, 0},                             // a machine without "QRVXVersion"
@@ -190,9 +190,10 @@ TEST_F(Devcom, TheAcquiredMachineIsComparedWithTheChosenOne) {
         const char* reported;
         LONG chosen;
         BOOL same;
-    } cases[] = {{"OpMachine", "TL8810", 0, TRUE},  {"OPMACHINE", "tl8810", 0, TRUE}, {"OpMachine", "TL6600", 0, FALSE},
-                 {"OpMachine", "TL6600", 1, TRUE},  {"OpStaplerUnit", "TL6600", 0, TRUE},
-                 {"OpMachine", "", 0, TRUE},       {"OpMachine", "TL8810", 99, TRUE}};
+    } cases[] = {{"OpMachine", "TL8810", 0, TRUE},     {"OPMACHINE", "tl8810", 0, TRUE},
+                 {"OpMachine", "TL6600", 0, FALSE},    {"OpMachine", "TL6600", 1, TRUE},
+                 {"OpStaplerUnit", "TL6600", 0, TRUE}, {"OpMachine", "", 0, TRUE},
+                 {"OpMachine", "TL8810", 99, TRUE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + "=" + c.reported);
         DEVOPTION d = builtInDevOption_;
@@ -212,8 +213,10 @@ TEST_F(Devcom, TheAcquiredMachineIsComparedWithTheChosenOne) {
 
 TEST_F(Devcom, LanguageTagsTakeTheListsForm) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ZH-TW", "Zh_Tw"}, {"zh-cn", "Zh_Cn"}, {"EN", "En"}, {"KM", "km"}, {"TH", "Th"},
-        {"OTHER", "Other"}, {"XQ", "XQ"},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},
+        {"ZH-TW", "Zh_Tw"}, {"zh-cn", "Zh_Cn"},
+        {"EN", "En"},       {"KM", "km"},
+        {"TH", "Th"},       {"OTHER", "Other"},
+        {"XQ", "XQ"},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},
     };
     for (const auto& [code, tag] : cases) {
         CHAR out[32];
@@ -324,7 +327,8 @@ TEST_F(Devcom, ControlInformationKeepsTenFieldsEncoded) {
         LONG value = 0;
         std::memcpy(&value, f + 624, 4);
         EXPECT_EQ(value, i < 10 ? -5 - i : 0) << i;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f + 65)), i < 10 ? "Cost centre label " + std::to_string(i) : "");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f + 65)),
+                  i < 10 ? "Cost centre label " + std::to_string(i) : "");
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.data() + MS_SETTING_STAMP_AT)), stamp.substr(0, 31));
 
@@ -391,9 +395,12 @@ TEST_F(Devcom, MiddleServerLoginListCarriesEachFieldsValue) {
             e[36] = f.dateFormat;
             if (f.kind == 4)
                 for (int p = 0; p < 7; ++p) put(dateAt[p][0], 17, dateAt[p][1], f.texts[p]);
-            else if (f.kind == 1) put(36, 401, 438, f.texts[0]);
-            else if (f.kind == 2 || f.kind == 3) put(36, 17, 54, f.texts[0]);
-            else if (f.kind == 6) put(36, 33, 70, f.texts[0]);
+            else if (f.kind == 1)
+                put(36, 401, 438, f.texts[0]);
+            else if (f.kind == 2 || f.kind == 3)
+                put(36, 17, 54, f.texts[0]);
+            else if (f.kind == 6)
+                put(36, 33, 70, f.texts[0]);
         }
         return in;
     };
@@ -459,14 +466,23 @@ TEST_F(Devcom, ANewSettingStartsTheFormWithItsDefaults) {
         const char* sent;  // what the login sends; nullptr: no value
     } fields[] = {
         {"user", 1, [](BYTE* f) { std::memcpy(f + 364, "guest", 5); }, "guest"},
-        {"cost", 2, [](BYTE* f) { const LONG v = -7; std::memcpy(f + 624, &v, 4); }, "-7"},
+        {"cost", 2,
+         [](BYTE* f) {
+             const LONG v = -7;
+             std::memcpy(f + 624, &v, 4);
+         },
+         "-7"},
         {"agree", 3, [](BYTE* f) { f[640] = 1; }, "true"},
         {"when", 4,
          [](BYTE* f) {
              const SHORT year = 12030;
              std::memcpy(f + 706, &year, 2);
-             for (auto [at, text] : {std::pair<size_t, const char*>{708, "13"}, {716, "0"}, {724, "7"}, {732, "75"},
-                                     {740, "0"}, {748, "-30"}})
+             for (auto [at, text] : {std::pair<size_t, const char*>{708, "13"},
+                                     {716, "0"},
+                                     {724, "7"},
+                                     {732, "75"},
+                                     {740, "0"},
+                                     {748, "-30"}})
                  std::memcpy(f + at, text, std::strlen(text));
              f[756] = 4;
          },
@@ -478,7 +494,13 @@ TEST_F(Devcom, ANewSettingStartsTheFormWithItsDefaults) {
              f[756] = 4;
          },
          "0000,,,,,-12,00"},
-        {"later", 4, [](BYTE* f) { std::memcpy(f + 708, "5", 1); f[756] = 4; f[757] = 1; }, ",,,,,,"},
+        {"later", 4,
+         [](BYTE* f) {
+             std::memcpy(f + 708, "5", 1);
+             f[756] = 4;
+             f[757] = 1;
+         },
+         ",,,,,,"},
         {"room", 6,
          [](BYTE* f) {
              std::memcpy(f + 1014, "ROOMB", 5);
@@ -487,7 +509,13 @@ TEST_F(Devcom, ANewSettingStartsTheFormWithItsDefaults) {
              std::memcpy(f + 1048 + 168, "roomB", 5);
          },
          "roomB"},
-        {"desk", 6, [](BYTE* f) { std::memcpy(f + 1014, "none", 4); f[1047] = 1; std::memcpy(f + 1048, "d1", 2); }, ""},
+        {"desk", 6,
+         [](BYTE* f) {
+             std::memcpy(f + 1014, "none", 4);
+             f[1047] = 1;
+             std::memcpy(f + 1048, "d1", 2);
+         },
+         ""},
         {"note", 5, [](BYTE* f) { std::memcpy(f + 758, "Ask the desk", 12); }, "Ask the desk"},
         {"extra", 7, [](BYTE*) {}, nullptr},
     };
@@ -630,7 +658,8 @@ TEST_F(Devcom, WaitDialogPlaysTheAnimationBesideItsMessage) {
                 if (IsWindowVisible(c) && GetUpdateRect(c, nullptr, FALSE)) return true;
             return false;
         };
-        for (int tries = 0; tries < 1000 && painting(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int tries = 0; tries < 1000 && painting(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         int w = 0, h = 0;
         ASSERT_TRUE(automation::Capture(wait.hDialog, shown[k], w, h));

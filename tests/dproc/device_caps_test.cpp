@@ -11,11 +11,41 @@
 namespace {
 
 enum : WORD {
-    DC_FIELDS = 1, DC_PAPERS, DC_PAPERSIZE, DC_MINEXTENT, DC_MAXEXTENT, DC_BINS, DC_DUPLEX, DC_SIZE, DC_EXTRA,
-    DC_VERSION, DC_DRIVER, DC_BINNAMES, DC_ENUMRESOLUTIONS, DC_FILEDEPENDENCIES, DC_TRUETYPE, DC_PAPERNAMES,
-    DC_ORIENTATION, DC_COPIES, DC_BINADJUST, DC_EMF_COMPLIANT, DC_DATATYPE_PRODUCED, DC_COLLATE, DC_MANUFACTURER,
-    DC_MODEL, DC_PERSONALITY, DC_PRINTRATE, DC_PRINTRATEUNIT, DC_PRINTERMEM, DC_MEDIAREADY, DC_STAPLE,
-    DC_PRINTRATEPPM, DC_COLORDEVICE, DC_NUP, DC_MEDIATYPENAMES, DC_MEDIATYPES,
+    DC_FIELDS = 1,
+    DC_PAPERS,
+    DC_PAPERSIZE,
+    DC_MINEXTENT,
+    DC_MAXEXTENT,
+    DC_BINS,
+    DC_DUPLEX,
+    DC_SIZE,
+    DC_EXTRA,
+    DC_VERSION,
+    DC_DRIVER,
+    DC_BINNAMES,
+    DC_ENUMRESOLUTIONS,
+    DC_FILEDEPENDENCIES,
+    DC_TRUETYPE,
+    DC_PAPERNAMES,
+    DC_ORIENTATION,
+    DC_COPIES,
+    DC_BINADJUST,
+    DC_EMF_COMPLIANT,
+    DC_DATATYPE_PRODUCED,
+    DC_COLLATE,
+    DC_MANUFACTURER,
+    DC_MODEL,
+    DC_PERSONALITY,
+    DC_PRINTRATE,
+    DC_PRINTRATEUNIT,
+    DC_PRINTERMEM,
+    DC_MEDIAREADY,
+    DC_STAPLE,
+    DC_PRINTRATEPPM,
+    DC_COLORDEVICE,
+    DC_NUP,
+    DC_MEDIATYPENAMES,
+    DC_MEDIATYPES,
 };
 
 class DeviceCaps : public dt::ServicesTest {
@@ -47,12 +77,31 @@ TEST_F(DeviceCaps, AnswersFromTheDevModeAndTheModel) {
         WORD cap;
         LONG want;
     } cases[] = {
-        {DC_FIELDS, static_cast<LONG>(dm().dmFields)}, {DC_SIZE, 220}, {DC_EXTRA, DRIVERDEVMODE_EXTRA},
-        {DC_VERSION, 0x0401}, {DC_DRIVER, 0x0100}, {DC_DUPLEX, 1}, {DC_COLLATE, 1}, {DC_COPIES, 999},
-        {DC_TRUETYPE, 4}, {DC_ORIENTATION, 90}, {DC_STAPLE, 1}, {DC_COLORDEVICE, 1},
-        {DC_BINS, -1}, {DC_BINNAMES, -1}, {DC_FILEDEPENDENCIES, -1}, {DC_BINADJUST, -1}, {DC_EMF_COMPLIANT, -1},
-        {DC_DATATYPE_PRODUCED, -1}, {DC_MANUFACTURER, -1}, {DC_MODEL, -1}, {DC_PERSONALITY, -1},
-        {DC_PRINTERMEM, -1}, {DC_NUP, -1}, {36, -1}, {0, -1},
+        {DC_FIELDS, static_cast<LONG>(dm().dmFields)},
+        {DC_SIZE, 220},
+        {DC_EXTRA, DRIVERDEVMODE_EXTRA},
+        {DC_VERSION, 0x0401},
+        {DC_DRIVER, 0x0100},
+        {DC_DUPLEX, 1},
+        {DC_COLLATE, 1},
+        {DC_COPIES, 999},
+        {DC_TRUETYPE, 4},
+        {DC_ORIENTATION, 90},
+        {DC_STAPLE, 1},
+        {DC_COLORDEVICE, 1},
+        {DC_BINS, -1},
+        {DC_BINNAMES, -1},
+        {DC_FILEDEPENDENCIES, -1},
+        {DC_BINADJUST, -1},
+        {DC_EMF_COMPLIANT, -1},
+        {DC_DATATYPE_PRODUCED, -1},
+        {DC_MANUFACTURER, -1},
+        {DC_MODEL, -1},
+        {DC_PERSONALITY, -1},
+        {DC_PRINTERMEM, -1},
+        {DC_NUP, -1},
+        {36, -1},
+        {0, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(Ask(c.cap), c.want) << c.cap;
     oem().nTTFont = 1;
@@ -96,7 +145,8 @@ TEST_F(DeviceCaps, ResolutionsAndMediaTypes) {
     std::vector<LONG> pairs(16, -7);
     EXPECT_EQ(Ask(DC_ENUMRESOLUTIONS), 3);
     EXPECT_EQ(Ask(DC_ENUMRESOLUTIONS, pairs.data()), 3);
-    EXPECT_EQ(std::vector<LONG>(pairs.begin(), pairs.begin() + 7), (std::vector<LONG>{600, 600, 1200, 1200, 1200, 600, -7}));
+    EXPECT_EQ(std::vector<LONG>(pairs.begin(), pairs.begin() + 7),
+              (std::vector<LONG>{600, 600, 1200, 1200, 1200, 600, -7}));
     EXPECT_EQ(Names(DC_MEDIATYPENAMES), (std::vector<std::u16string>{u"Plain", u"Heavyweight", u"Transparency"}));
     std::vector<DWORD> values(3);
     EXPECT_EQ(Ask(DC_MEDIATYPES, values.data()), 3);
@@ -115,10 +165,10 @@ TEST_F(DeviceCaps, PrintRatesPerMachine) {
         LONG machine;
         LONG rate, unit, ppm;
     } cases[] = {
-        {0, 80, 4, 82},   // TL8810: rate, unit and pages per minute of its own
-        {1, 55, 1, 66},   // TL6600: only a pages-per-minute item (its key begins with "PrintRatePPM")
-        {2, 55, 1, 60},   // TL4400: no machine entry, the device's rates
-        {9, 55, 1, 60},   // an index outside the option's values
+        {0, 80, 4, 82},  // TL8810: rate, unit and pages per minute of its own
+        {1, 55, 1, 66},  // TL6600: only a pages-per-minute item (its key begins with "PrintRatePPM")
+        {2, 55, 1, 60},  // TL4400: no machine entry, the device's rates
+        {9, 55, 1, 60},  // an index outside the option's values
     };
     for (const auto& c : cases) {
         SelectMachine(c.machine);
@@ -210,9 +260,9 @@ TEST_F(DeviceCaps, SpoolerFormsKeepTheirPositions) {
     const std::vector<WORD> codes = Papers();
     ASSERT_GE(codes.size(), 9u);
     const std::vector<WORD> forms(codes.begin() + 6, codes.end());
-    EXPECT_EQ(forms.at(0), 0x1003);  // Executive
-    EXPECT_EQ(forms.at(1), 0x1004);  // Tabloid
-    EXPECT_EQ(forms.at(2), 0x1006);  // Statement, behind the refused Ledger
+    EXPECT_EQ(forms.at(0), 0x1003);   // Executive
+    EXPECT_EQ(forms.at(1), 0x1004);   // Tabloid
+    EXPECT_EQ(forms.at(2), 0x1006);   // Statement, behind the refused Ledger
     EXPECT_EQ(forms.back(), 0x1011);  // the form added last
     const auto names = Names(DC_PAPERNAMES);
     EXPECT_EQ(names.at(6), u"Executive");
@@ -236,13 +286,11 @@ TEST_F(DeviceCaps, FormAcceptanceRules) {
         LONG standard;
     };
     const Case cases[] = {
-        {u"Form A", 210000, 297000, TRUE, 1},
-        {u"A4", 210000, 297000, FALSE, 0},            // a table paper's name
-        {u"Invoice", 210000, 297000, FALSE, 0},       // a custom paper's name
-        {u"Long", 250000, 600000, TRUE, 1},           // the long-length range
-        {u"Large", 330000, 300000, TRUE, 0},          // the large range
-        {u"Too wide", 431800, 279400, FALSE, 0},
-        {u"Too small", 80000, 100000, FALSE, 0},
+        {u"Form A", 210000, 297000, TRUE, 1},     {u"A4", 210000, 297000, FALSE, 0},  // a table paper's name
+        {u"Invoice", 210000, 297000, FALSE, 0},                                       // a custom paper's name
+        {u"Long", 250000, 600000, TRUE, 1},                                           // the long-length range
+        {u"Large", 330000, 300000, TRUE, 0},                                          // the large range
+        {u"Too wide", 431800, 279400, FALSE, 0},  {u"Too small", 80000, 100000, FALSE, 0},
         {u"Legal size", 215900, 355600, TRUE, 1},
     };
     for (const Case& c : cases) {

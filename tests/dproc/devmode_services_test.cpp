@@ -25,9 +25,7 @@ protected:
         in.dmFields = fields;
         return in;
     }
-    void Merge(const DEVMODEW& in) {
-        MergeDMode(model(), &dm(), &oem(), FALSE, &in, dt::kPrinter, &ext().DevOption);
-    }
+    void Merge(const DEVMODEW& in) { MergeDMode(model(), &dm(), &oem(), FALSE, &in, dt::kPrinter, &ext().DevOption); }
 };
 
 TEST_F(DevModeServices, ResetDevDModeWritesTheHalftoneHeaderTheDefaultOptionsAndZeros) {
@@ -39,11 +37,11 @@ TEST_F(DevModeServices, ResetDevDModeWritesTheHalftoneHeaderTheDefaultOptionsAnd
         size_t at;
         DWORD value;
     } header[] = {
-        {0, 2},      {4, 7},       {8, 0},      {12, 6810},  {16, 3050},  {20, 0},    {24, 2260},   {28, 6550},
-        {32, 0},     {36, 1810},   {40, 500},   {44, 0},     {48, 2000},  {52, 2450}, {56, 65534},  {60, 5210},
-        {64, 2100},  {68, 0},      {72, 4750},  {76, 5100},  {80, 0},     {84, 3324}, {88, 3474},   {92, 10000},
-        {96, 10000}, {100, 10000}, {104, 10000}, {108, 1422}, {112, 952}, {116, 787}, {120, 495},   {124, 324},
-        {128, 248},
+        {0, 2},      {4, 7},     {8, 0},      {12, 6810},  {16, 3050},   {20, 0},      {24, 2260},
+        {28, 6550},  {32, 0},    {36, 1810},  {40, 500},   {44, 0},      {48, 2000},   {52, 2450},
+        {56, 65534}, {60, 5210}, {64, 2100},  {68, 0},     {72, 4750},   {76, 5100},   {80, 0},
+        {84, 3324},  {88, 3474}, {92, 10000}, {96, 10000}, {100, 10000}, {104, 10000}, {108, 1422},
+        {112, 952},  {116, 787}, {120, 495},  {124, 324},  {128, 248},
     };
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
     for (const auto& h : header) {
@@ -75,13 +73,20 @@ TEST_F(DevModeServices, UpdateCmnDModeAreaWritesTheFieldMap) {
         const char* field;
         long long got, want;
     } cases[] = {
-        {"dmOrientation", dm().dmOrientation, 2},     {"dmPaperSize", dm().dmPaperSize, 8},
-        {"dmPaperLength", dm().dmPaperLength, 4200},  {"dmPaperWidth", dm().dmPaperWidth, 2970},
-        {"dmCopies", dm().dmCopies, 12},              {"dmDefaultSource", dm().dmDefaultSource, 258},
-        {"dmPrintQuality", dm().dmPrintQuality, 1200}, {"dmYResolution", dm().dmYResolution, 600},
-        {"dmColor", dm().dmColor, 2},                 {"dmDuplex", dm().dmDuplex, 1},
-        {"dmTTOption", dm().dmTTOption, 2},           {"dmMediaType", dm().dmMediaType, 0xFFFFFFFDll},
-        {"dmICMMethod", dm().dmICMMethod, 2},         {"dmICMIntent", dm().dmICMIntent, 3},
+        {"dmOrientation", dm().dmOrientation, 2},
+        {"dmPaperSize", dm().dmPaperSize, 8},
+        {"dmPaperLength", dm().dmPaperLength, 4200},
+        {"dmPaperWidth", dm().dmPaperWidth, 2970},
+        {"dmCopies", dm().dmCopies, 12},
+        {"dmDefaultSource", dm().dmDefaultSource, 258},
+        {"dmPrintQuality", dm().dmPrintQuality, 1200},
+        {"dmYResolution", dm().dmYResolution, 600},
+        {"dmColor", dm().dmColor, 2},
+        {"dmDuplex", dm().dmDuplex, 1},
+        {"dmTTOption", dm().dmTTOption, 2},
+        {"dmMediaType", dm().dmMediaType, 0xFFFFFFFDll},
+        {"dmICMMethod", dm().dmICMMethod, 2},
+        {"dmICMIntent", dm().dmICMIntent, 3},
         {"dmFields", dm().dmFields, DM_ORIENTATION | DM_COLLATE},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.field;
@@ -285,10 +290,10 @@ TEST_F(DevModeServices, MergeDuplexWithPerfectBindingInForce) {
         BYTE bindingBefore;
         long long wantDuplex, wantBinding;
     } cases[] = {
-        {1, 1, 17, 1, 17},   // one-sided: nDuplex 1
-        {1, 2, 17, 2, 15},   // two-sided: the binding follows the incoming orientation
+        {1, 1, 17, 1, 17},  // one-sided: nDuplex 1
+        {1, 2, 17, 2, 15},  // two-sided: the binding follows the incoming orientation
         {2, 3, 15, 2, 17},
-        {1, 2, 14, 2, 14},   // automatic stays
+        {1, 2, 14, 2, 14},  // automatic stays
     };
     for (const auto& c : cases) {
         Reset();
@@ -429,8 +434,10 @@ TEST_F(DevModeServices, DocumentResetTakesThePrintersOverrides) {
 }
 
 TEST_F(DevModeServices, MonoDriverDefaults) {
-    ASSERT_TRUE(PlatInstallPrinter(u"Mono Printer", u"ZELTOR TL8810 Mono", Wide(zt::BinDir()).c_str(), u"LPT2:", nullptr));
-    ASSERT_TRUE(PlatInstallPrinter(u"Other Printer", u"ZELTOR TL8810 mono", Wide(zt::BinDir()).c_str(), u"LPT3:", nullptr));
+    ASSERT_TRUE(
+        PlatInstallPrinter(u"Mono Printer", u"ZELTOR TL8810 Mono", Wide(zt::BinDir()).c_str(), u"LPT2:", nullptr));
+    ASSERT_TRUE(
+        PlatInstallPrinter(u"Other Printer", u"ZELTOR TL8810 mono", Wide(zt::BinDir()).c_str(), u"LPT3:", nullptr));
     EXPECT_TRUE(IsMonoDriver(nullptr, u"Mono Printer"));
     EXPECT_FALSE(IsMonoDriver(nullptr, u"Other Printer"));  // the case counts
     EXPECT_FALSE(IsMonoDriver(nullptr, u"No Such Printer"));
@@ -438,9 +445,14 @@ TEST_F(DevModeServices, MonoDriverDefaults) {
     builtInOemDev_.nColorMode = 0;
     ResetDocDMode(model(), &dm(), &oem(), FALSE, u"Mono Printer");
     const OEMDEV& o = oem();
-    const long long got[] = {V(o.DevOvlInfo.DevOvlSurface.nDevOvlColor), V(o.DevOvlInfo.DevOvlBack.nDevOvlColor),
-                             V(o.nColorMode), V(o.nCPE_CP_Color), V(o.nCPE_SS_Color), V(o.DateTimePageNo.nDT_Color),
-                             V(o.DateTimePageNo.nPN_PrintNumColor), V(o.nHFE_TextColor)};
+    const long long got[] = {V(o.DevOvlInfo.DevOvlSurface.nDevOvlColor),
+                             V(o.DevOvlInfo.DevOvlBack.nDevOvlColor),
+                             V(o.nColorMode),
+                             V(o.nCPE_CP_Color),
+                             V(o.nCPE_SS_Color),
+                             V(o.DateTimePageNo.nDT_Color),
+                             V(o.DateTimePageNo.nPN_PrintNumColor),
+                             V(o.nHFE_TextColor)};
     const long long want[] = {2, 2, 1, 1, 1, 1, 1, 1};
     for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << i;
 }
@@ -473,10 +485,10 @@ TEST_F(DevModeServices, FindOEMDevPtrCases) {
     struct Case {
         const char* name;
         WORD extra;
-        DWORD at;          // where the record's head is written (past the area: none)
+        DWORD at;  // where the record's head is written (past the area: none)
         DWORD version;
         bool found;
-        DWORD error;       // last error after a miss; 0xDEAD: left as it was
+        DWORD error;  // last error after a miss; 0xDEAD: left as it was
     };
     const DWORD whole = OEMDEV_SIZE;
     const Case cases[] = {

@@ -45,7 +45,9 @@ inline std::string ModelSource(const std::string& extraFeatures = "") {
   FixSecurePrint = Enable
   PPS_LVEditLines = 20
 
-)zpd", extraFeatures) + R"zpd(end
+)zpd",
+                        extraFeatures) +
+           R"zpd(end
 settings DevInfo
   PrintRatePPM = 60
   PrintRate = 55
@@ -282,7 +284,8 @@ struct CustomPaper {
     LONG widthUm, lengthUm;
     WORD code;
 };
-inline std::vector<BYTE> CustomPaperBlock(const std::vector<CustomPaper>& first, const std::vector<CustomPaper>& second) {
+inline std::vector<BYTE> CustomPaperBlock(const std::vector<CustomPaper>& first,
+                                          const std::vector<CustomPaper>& second) {
     std::vector<BYTE> block(CUSTOM_PAPER_BLOCK_SIZE, 0);
     const WORD counts[2] = {static_cast<WORD>(first.size()), static_cast<WORD>(second.size())};
     std::memcpy(block.data(), counts, sizeof counts);

@@ -55,9 +55,15 @@ TEST(GdiHelpers, PaletteOfADibColourTable) {
         WORD bits;
         DWORD clrUsed, colours, want;
     } cases[] = {
-        {1, 0, 2, 2}, {4, 0, 16, 16}, {8, 0, 256, 256}, {24, 0, 0, 0}, {32, 0, 0, 0}, {16, 0, 0, 0},
+        {1, 0, 2, 2},
+        {4, 0, 16, 16},
+        {8, 0, 256, 256},
+        {24, 0, 0, 0},
+        {32, 0, 0, 0},
+        {16, 0, 0, 0},
         // A table that declares fewer colours is read no further than them.
-        {8, 16, 16, 16}, {4, 300, 16, 16},
+        {8, 16, 16, 16},
+        {4, 300, 16, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.clrUsed << " used");

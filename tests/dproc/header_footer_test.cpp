@@ -127,7 +127,7 @@ TEST(HeaderFooterList, FormatNamesMapToTheirNumbers) {
         const char *date, *time;
         SHORT dateNumber, timeNumber;
     } cases[] = {{"Date1", "Time1", 0, 1}, {"Date5", "Time2", 4, 2}, {"Date6", "Time3", 0, 0},
-                 {"date2", "time1", 0, 0}, {"", "", 0, 0},          {"Date2 ", "Time1x", 0, 0}};
+                 {"date2", "time1", 0, 0}, {"", "", 0, 0},           {"Date2 ", "Time1x", 0, 0}};
     for (const Case& c : cases) {
         Tables t;
         t.Convert(List(1, {Entry{"On", "n", c.date, c.time}}));
@@ -148,10 +148,22 @@ TEST(HeaderFooterList, CountAndStateDecideWhatIsConverted) {
     } cases[] = {
         {"lower-case on is off", List(2, {Entry{"on", "a"}, Entry{"On", "b"}}), 1, {1}, FALSE},
         {"state text must be exact", List(3, {Entry{"On ", "a"}, Entry{"ON", "b"}, Entry{"Off", "c"}}), 0, {}, FALSE},
-        {"25 entries convert 20", List(25, Named(20)), 20, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, FALSE},
+        {"25 entries convert 20",
+         List(25, Named(20)),
+         20,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+         FALSE},
         {"count bounds the entries", List(2, Named(5)), 2, {0, 1}, FALSE},
-        {"entries past the buffer are not read", List(20, Named(3), HF_DEVICE_ENTRY_START + 3 * HF_DEVICE_ENTRY_SIZE), 3, {0, 1, 2}, FALSE},
-        {"a cut entry is not read", List(2, Named(1), HF_DEVICE_ENTRY_START + 1 * HF_DEVICE_ENTRY_SIZE + 999), 1, {0}, FALSE},
+        {"entries past the buffer are not read",
+         List(20, Named(3), HF_DEVICE_ENTRY_START + 3 * HF_DEVICE_ENTRY_SIZE),
+         3,
+         {0, 1, 2},
+         FALSE},
+        {"a cut entry is not read",
+         List(2, Named(1), HF_DEVICE_ENTRY_START + 1 * HF_DEVICE_ENTRY_SIZE + 999),
+         1,
+         {0},
+         FALSE},
         {"count 0", List(0, Named(3)), 0, {}, TRUE},
         {"negative count", List(-1, Named(3)), 0, {}, TRUE},
         {"count only", List(0, {}, 2), 0, {}, TRUE},
@@ -162,7 +174,9 @@ TEST(HeaderFooterList, CountAndStateDecideWhatIsConverted) {
         EXPECT_EQ(t.InUse(), c.inUse) << c.what;
         EXPECT_EQ(t.FromDevice(), c.named) << c.what;
         // Rows the count does not reach are left alone; read ones lose their in-use byte first.
-        const int reached = c.list.size() < HF_DEVICE_ENTRY_START ? 0 : static_cast<int>((c.list.size() - HF_DEVICE_ENTRY_START) / HF_DEVICE_ENTRY_SIZE);
+        const int reached = c.list.size() < HF_DEVICE_ENTRY_START
+                                ? 0
+                                : static_cast<int>((c.list.size() - HF_DEVICE_ENTRY_START) / HF_DEVICE_ENTRY_SIZE);
         SHORT count;
         std::memcpy(&count, c.list.data(), sizeof count);
         const int read = std::min<int>({std::max<int>(count, 0), HF_DEVICE_ROWS, reached});

@@ -9,17 +9,13 @@
 namespace {
 
 TEST(ImageShiftHelpers, ConversionsGoToTheNearestAwayFromZero) {
-    const struct {
-        LONG mm, inch;
-    } toInch[] = {{1, 4}, {10, 39}, {500, 1969}, {2500, 9843}, {-1, -4}, {0, 0}};
+    const struct { LONG mm, inch; } toInch[] = {{1, 4}, {10, 39}, {500, 1969}, {2500, 9843}, {-1, -4}, {0, 0}};
     for (const auto& c : toInch) {
         LONG v = 12345;
         EXPECT_TRUE(MmToInch1000(c.mm, &v));
         EXPECT_EQ(v, c.inch) << c.mm;
     }
-    const struct {
-        LONG inch, mm;
-    } toMm[] = {{1, 0}, {2, 1}, {1969, 500}, {9842, 2500}, {-2, -1}, {484, 123}};
+    const struct { LONG inch, mm; } toMm[] = {{1, 0}, {2, 1}, {1969, 500}, {9842, 2500}, {-2, -1}, {484, 123}};
     for (const auto& c : toMm) {
         LONG v = 12345;
         EXPECT_TRUE(InchToMm10(c.inch, &v));
@@ -30,8 +26,8 @@ TEST(ImageShiftHelpers, ConversionsGoToTheNearestAwayFromZero) {
 TEST(ImageShiftHelpers, InchRangesLieInsideTheMillimetreRanges) {
     const struct {
         LONG lo, hi, inLo, inHi;
-    } cases[] = {{0, 2500, 0, 9842}, {0, 500, 0, 1968}, {-2500, 2500, -9842, 9842},
-                 {10, 300, 40, 1181}, {0, 0, 0, 0},     {300, 300, -1181, 1181}};
+    } cases[] = {{0, 2500, 0, 9842},  {0, 500, 0, 1968}, {-2500, 2500, -9842, 9842},
+                 {10, 300, 40, 1181}, {0, 0, 0, 0},      {300, 300, -1181, 1181}};
     for (const auto& c : cases) {
         LONG lo = 1, hi = 1;
         ConvertRangeMmToInch(c.lo, c.hi, &lo, &hi);

@@ -47,9 +47,7 @@ TEST_F(Normalizers, BindingOfAFourEdgeModel) {
 }
 
 TEST_F(Normalizers, BindingOfOtherModels) {
-    const struct {
-        BYTE before, after;
-    } cases[] = {{3, 14}, {0, 14}, {13, 14}, {14, 14}, {16, 16}, {17, 17}, {18, 14}};
+    const struct { BYTE before, after; } cases[] = {{3, 14}, {0, 14}, {13, 14}, {14, 14}, {16, 16}, {17, 17}, {18, 14}};
     for (const auto& c : cases) {
         oem().nBinding = c.before;
         EXPECT_EQ(NormalizeBinding(model(), &oem()), c.before != c.after);
@@ -62,10 +60,10 @@ TEST_F(Normalizers, PageLayoutBySideKind) {
         BYTE orientation, nup, nupValue, before, after;
     };
     const Case cases[] = {
-        {1, 1, 1, 0, 0}, {1, 1, 1, 1, 1}, {1, 1, 1, 3, 1}, {1, 1, 1, 2, 0}, {1, 1, 1, 6, 0},   // kind 0
-        {2, 1, 1, 2, 2}, {2, 1, 1, 3, 3}, {2, 1, 1, 1, 3}, {2, 1, 1, 0, 2}, {2, 1, 1, 7, 2},   // kind 1
-        {1, 1, 3, 4, 4}, {1, 1, 5, 7, 7}, {1, 1, 2, 3, 4}, {1, 1, 4, 8, 4},                    // kind 2
-        {1, 0, 3, 9, 9}, {1, 1, 8, 1, 1}, {1, 1, 6, 0, 0},                                     // kind -1
+        {1, 1, 1, 0, 0}, {1, 1, 1, 1, 1}, {1, 1, 1, 3, 1}, {1, 1, 1, 2, 0}, {1, 1, 1, 6, 0},  // kind 0
+        {2, 1, 1, 2, 2}, {2, 1, 1, 3, 3}, {2, 1, 1, 1, 3}, {2, 1, 1, 0, 2}, {2, 1, 1, 7, 2},  // kind 1
+        {1, 1, 3, 4, 4}, {1, 1, 5, 7, 7}, {1, 1, 2, 3, 4}, {1, 1, 4, 8, 4},                   // kind 2
+        {1, 0, 3, 9, 9}, {1, 1, 8, 1, 1}, {1, 1, 6, 0, 0},                                    // kind -1
     };
     for (const Case& c : cases) {
         Layout(c.orientation, c.nup, c.nupValue);
@@ -85,8 +83,8 @@ TEST_F(Normalizers, PageLayoutBySideKind) {
 TEST_F(Normalizers, BookletEdgeAndSheetKindByOrientation) {
     const struct {
         BYTE orientation, before, after;
-    } edges[] = {{1, 3, 1}, {1, 4, 2}, {1, 1, 1}, {1, 2, 2}, {1, 0, 1}, {1, 9, 1},
-                 {2, 1, 3}, {2, 2, 4}, {2, 3, 3}, {2, 0, 3}};
+    } edges[] = {{1, 3, 1}, {1, 4, 2}, {1, 1, 1}, {1, 2, 2}, {1, 0, 1},
+                 {1, 9, 1}, {2, 1, 3}, {2, 2, 4}, {2, 3, 3}, {2, 0, 3}};
     for (const auto& c : edges) {
         oem().nOrientation = c.orientation;
         oem().nBookletOrder = c.before;
@@ -122,12 +120,12 @@ TEST_F(Normalizers, StapleAndPunchColumns) {
         BYTE paper;
         long long after;
     } cases[] = {
-        {1, 15, 9, 2},   // the column of 15 is filled
-        {1, 17, 9, 1},   // that of 17 is not
-        {1, 14, 5, 2},   // automatic: Legal on a portrait sheet resolves to 15
-        {1, 14, 9, 1},   // A4 resolves to 17
-        {7, 15, 9, 7},   // a value no row has
-        {1, 3, 9, 1},    // not a column of the rows
+        {1, 15, 9, 2},  // the column of 15 is filled
+        {1, 17, 9, 1},  // that of 17 is not
+        {1, 14, 5, 2},  // automatic: Legal on a portrait sheet resolves to 15
+        {1, 14, 9, 1},  // A4 resolves to 17
+        {7, 15, 9, 7},  // a value no row has
+        {1, 3, 9, 1},   // not a column of the rows
     };
     for (const auto& c : cases) {
         oem().nOrientation = 1;
@@ -179,9 +177,9 @@ TEST_F(Normalizers, DefaultModelPositionsByBinding) {
     };
     for (const Case& c : staples) run(NormalizeStaplePosition, &OEMDEV::nStapleMode, c);
     const Case punches[] = {
-        {4, 16, 5}, {4, 17, 6}, {5, 15, 4},   // two holes
-        {9, 15, 7}, {9, 16, 8}, {8, 16, 8},   // three holes
-        {10, 17, 12}, {12, 16, 11},           // four holes
+        {4, 16, 5},   {4, 17, 6},   {5, 15, 4},  // two holes
+        {9, 15, 7},   {9, 16, 8},   {8, 16, 8},  // three holes
+        {10, 17, 12}, {12, 16, 11},              // four holes
         {0, 15, 0},
     };
     for (const Case& c : punches) run(NormalizePunchPosition, &OEMDEV::nPunchNum, c);
@@ -223,7 +221,8 @@ TEST_F(Normalizers, SheetKindAndFeedDirection) {
         {"landscape A4", 2, 0, 0, 0, 7, 1, 9, 0, 2, 15, FALSE},
         {"portrait Legal by the feed direction 0", 1, 0, 0, 0, 7, 1, 5, 0, 1, 15, TRUE},
         {"portrait Legal by the feed direction 1", 1, 0, 0, 0, 7, 1, 5, 1, 1, 17, FALSE},
-        {"an undetermined feed direction (0 is also a four-edge long-edge position)", 1, 0, 0, 0, 7, 1, 5, 3, 1, 0, TRUE},
+        {"an undetermined feed direction (0 is also a four-edge long-edge position)", 1, 0, 0, 0, 7, 1, 5, 3, 1, 0,
+         TRUE},
         {"2-up turns the sheet", 1, 1, 1, 0, 7, 1, 9, 0, 2, 15, FALSE},
         {"a layout turns it back", 1, 1, 1, 1, 2, 1, 9, 0, 1, 17, FALSE},
         {"six pages a sheet keep the orientation", 2, 1, 6, 0, 7, 1, 9, 0, 2, 15, FALSE},

@@ -13,16 +13,10 @@ TEST_F(PaperCodes, ResolveOutputPaperCode) {
     const struct {
         LONG doc, out, profile, profilePaper, want;
     } cases[] = {
-        {9, 358, 0, 0, 8},        // A3 holds two A4 pages
-        {11, 358, 0, 0, 11},      // A5 is held by no paper: the document paper
-        {256, 358, 0, 0, 256},
-        {0x1002, 358, 0, 0, 0x1002},
-        {9, 359, 0, 5, 9},        // no tray profile
-        {9, 359, 3, 5, 5},
-        {9, 359, 3, 256, 512},
-        {9, 356, 0, 0, 9},
-        {9, 357, 0, 0, 9},
-        {9, 5, 0, 0, 5},
+        {9, 358, 0, 0, 8},    // A3 holds two A4 pages
+        {11, 358, 0, 0, 11},  // A5 is held by no paper: the document paper
+        {256, 358, 0, 0, 256}, {0x1002, 358, 0, 0, 0x1002}, {9, 359, 0, 5, 9},  // no tray profile
+        {9, 359, 3, 5, 5},     {9, 359, 3, 256, 512},       {9, 356, 0, 0, 9}, {9, 357, 0, 0, 9}, {9, 5, 0, 0, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResolveOutputPaperCode(model(), c.doc, c.out, c.profile, c.profilePaper), c.want)
@@ -54,12 +48,10 @@ TEST_F(PaperCodes, OutputPaperSize) {
         long long w, l;
     };
     const Case cases[] = {
-        {256, 358, TRUE, 2970, 4200},   // a sheet twice the user size
-        {256, 256, TRUE, 1000, 1500},   // the output's own user size
-        {256, 357, TRUE, 2100, 2970},
-        {9, 0x1003, TRUE, 3000, 4000},  // the output's own custom paper
-        {0x1003, 357, TRUE, 1234, 2345},
-        {9, 358, TRUE, 2970, 4200},     // the linked table paper
+        {256, 358, TRUE, 2970, 4200},                                    // a sheet twice the user size
+        {256, 256, TRUE, 1000, 1500},                                    // the output's own user size
+        {256, 357, TRUE, 2100, 2970},    {9, 0x1003, TRUE, 3000, 4000},  // the output's own custom paper
+        {0x1003, 357, TRUE, 1234, 2345}, {9, 358, TRUE, 2970, 4200},     // the linked table paper
         {9, 77, FALSE, -1, -1},
     };
     for (const Case& c : cases) {
@@ -104,12 +96,9 @@ TEST_F(PaperCodes, SizeAndAreaOfEachKindOfCode) {
         BOOL out, ok;
         long long w, l, left, bottom;
     } cases[] = {
-        {256, FALSE, TRUE, 2000, 3000, 50, 50},
-        {256, TRUE, TRUE, 1000, 1500, 50, 50},
-        {0x1005, FALSE, TRUE, 1111, 2222, 50, 50},
-        {515, TRUE, TRUE, 3333, 4444, 50, 50},
-        {5, TRUE, TRUE, 2159, 3556, 40, 43},
-        {77, FALSE, FALSE, -1, -1, -1, -1},
+        {256, FALSE, TRUE, 2000, 3000, 50, 50},    {256, TRUE, TRUE, 1000, 1500, 50, 50},
+        {0x1005, FALSE, TRUE, 1111, 2222, 50, 50}, {515, TRUE, TRUE, 3333, 4444, 50, 50},
+        {5, TRUE, TRUE, 2159, 3556, 40, 43},       {77, FALSE, FALSE, -1, -1, -1, -1},
     };
     for (const auto& c : cases) {
         LONG w = -1, l = -1, m[4] = {-1, -1, -1, -1};

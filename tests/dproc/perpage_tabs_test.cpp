@@ -116,8 +116,8 @@ TEST(StaplePositionMark, ByBindingPositionForTheSixStapleKeys) {
         LONG found;
         DWORD mark;
     } cases[] = {
-        {15, "PPSOneStapleLTop", 1, 0}, {16, "PPSOneStapleLTop", 1, 1},  {15, "PPSOneStapleRTop", 1, 1},
-        {17, "PPSTwoStaplesL", 1, 1},   {17, "ppstwostaplesr", 1, 1},   {17, "PPSTwoStaplesTop", 1, 0},
+        {15, "PPSOneStapleLTop", 1, 0}, {16, "PPSOneStapleLTop", 1, 1},    {15, "PPSOneStapleRTop", 1, 1},
+        {17, "PPSTwoStaplesL", 1, 1},   {17, "ppstwostaplesr", 1, 1},      {17, "PPSTwoStaplesTop", 1, 0},
         {16, "PPSTwoStaplesTop", 1, 1}, {15, "PPSTwoStaplesCenter", 1, 0}, {14, "PPSOneStapleLTop", 0, 7},
         {15, "PPSStaple_Off", 0, 7},    {15, "PPSOneStapleLTopX", 0, 7},
     };

@@ -203,7 +203,7 @@ TEST_F(SessionAccess, DialogTexts) {
     const DispStringEntry table[] = {
         Entry({200, 201}, u"Caption"),
         Entry({1001, -1, 1002}, u"Shared"),
-        Entry({1003}, u""),                // an empty text keeps the template's
+        Entry({1003}, u""),  // an empty text keeps the template's
         Entry({-1}, u"By key only"),
         Entry({0}, u"Terminator"),
         Entry({1003}, u"Behind the end"),
@@ -219,12 +219,12 @@ TEST_F(SessionAccess, DialogTexts) {
 TEST_F(SessionAccess, CommonItemTexts) {
     HWND dlg = Dialog(u"Page", {{1130, u"view"}, {1201, u"info"}, {1115, u"frame"}, {1032, u"default"}});
     std::vector<DispStringEntry> table = {
-        Entry({1130}, u"Printer View"), Entry({1130}, u"Paper View"), Entry({1130}, u"Cover View"),
-        Entry({1130}, u"Overlay View"), Entry({1130}, u"Watermark View"), Entry({1130}, u"Quality View"),
+        Entry({1130}, u"Printer View"), Entry({1130}, u"Paper View"),       Entry({1130}, u"Cover View"),
+        Entry({1130}, u"Overlay View"), Entry({1130}, u"Watermark View"),   Entry({1130}, u"Quality View"),
         Entry({1201}, u"Printer Info"), Entry({1032}, u"Restore Defaults"), Entry({0}, u""),
     };
     EXPECT_TRUE(ReplaceDlgDispStringCmnItem(dlg, table.data()));
-    EXPECT_EQ(TextOf(dlg), u"Page");  // never the caption
+    EXPECT_EQ(TextOf(dlg), u"Page");                            // never the caption
     EXPECT_EQ(TextOf(GetDlgItem(dlg, 1130)), u"Printer View");  // entry 0; entries 1 to 5 are the pane's
     EXPECT_EQ(TextOf(GetDlgItem(dlg, 1201)), u"Printer Info");
     EXPECT_EQ(TextOf(GetDlgItem(dlg, 1032)), u"Restore Defaults");

@@ -59,7 +59,8 @@ protected:
         DWORD size = 0;
         BYTE* l = FindBuiltInList(list, occurrence, &size);
         std::vector<std::pair<std::string, LONG>> out;
-        for (DWORD i = 0; l && l[size_t(i) * size + 4]; ++i) out.emplace_back(Name(l + size_t(i) * size), Value(l + size_t(i) * size));
+        for (DWORD i = 0; l && l[size_t(i) * size + 4]; ++i)
+            out.emplace_back(Name(l + size_t(i) * size), Value(l + size_t(i) * size));
         return out;
     }
 };
@@ -131,10 +132,12 @@ key MessageStr text
   item name=NoDigits text="zero"
   item name=Msg999 text="beyond"
   item name=Msg7 text="first line\\nsecond line"
-  item name=Msg20 text=")" + tooLong + R"("
+  item name=Msg20 text=")" +
+        tooLong + R"("
 end
 key HintStr long_text
-  item name=Hint307 text=")" + longText + R"("
+  item name=Hint307 text=")" +
+        longText + R"("
   item name=Hint306 text="short hint"
 end
 key ToolChipStr long_text
@@ -328,7 +331,8 @@ end
     using V = std::vector<std::pair<std::string, LONG>>;
     // The driver-mode lists replace the copy-protect lists; the file then chooses the strings.
     EXPECT_EQ(Entries("CPE_String"), (V{{"CPDE_String3", 3}, {"CPDE_Custom", 100}}));
-    EXPECT_EQ(Entries("CPE_TextSize"), (V{{"CPDE_TextSize_Small", 0}, {"CPDE_TextSize_Normal", 1}, {"CPDE_TextSize_Large", 3}}));
+    EXPECT_EQ(Entries("CPE_TextSize"),
+              (V{{"CPDE_TextSize_Small", 0}, {"CPDE_TextSize_Normal", 1}, {"CPDE_TextSize_Large", 3}}));
     EXPECT_EQ(Entries("CPE_CP_Color").front().first, "CPDE_Black");
     const DispStringEntry* edit = FindDispTable("Dlg_CopyProtectEdit");
     EXPECT_STREQ(edit[0].szKey, "Dlg_CopyProtectDrvEdit");
@@ -382,12 +386,12 @@ end
 
     const struct {
         LONG kind;
-        const char16_t* title;   // of the list-view column
-        const char16_t* name;    // in the setting list
+        const char16_t* title;  // of the list-view column
+        const char16_t* name;   // in the setting list
     } rows[] = {
         {1, u"Print Type", u"Print Type"},
         {-1, u"Pages", nullptr},
-        {3, u"Staple", u""},        // an empty text keeps the built-in title
+        {3, u"Staple", u""},  // an empty text keeps the built-in title
         {9, u"InsertPage", u""},
     };
     for (const auto& r : rows) {
@@ -471,9 +475,9 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
     EXPECT_GT(filled, 1000u);
     WCHAR text[300];
     // Entries that the pages and dialogs name, one pool after the other.
-    const std::pair<int, DWORD> named[] = {{POOL_MESSAGE, 2},      {POOL_MESSAGE, 816},  {POOL_CHG_MESSAGE, 0},
-                                           {POOL_CST_MESSAGE, 0},  {POOL_CST_MESSAGE, 643}, {POOL_TOOLCHIP, 340},
-                                           {POOL_VIEWTIPS, 151},   {POOL_HINT, 307},     {POOL_HINT, 13}};
+    const std::pair<int, DWORD> named[] = {{POOL_MESSAGE, 2},     {POOL_MESSAGE, 816},     {POOL_CHG_MESSAGE, 0},
+                                           {POOL_CST_MESSAGE, 0}, {POOL_CST_MESSAGE, 643}, {POOL_TOOLCHIP, 340},
+                                           {POOL_VIEWTIPS, 151},  {POOL_HINT, 307},        {POOL_HINT, 13}};
     for (const auto& [kind, n] : named) EXPECT_GT(GetPoolText(kind, n, text, 300), 0u) << kind << " " << n;
     // The tips the stop-icon rules fill in: one "%s" for each text they insert.
     const std::pair<DWORD, int> formats[] = {{164, 2}, {330, 1}, {331, 2}, {334, 1}, {335, 1}, {336, 1}};

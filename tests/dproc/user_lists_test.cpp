@@ -56,7 +56,8 @@ protected:
         auto* list = static_cast<PerPageList*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PerPageList)));
         CopyWide(list->szName, name, INTER_SHEET_NAME_CHARS);
         list->dwCount = static_cast<DWORD>(tabFlags.size());
-        BYTE* entries = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, tabFlags.size() * PER_PAGE_ENTRY_SIZE + 1));
+        BYTE* entries = static_cast<BYTE*>(
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, tabFlags.size() * PER_PAGE_ENTRY_SIZE + 1));
         for (size_t i = 0; i < tabFlags.size(); ++i) {
             BYTE* e = entries + i * PER_PAGE_ENTRY_SIZE;
             std::memset(e, static_cast<int>(0x10 + i), PER_PAGE_ENTRY_SIZE);
@@ -131,11 +132,12 @@ TEST_F(UserLists, TokenSidTextAndTheUsersKey) {
 
 TEST_F(UserLists, PrinterPartOfTheKeyPath) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                              u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering "
-                              u"Print Provider\\Servers\\srv1\\Printers\\{ABC}",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                        u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering "
+                        u"Print Provider\\Servers\\srv1\\Printers\\{ABC}",
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const WCHAR driver[] = u"Shared Laser";
     RegSetValueExW(key, u"Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
     RegCloseKey(key);
@@ -213,7 +215,13 @@ TEST_F(UserLists, StoredListsAreCheckedWhenRead) {
     const Case cases[] = {
         {"count 3, entries 1 and 2", 3, {PER_PAGE_ENTRY_SIZE, PER_PAGE_ENTRY_SIZE, 0}, 36, u"Three", 2, true, true},
         {"a gap ends the list", 3, {PER_PAGE_ENTRY_SIZE, 0, PER_PAGE_ENTRY_SIZE}, 36, u"Gap", 1, true, true},
-        {"an entry of another size ends it", 2, {PER_PAGE_ENTRY_SIZE, PER_PAGE_ENTRY_SIZE - 1}, 36, u"Short", 1, true,
+        {"an entry of another size ends it",
+         2,
+         {PER_PAGE_ENTRY_SIZE, PER_PAGE_ENTRY_SIZE - 1},
+         36,
+         u"Short",
+         1,
+         true,
          true},
         {"a huge count", 0xFFFFFFFF, {PER_PAGE_ENTRY_SIZE, PER_PAGE_ENTRY_SIZE}, 36, u"Huge", 2, true, true},
         {"tab sets of another size", 1, {PER_PAGE_ENTRY_SIZE}, 35, u"Tabs", 1, true, false},
@@ -323,13 +331,12 @@ TEST_F(UserLists, CustomSizeLimitsAndClasses) {
     const struct {
         LONG w, l, cls;
     } cases[] = {
-        {2100, 2970, 1},   // user paper
-        {2500, 6000, 2},   // only in the long-length range
-        {3250, 3000, 3},   // only in the large range
-        {3100, 3000, 1},   // user paper and large
-        {850, 2000, 0},    // outside the overall limits
-        {3302, 13001, 0},
-        {1000, 5000, 0},   // inside the limits but in no range
+        {2100, 2970, 1},                    // user paper
+        {2500, 6000, 2},                    // only in the long-length range
+        {3250, 3000, 3},                    // only in the large range
+        {3100, 3000, 1},                    // user paper and large
+        {850, 2000, 0},                     // outside the overall limits
+        {3302, 13001, 0}, {1000, 5000, 0},  // inside the limits but in no range
     };
     for (const auto& c : cases) EXPECT_EQ(ClassifyCustomPaperSize(model(), c.w, c.l), c.cls) << c.w << "x" << c.l;
     LoadModel(dt::ModelSource("  UseLargeCustomPaper = Disable\n  UseLongLengthPaper = Disable\n"));

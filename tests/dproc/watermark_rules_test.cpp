@@ -165,7 +165,8 @@ TEST_F(WatermarkRules, SelectCurrentWatermark) {
     const WatermarkRecord C = Watermark("", u"Mine", u"Gone Face");
     const WatermarkRecord shared[] = {A, B};
     const WatermarkRecord own[] = {C};
-    const WatermarkOrderEntry order[] = {Order("WM_002", 1, u"Draft"), Order("", 0, u"Mine"), Order("WM_001", 1, u"Confidential")};
+    const WatermarkOrderEntry order[] = {Order("WM_002", 1, u"Draft"), Order("", 0, u"Mine"),
+                                         Order("WM_001", 1, u"Confidential")};
     const WatermarkLists full = {order, 3, shared, 2, own, 1};
     const WatermarkLists noShared = {order, 3, nullptr, 0, own, 1};
     const WatermarkLists noOrder = {nullptr, 0, shared, 2, own, 1};

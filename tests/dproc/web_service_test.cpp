@@ -65,7 +65,7 @@ F Proc(HMODULE lib, const char* name) {
 }
 
 class WebService : public zt::MachineTest {
- protected:
+protected:
     void SetUp() override {
         // The default model's machine speaks version 5.0 of the web service.
         folder_ = zt::DriverFolderWith({(fs::path(QRVX_STANDIN_DIR) / "complete" / "ZELTOR_O.DLL").string()});
@@ -102,9 +102,8 @@ class WebService : public zt::MachineTest {
     }
     size_t Calls(const std::string& entry) {
         const auto log = Log();
-        return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-            return l == entry || l.rfind(entry + "|", 0) == 0;
-        }));
+        return static_cast<size_t>(std::count_if(
+            log.begin(), log.end(), [&](const std::string& l) { return l == entry || l.rfind(entry + "|", 0) == 0; }));
     }
 
     // The model's default installed options, reaching the device by its stored address.
@@ -191,7 +190,7 @@ class WebService : public zt::MachineTest {
     std::string folder_;
     HANDLE printer_ = nullptr;
     HMODULE lib_ = nullptr;
-    QrvxComBlock* (WINAPI* create_)() = nullptr;
+    QrvxComBlock*(WINAPI* create_)() = nullptr;
     BOOL(WINAPI* delete_)(QrvxComBlock*) = nullptr;
 };
 
@@ -318,18 +317,20 @@ TEST_F(WebService, AMiddleServerLoginSendsTheStoredFormsValues) {
             e[36] = 2;  // a date's format: date only
             for (const auto& [at, text] : values[i].texts) {
                 // A text's length follows its room; a date's year is one byte in, its room one shorter.
-                const size_t capacity = values[i].kind == 1 ? 401 : 17,
-                             lengthAt = values[i].kind == 1 ? 438 : at == 37 ? 54 : at + 18;
+                const size_t capacity = values[i].kind == 1 ? 401 : 17, lengthAt = values[i].kind == 1 ? 438
+                                                                                   : at == 37          ? 54
+                                                                                                       : at + 18;
                 std::memcpy(e + at, text, std::strlen(text));
                 const SHORT n = static_cast<SHORT>(EncryptWithAES(printer_, e + at, static_cast<DWORD>(capacity)));
                 std::memcpy(e + lengthAt, &n, 2);
             }
         }
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
-                                  u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting",
-                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER,
+                            u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         const DWORD keep = 0;  // the stored setting is not refreshed from the device
         RegSetValueExW(key, u"UpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&keep), 4);
         RegSetValueExW(key, u"InterimUITmp", 0, REG_BINARY, input.data(), static_cast<DWORD>(input.size()));
@@ -371,12 +372,17 @@ TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
         {"no answer", {}, 1, u""},
         {"session refused", {"auth|Device|None|0|0", "fail|QRVXAccessInit|1"}, 1, u""},
         {"server busy", {"auth|Device|None|0|0", "fail|QRVXGetAuthCapability|4|AuthServerBusy"}, 4, u"AuthServerBusy"},
-        {"key refused", {"auth|Device|None|0|0", "user|alice|s3cret", "fail|QRVXGetPrinterEncryptionSetting|7"}, 0, u""},
+        {"key refused",
+         {"auth|Device|None|0|0", "user|alice|s3cret", "fail|QRVXGetPrinterEncryptionSetting|7"},
+         0,
+         u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.device.empty()) fs::remove(root_.path() + "/qrvx/10.1.2.3.txt");
-        else Device(c.device);
+        if (c.device.empty())
+            fs::remove(root_.path() + "/qrvx/10.1.2.3.txt");
+        else
+            Device(c.device);
         QrvxComBlock* block = create_();
         DEVOPTION d = DevOption();
         d.nOptionValue[kUserAuthOption] = kAuthEngin;
@@ -493,14 +499,16 @@ TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
     // Hex of the AES form under the device's own key.
     ASSERT_EQ(password.size() % 32, 0u);
     BYTE bytes[64] = {};
-    for (size_t i = 0; i < password.size() / 2; ++i) bytes[i] = static_cast<BYTE>(std::stoi(password.substr(2 * i, 2), nullptr, 16));
-    const DWORD n = AesDecryptText(bytes, static_cast<DWORD>(password.size() / 2), sizeof bytes, "K3Y0FTHEDEVICE000001", 0, 0);
+    for (size_t i = 0; i < password.size() / 2; ++i)
+        bytes[i] = static_cast<BYTE>(std::stoi(password.substr(2 * i, 2), nullptr, 16));
+    const DWORD n =
+        AesDecryptText(bytes, static_cast<DWORD>(password.size() / 2), sizeof bytes, "K3Y0FTHEDEVICE000001", 0, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s3cret");
-    const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
+    const zt::Rendered r =
+        zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
     if (!r.available) GTEST_SKIP() << r.output;
     EXPECT_TRUE(r.ok) << r.output;
 }
-
 
 // A printer that asks for the login at every print and verifies it: the authentication popup opens at
 // StartDoc with the password box empty; a wrong password brings the device's message with the
@@ -585,7 +593,7 @@ constexpr int kUserEdit = 1500, kPinEdit = 1501, kRoomEdit = 2000, kNo = 2501, k
 typedef AuthPopupProc PopupProc;
 
 class MiddleServerForm : public WebService {
- protected:
+protected:
     // The device with the form; the capability read stores its description and default input.
     void Prepare(std::vector<std::string> fields, std::vector<std::string> params = {}) {
         std::vector<std::string> lines = {"auth|MiddleServer|None|0|7", "ms|Campus login|stamp-9"};
@@ -596,7 +604,7 @@ class MiddleServerForm : public WebService {
         d_ = DevOption();
         CHAR address[64] = {};
         ASSERT_TRUE(Proc<CapabilityProc>(lib_, "Bidi_PrintStart_GetAuthCapability")(printer_, kPrinter, block_, &d_,
-                                                                                  address, sizeof address));
+                                                                                    address, sizeof address));
         ASSERT_EQ(d_.nOptionValue[kUserAuthOption], kAuthInterSV);
         o_ = Settings(u"alice", "s3cret");
     }
@@ -692,9 +700,10 @@ TEST_F(MiddleServerForm, TenFieldsLayOutInColumnsAndTheLoginSendsWhatWasTyped) {
     EXPECT_EQ(o_.bRecipientUser, 1);
     EXPECT_EQ(Verify(), 0u);
     const auto log = Log();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "QRVXLogin|list|Campus login|stamp-9|user|pin|room|agree|day|site|dept|given|family|when|accepted"),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(),
+                  "QRVXLogin|list|Campus login|stamp-9|user|pin|room|agree|day|site|dept|given|family|when|accepted"),
+        log.end());
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
                             u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting", 0,
@@ -713,9 +722,8 @@ TEST_F(MiddleServerForm, TenFieldsLayOutInColumnsAndTheLoginSendsWhatWasTyped) {
 TEST_F(MiddleServerForm, AnEmptyRequiredFieldIsNamedAndCancelKeepsTheSettings) {
     Prepare(kTenFields);
     std::vector<std::u16string> warnings;
-    automation::WatchMessageBoxes([&](const std::u16string&, const std::u16string& text, UINT, int, bool) {
-        warnings.push_back(text);
-    });
+    automation::WatchMessageBoxes(
+        [&](const std::u16string&, const std::u16string& text, UINT, int, bool) { warnings.push_back(text); });
     const OEMDEV before = o_;
     const LONG result = Open([&](HWND dlg) {
         SetDlgItemTextW(dlg, kUserEdit, u"");
@@ -792,7 +800,10 @@ TEST_F(MiddleServerForm, NoDescriptionOrElevenFields) {
     std::vector<std::string> eleven = kTenFields;
     eleven.push_back("msfield|1|extra|Extra|1|1||1|2|1");
     Prepare(eleven);
-    automation::AnswerNextDialog([](HWND dlg) { ADD_FAILURE() << "no form for eleven fields"; EndDialog(dlg, 2); });
+    automation::AnswerNextDialog([](HWND dlg) {
+        ADD_FAILURE() << "no form for eleven fields";
+        EndDialog(dlg, 2);
+    });
     HANDLE handle = printer_;
     AuthPopupBlock block{&o_, &d_, &handle, block_, 0};
     EXPECT_EQ(Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(&block), 2);
@@ -823,10 +834,10 @@ TEST_F(MiddleServerForm, TheBasicsPageOpensTheFormWithTheStoredValues) {
         EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
     });
     std::vector<BYTE> out(dm.size(), 0);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
-                                  reinterpret_cast<PDEVMODEW>(out.data()), reinterpret_cast<PDEVMODEW>(dm.data()),
-                                  DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
-              IDOK);
+    EXPECT_EQ(
+        DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter), reinterpret_cast<PDEVMODEW>(out.data()),
+                            reinterpret_cast<PDEVMODEW>(dm.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
+        IDOK);
     automation::ClearAnswers();
     EXPECT_TRUE(opened);
     o_.bRecipientUser = 1;

@@ -42,30 +42,30 @@ end
 )";
 
 bool CompileFixture(const std::string& source, const std::filesystem::path& file) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  const std::string kinds = "include \"" + SourceDir() + "/data/kinds.zpds\"\n";
-  const std::string full = source.find("section ") != std::string::npos ? source : kinds + source;
-  if (!CompileZpd(full, file.string(), bytes, error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    const std::string kinds = "include \"" + SourceDir() + "/data/kinds.zpds\"\n";
+    const std::string full = source.find("section ") != std::string::npos ? source : kinds + source;
+    if (!CompileZpd(full, file.string(), bytes, error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 std::filesystem::path FixtureFolder(const std::string& tag) {
-  const std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                     ("zeltor-" + tag + "-" + std::to_string(getpid()));
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base);
-  return base;
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("zeltor-" + tag + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    return base;
 }
 
 std::u16string WidePath(const std::filesystem::path& file) {
-  const std::string s = file.string();
-  return std::u16string(s.begin(), s.end());
+    const std::string s = file.string();
+    return std::u16string(s.begin(), s.end());
 }
 
 std::u16string WideFolder(const std::filesystem::path& folder) { return WidePath(folder) + u"/"; }

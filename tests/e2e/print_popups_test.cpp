@@ -51,7 +51,7 @@ void Type(HWND dlg, int id, const char16_t* text) { EXPECT_TRUE(automation::Type
 void Click(HWND dlg, int id) { EXPECT_TRUE(automation::Click(GetDlgItem(dlg, id))) << id; }
 
 class PrintPopups : public zt::MachineTest {
- protected:
+protected:
     void SetUp() override {
         folder_ = zt::DriverFolderWith({});
         const std::u16string folder(folder_.begin(), folder_.end());
@@ -81,7 +81,8 @@ class PrintPopups : public zt::MachineTest {
     OEMDEV Settings() {
         DriverDevMode dm;
         std::memset(&dm, 0, sizeof dm);
-        auto reset = reinterpret_cast<BOOL(WINAPI*)(DEVMODEW*, OEMDEV*, BOOL, LPCWSTR)>(GetProcAddress(lib_, "Prc_ResetDocDMode"));
+        auto reset = reinterpret_cast<BOOL(WINAPI*)(DEVMODEW*, OEMDEV*, BOOL, LPCWSTR)>(
+            GetProcAddress(lib_, "Prc_ResetDocDMode"));
         EXPECT_TRUE(reset(&dm.dmPublic, &dm.OEMDev, FALSE, kPrinter));
         return dm.OEMDev;
     }
@@ -169,12 +170,12 @@ TEST_F(PrintPopups, SecurePrintPopupTakesTheIdAndTheEncodedPassword) {
     ASSERT_NE(popup, nullptr);
     struct Case {
         const char* name;
-        SHORT mode;             // DEVOPTION's secure print mode: 1 ID and password
-        std::vector<int> steps; // 1 type the ID, 2 type the password, 3 Default, 4 OK, 5 Cancel
+        SHORT mode;              // DEVOPTION's secure print mode: 1 ID and password
+        std::vector<int> steps;  // 1 type the ID, 2 type the password, 3 Default, 4 OK, 5 Cancel
         LONG result;
         const char16_t* id;
         const char* password;
-        int messages;           // message boxes shown
+        int messages;  // message boxes shown
     } cases[] = {
         {"typed", 0, {1, 2, 4}, 1, u"1234", "5678", 0},
         {"cancelled", 0, {1, 2, 5}, 2, u"11", "", 0},
@@ -230,9 +231,10 @@ TEST_F(PrintPopups, TheSecurePrintPopupOfAJobDrivesItsHeader) {
     reinterpret_cast<OEMDEV*>(dm.data() + 224)->nOutputMethod = 3;
     // Secure print as the sheet's OK stores it for the user.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Popup Printer\\OutputMethod", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Popup Printer\\OutputMethod", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const BYTE method = 3;
     RegSetValueExW(key, u"OutputMethodValue", 0, REG_BINARY, &method, 1);
     RegCloseKey(key);
@@ -264,7 +266,8 @@ TEST_F(PrintPopups, TheSecurePrintPopupOfAJobDrivesItsHeader) {
             EXPECT_EQ(l.find("8765"), std::string::npos) << l;
         }
     }
-    const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
+    const zt::Rendered r =
+        zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
     if (r.available) {
         EXPECT_TRUE(r.ok) << r.output;
     }
@@ -289,7 +292,8 @@ TEST_F(PrintPopups, DocumentNamePopupKeepsTheNameUnlessOneIsTyped) {
         int button;
         LONG result;
         const char16_t* name;
-    } cases[] = {{u"Quarterly figures", IDOK, 1, u"Quarterly figures"}, {u"", IDOK, 1, u"report.txt"},
+    } cases[] = {{u"Quarterly figures", IDOK, 1, u"Quarterly figures"},
+                 {u"", IDOK, 1, u"report.txt"},
                  {u"Other", IDCANCEL, 2, u"report.txt"}};
     for (const Case& c : cases) {
         OEMDEV o = Settings();
@@ -371,24 +375,54 @@ TEST_F(PrintPopups, UserSettingPopupStoresTheBoxOfABoxOutput) {
 TEST_F(PrintPopups, PrinterSheetSetsTheSwitchesOfThePrintTimePopups) {
     struct Case {
         const char* name;
-        int button;                // the Settings page button that opens the dialog
-        std::vector<int> clicks;   // in the dialog, before its last button
-        int last;                  // IDOK or IDCANCEL
-        const char* fixed;         // a feature the administrator fixed, or nullptr
-        int disabled;              // a control that is then disabled, or 0
+        int button;               // the Settings page button that opens the dialog
+        std::vector<int> clicks;  // in the dialog, before its last button
+        int last;                 // IDOK or IDCANCEL
+        const char* fixed;        // a feature the administrator fixed, or nullptr
+        int disabled;             // a control that is then disabled, or 0
         SHORT DEVOPTION::*field[2];
         SHORT stored[2];
     } cases[] = {
-        {"secure print: popup and ID with password", 3489, {2585, 3493}, IDOK, nullptr, 0,
-         {&DEVOPTION::nPopupUserSettingDlg, &DEVOPTION::nSecurePrintModeChoice}, {1, 1}},
-        {"secure print cancelled", 3489, {2585, 3493}, IDCANCEL, nullptr, 0,
-         {&DEVOPTION::nPopupUserSettingDlg, &DEVOPTION::nSecurePrintModeChoice}, {0, 0}},
-        {"authentication: verify and lock the password", 3466, {2189, 3472}, IDOK, nullptr, 0,
-         {&DEVOPTION::nVerifyAuthentic, &DEVOPTION::nChkFixPassword}, {1, 1}},
-        {"authentication cancelled", 3466, {2190, 3471}, IDCANCEL, nullptr, 0,
-         {&DEVOPTION::nPopupAuthenticDlg, &DEVOPTION::nChkFixUserName}, {0, 0}},
-        {"password lock fixed", 3466, {2190}, IDOK, "ChkFixPassword", 3472,
-         {&DEVOPTION::nPopupAuthenticDlg, &DEVOPTION::nChkFixPassword}, {1, 0}},
+        {"secure print: popup and ID with password",
+         3489,
+         {2585, 3493},
+         IDOK,
+         nullptr,
+         0,
+         {&DEVOPTION::nPopupUserSettingDlg, &DEVOPTION::nSecurePrintModeChoice},
+         {1, 1}},
+        {"secure print cancelled",
+         3489,
+         {2585, 3493},
+         IDCANCEL,
+         nullptr,
+         0,
+         {&DEVOPTION::nPopupUserSettingDlg, &DEVOPTION::nSecurePrintModeChoice},
+         {0, 0}},
+        {"authentication: verify and lock the password",
+         3466,
+         {2189, 3472},
+         IDOK,
+         nullptr,
+         0,
+         {&DEVOPTION::nVerifyAuthentic, &DEVOPTION::nChkFixPassword},
+         {1, 1}},
+        {"authentication cancelled",
+         3466,
+         {2190, 3471},
+         IDCANCEL,
+         nullptr,
+         0,
+         {&DEVOPTION::nPopupAuthenticDlg, &DEVOPTION::nChkFixUserName},
+         {0, 0}},
+        {"password lock fixed",
+         3466,
+         {2190},
+         IDOK,
+         "ChkFixPassword",
+         3472,
+         {&DEVOPTION::nPopupAuthenticDlg, &DEVOPTION::nChkFixPassword},
+         {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,14 +6,14 @@
 namespace zmx {
 
 struct KeyCase {
-  const char* key;
-  const char* value;     // null: the key's value changed by its form (a switch flipped, 0 to 1, ...)
-  const char* switches;  // "key=value key=value" set as well, or null
+    const char* key;
+    const char* value;     // null: the key's value changed by its form (a switch flipped, 0 to 1, ...)
+    const char* switches;  // "key=value key=value" set as well, or null
 };
 
 struct NoJobChange {
-  const char* key;  // a key, or the start of keys followed by "*"
-  const char* reason;
+    const char* key;  // a key, or the start of keys followed by "*"
+    const char* reason;
 };
 
 // The font substitution table's first row made to name the face the matrix page uses (the row's number
@@ -222,13 +222,18 @@ inline constexpr KeyCase kKeyCases[] = {
     {"PTInfoEach[0].nPaperWeight", nullptr, "nDefaultSource=257"},
     {"PTInfoEach[0].nPaperWeightUnit", nullptr, "nDefaultSource=257"},
     {"PTInfoEach[0].szKey", nullptr, "nDefaultSource=257"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName", "Matrix", "TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex=1"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName", "Matrix", "TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex=1 bPerfectBinding=1 nCoverTray=1"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex", "1", "TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName=Matrix"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex", "1", "TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName=Matrix bPerfectBinding=1 nCoverTray=1"},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName", "Matrix",
+     "TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex=1"},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName", "Matrix",
+     "TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex=1 bPerfectBinding=1 nCoverTray=1"},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex", "1",
+     "TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName=Matrix"},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex", "1",
+     "TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName=Matrix bPerfectBinding=1 nCoverTray=1"},
     {"InTrayPPFValue.nPPFIndex", "1", "nOutPaperSize=359 InTrayPPFValue.nPPFPaper=8"},
     {"InTrayPPFValue.nPPFPaper", "8", "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1"},
-    {"InTrayPPFValue.nPPFFeedDirection", "1", "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1 InTrayPPFValue.nPPFPaper=9"},
+    {"InTrayPPFValue.nPPFFeedDirection", "1",
+     "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1 InTrayPPFValue.nPPFPaper=9"},
     {"wWmkListPos", "1", "bWmk=1"},
     {"sizInUserDefPaperMM.cx", "1500", "nPaperSize=256 byUnitInUserDefPaper=0"},
     {"sizInUserDefPaperMM.cy", "2000", "nPaperSize=256 byUnitInUserDefPaper=0"},
@@ -237,7 +242,8 @@ inline constexpr KeyCase kKeyCases[] = {
     {"PBCoverPPFValue.nPPFIndex", "510", "bPerfectBinding=1"},
     {"sizPB_UserPaperMM.cx", "2200", "bPerfectBinding=1 PBCoverPPFValue.nPPFIndex=510"},
     {"sizPB_UserPaperMM.cy", "3000", "bPerfectBinding=1 PBCoverPPFValue.nPPFIndex=510"},
-    {"PBCoverPPFValue.szPPFName", "Matrix", "bPerfectBinding=1 PBCoverPPFValue.nPPFIndex=3 PBCoverPPFValue.nPPFPaper=9"},
+    {"PBCoverPPFValue.szPPFName", "Matrix",
+     "bPerfectBinding=1 PBCoverPPFValue.nPPFIndex=3 PBCoverPPFValue.nPPFPaper=9"},
     {"FCoverPPFValue.nPPFIndex", "3", "bFrontCover=1 FCoverPPFValue.nPPFPaper=9"},
     {"FCoverPPFValue.szPPFName", "Matrix", "bFrontCover=1 FCoverPPFValue.nPPFIndex=3 FCoverPPFValue.nPPFPaper=9"},
     {"BCoverPPFValue.nPPFIndex", "3", "bBackCover=1 BCoverPPFValue.nPPFPaper=9"},
@@ -245,10 +251,14 @@ inline constexpr KeyCase kKeyCases[] = {
     {"PBCoverPPFValue.nPPFPaper", "8", "bPerfectBinding=1 PBCoverPPFValue.nPPFIndex=3"},
     {"FCoverPPFValue.nPPFPaper", "8", "bFrontCover=1 FCoverPPFValue.nPPFIndex=3"},
     {"BCoverPPFValue.nPPFPaper", "8", "bBackCover=1 BCoverPPFValue.nPPFIndex=3"},
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName", "Matrix", "TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex=1 bFrontCover=1"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName", "Matrix", "TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex=1 bBackCover=1"},
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex", "1", "TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName=Matrix bFrontCover=1"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex", "1", "TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName=Matrix bBackCover=1"},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName", "Matrix",
+     "TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex=1 bFrontCover=1"},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName", "Matrix",
+     "TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex=1 bBackCover=1"},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex", "1",
+     "TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName=Matrix bFrontCover=1"},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex", "1",
+     "TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName=Matrix bBackCover=1"},
     {"nCompressMode", "2", nullptr},
     {"nColorPattern", "0", nullptr},
     {"nJpegCompressRatio", "50", "nCompressMode=5"},
@@ -299,8 +309,7 @@ inline constexpr char kColourAdjustKind3[] =
     "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2";
 inline constexpr char kUnitOrInchCopy[] =
     "a unit or the inch copy of a millimetre value: the job uses the millimetre value";
-inline constexpr char kDerived[] =
-    "derived from the paper or resolution chosen when the settings are read";
+inline constexpr char kDerived[] = "derived from the paper or resolution chosen when the settings are read";
 inline constexpr char kOverlayForm[] =
     "an overlay-form choice: reaches the job only with a form registered, which the matrix does not "
     "register";
@@ -316,17 +325,14 @@ inline constexpr char kDocumentNamePopup[] =
 inline constexpr char kBlankPages[] =
     "acts on nearly blank pages only (the blank-page question at print time), and the matrix pages are "
     "not blank";
-inline constexpr char kPresentation[] =
-    "acts only on the pages of a presentation program";
+inline constexpr char kPresentation[] = "acts only on the pages of a presentation program";
 inline constexpr char kDiskOutput[] =
     "acts only with the output methods that keep the job on the printer's disk (15, 16), which the matrix"
     " does not choose";
 inline constexpr char kNoPunch[] =
     "this model's hole-punch list offers only Off, so a punch choice is cut to it when the job starts";
-inline constexpr char kNoRingBinding[] =
-    "this model offers no ring binding";
-inline constexpr char kPerPageList[] =
-    "reaches the job only with a per-page list, which the matrix does not make";
+inline constexpr char kNoRingBinding[] = "this model offers no ring binding";
+inline constexpr char kPerPageList[] = "reaches the job only with a per-page list, which the matrix does not make";
 inline constexpr char kDateTimeKind1[] =
     "the cover and start numbers of the page number are sent for date/time dialogs of kind 1 only; this "
     "model's is kind 3";
@@ -341,8 +347,7 @@ inline constexpr char kCopiedFrontToBack[] =
 inline constexpr char kPreciseInterval[] =
     "the Image Shift dialog's choice of the precise pages interval field (nInterval2); the job sends the "
     "intervals themselves";
-inline constexpr char kSmoothingObjects[] =
-    "the per-object smoothing has entries for photo and graphics only";
+inline constexpr char kSmoothingObjects[] = "the per-object smoothing has entries for photo and graphics only";
 inline constexpr char kDialog146[] =
     "set only by the colour adjust dialog 146, which no page of this model opens; the job header's whole-"
     "page brightness and contrast are the density dialog's (nMonoBrightness, nMonoContrast)";

@@ -62,12 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The incoming DEVMODE's bytes: raw, or the valid one with the input laid over it at `at`.
     std::vector<BYTE> bytes;
     if (mode & 1) {
-        bytes.assign(reinterpret_cast<const BYTE*>(g_valid), reinterpret_cast<const BYTE*>(g_valid) + sizeof(DevModeWork));
+        bytes.assign(reinterpret_cast<const BYTE*>(g_valid),
+                     reinterpret_cast<const BYTE*>(g_valid) + sizeof(DevModeWork));
         const size_t start = at % bytes.size();
         for (size_t i = 0; i < size && start + i < bytes.size(); ++i) bytes[start + i] = data[i];
         if (mode & 2) std::memcpy(&bytes[offsetof(DEVMODEW, dmSize)], &newSize, 2);
-        if (mode & 4) std::memcpy(&bytes[offsetof(DEVMODEW, dmDriverExtra)], data + (size >= 2 ? size - 2 : 0),
-                                  size >= 2 ? 2 : 0);
+        if (mode & 4)
+            std::memcpy(&bytes[offsetof(DEVMODEW, dmDriverExtra)], data + (size >= 2 ? size - 2 : 0),
+                        size >= 2 ? 2 : 0);
     } else {
         bytes.assign(data, data + size);
     }

@@ -15,9 +15,9 @@ HMODULE DDProcModule() { return nullptr; }
 BOOL IsMyTabItemAvailable(int, SheetPage*) { return FALSE; }
 BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
 LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, CHAR* address) {
-  if (pUsb) *pUsb = 0;
-  if (address) address[0] = 0;
-  return 1;
+    if (pUsb) *pUsb = 0;
+    if (address) address[0] = 0;
+    return 1;
 }
 
 // Nor the paper sources, the page frame or the web service's popups: no paper profile is chosen, no tip

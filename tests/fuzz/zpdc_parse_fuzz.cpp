@@ -16,15 +16,15 @@ std::string g_source;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/zpdc_parse_fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  g_source = std::string(tmpl) + "/fuzz.zpds";
-  return 0;
+    char tmpl[] = "/tmp/zpdc_parse_fuzz-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    g_source = std::string(tmpl) + "/fuzz.zpds";
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> out;
-  std::string error;
-  CompileZpd(std::string_view(reinterpret_cast<const char*>(data), size), g_source, out, error, false);
-  return 0;
+    std::vector<uint8_t> out;
+    std::string error;
+    CompileZpd(std::string_view(reinterpret_cast<const char*>(data), size), g_source, out, error, false);
+    return 0;
 }

@@ -64,8 +64,7 @@ TEST_F(Profile, ValuesBySectionAndKey) {
         {u"MyTab_Management", u"MT_MngEdit", u"'quoted\""},  // quotes that do not match stay
         {u"MyTab_Management", u"MT_MngGuide", u""},          // an empty value is a value
         {u"MyTab_Management", u"Type", u"Default01"},        // before any section: in none
-        {u"MyTab_Management", u"MT_Missing", u"Default01"},
-        {u"Nothing", u"MT_MngOpen", u"Default01"},
+        {u"MyTab_Management", u"MT_Missing", u"Default01"}, {u"Nothing", u"MT_MngOpen", u"Default01"},
         {u"MyTab_Arrangement", u"MyTab_Left01", u"0x1F"},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.section, c.key, u"Default01", u"C:\\set.ini"), c.value);
@@ -100,9 +99,9 @@ TEST_F(Profile, Integers) {
         const char16_t* section;
         const char16_t* key;
         UINT value;
-    } cases[] = {{u"MyTab_Management", u"MT_MngOpen", 1},    {u"MyTab_Arrangement", u"MyTab_Left01", 0x1F},
+    } cases[] = {{u"MyTab_Management", u"MT_MngOpen", 1},          {u"MyTab_Arrangement", u"MyTab_Left01", 0x1F},
                  {u"MyTab_Arrangement", u"MyTab_Left02", 0u - 3u}, {u"MyTab_Arrangement", u"MyTab_Right01", 12},
-                 {u"MyTab_Management", u"MT_MngEdit", 0},   {u"MyTab_Management", u"MT_MngGuide", 0},
+                 {u"MyTab_Management", u"MT_MngEdit", 0},          {u"MyTab_Management", u"MT_MngGuide", 0},
                  {u"MyTab_Management", u"MT_Missing", 77}};
     for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileIntW(c.section, c.key, 77, u"C:\\set.ini"), c.value);
     EXPECT_EQ(GetPrivateProfileIntW(u"MyTab_Management", u"MT_MngOpen", 5, u"C:\\missing.ini"), 5u);
@@ -129,29 +128,29 @@ namespace {
 // Writing: a key is set, changed and deleted, a section deleted, and a missing file made; what other
 // sections and keys hold stays, and the file reads back through the readers.
 TEST_F(Profile, WritingKeysAndSections) {
-  const char16_t* file = u"C:\\written.ini";
-  const struct {
-    const char16_t* section;
-    const char16_t* key;
-    const char16_t* value;
-  } steps[] = {
-      {u"Printer", u"FormCount", u"2"},        {u"Printer", u"Form1", u"C:\\forms\\\u65e5.zfo"},
-      {u"Other", u"Kept", u"yes"},             {u"printer", u"FORMCOUNT", u"3"},
-      {u"Printer", u"Form1", nullptr},         {u"Other", nullptr, nullptr},
-      {u"Missing", u"Nothing", nullptr},
-  };
-  for (const auto& s : steps) ASSERT_TRUE(WritePrivateProfileStringW(s.section, s.key, s.value, file));
-  EXPECT_EQ(Read(u"Printer", u"FormCount", u"", file), u"3");
-  EXPECT_EQ(Read(u"Printer", u"Form1", u"none", file), u"none");
-  EXPECT_EQ(Read(u"Other", u"Kept", u"none", file), u"none");
-  DWORD n = 0;
-  EXPECT_EQ(Read(nullptr, nullptr, u"", file, 260, &n), std::u16string(u"Printer\0", 8));
-  ASSERT_TRUE(WritePrivateProfileStringW(u"Printer", u"Form1", u"C:\\forms\\\u65e5.zfo", file));
-  EXPECT_EQ(Read(u"Printer", u"Form1", u"", file), u"C:\\forms\\\u65e5.zfo");
-  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"Key", u"v", file));
-  WCHAR windows[MAX_PATH] = {};
-  EXPECT_EQ(GetWindowsDirectoryW(windows, MAX_PATH), 10u);
-  EXPECT_EQ(std::u16string(windows), u"C:\\Windows");
+    const char16_t* file = u"C:\\written.ini";
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } steps[] = {
+        {u"Printer", u"FormCount", u"2"},  {u"Printer", u"Form1", u"C:\\forms\\\u65e5.zfo"},
+        {u"Other", u"Kept", u"yes"},       {u"printer", u"FORMCOUNT", u"3"},
+        {u"Printer", u"Form1", nullptr},   {u"Other", nullptr, nullptr},
+        {u"Missing", u"Nothing", nullptr},
+    };
+    for (const auto& s : steps) ASSERT_TRUE(WritePrivateProfileStringW(s.section, s.key, s.value, file));
+    EXPECT_EQ(Read(u"Printer", u"FormCount", u"", file), u"3");
+    EXPECT_EQ(Read(u"Printer", u"Form1", u"none", file), u"none");
+    EXPECT_EQ(Read(u"Other", u"Kept", u"none", file), u"none");
+    DWORD n = 0;
+    EXPECT_EQ(Read(nullptr, nullptr, u"", file, 260, &n), std::u16string(u"Printer\0", 8));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Printer", u"Form1", u"C:\\forms\\\u65e5.zfo", file));
+    EXPECT_EQ(Read(u"Printer", u"Form1", u"", file), u"C:\\forms\\\u65e5.zfo");
+    EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"Key", u"v", file));
+    WCHAR windows[MAX_PATH] = {};
+    EXPECT_EQ(GetWindowsDirectoryW(windows, MAX_PATH), 10u);
+    EXPECT_EQ(std::u16string(windows), u"C:\\Windows");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace zt {
 
 struct PjlJob {
-  std::vector<std::string> lines;  // PJL lines and "<UEL>" markers, before the page description
-  std::string body;                // the bytes after "@PJL ENTER LANGUAGE=..." up to the next UEL
-  std::vector<std::string> trailer;  // PJL lines after the body
+    std::vector<std::string> lines;    // PJL lines and "<UEL>" markers, before the page description
+    std::string body;                  // the bytes after "@PJL ENTER LANGUAGE=..." up to the next UEL
+    std::vector<std::string> trailer;  // PJL lines after the body
 };
 
 PjlJob SplitPjl(const std::string& bytes);

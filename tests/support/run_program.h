@@ -8,9 +8,9 @@
 namespace zt {
 
 struct ProgramRun {
-  int exitCode = -1;   // -1 when it could not be started or ended by a signal
-  int signal = 0;      // the signal that ended it, or 0
-  std::string output;  // standard output and standard error, interleaved
+    int exitCode = -1;   // -1 when it could not be started or ended by a signal
+    int signal = 0;      // the signal that ended it, or 0
+    std::string output;  // standard output and standard error, interleaved
 };
 
 // argv[0] is the program's path. The child inherits the environment (ZELTOR_ROOT of the test's root).

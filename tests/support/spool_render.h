@@ -13,10 +13,10 @@
 namespace zt {
 
 struct Rendered {
-  bool available = false;          // the interpreter was found (else output says where it was looked for)
-  bool ok = false;                 // it ran to the end and reported no error
-  std::string output;              // what it printed (standard output and error)
-  std::vector<std::string> pages;  // the page files it wrote, in page order
+    bool available = false;          // the interpreter was found (else output says where it was looked for)
+    bool ok = false;                 // it ran to the end and reported no error
+    std::string output;              // what it printed (standard output and error)
+    std::vector<std::string> pages;  // the page files it wrote, in page order
 };
 
 // The interpreter's path, or "" where it is absent.
@@ -36,10 +36,10 @@ Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int
 // A page the "ppmraw" device wrote: its size and its RGB bytes, rows top first (no pixels when the file
 // is no such page).
 struct RgbPage {
-  int width = 0, height = 0;
-  std::vector<unsigned char> pixels;
-  // The grey of pixel (x, y) as the page's darkest channel.
-  int Dark(int x, int y) const;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    // The grey of pixel (x, y) as the page's darkest channel.
+    int Dark(int x, int y) const;
 };
 RgbPage ReadPpmPage(const std::string& path);
 

@@ -13,35 +13,35 @@ namespace zt {
 
 // Creates the folder and sets ZELTOR_ROOT; restores the previous value and removes it on destruction.
 class ScopedRoot {
- public:
-  ScopedRoot();
-  // The root made inside `parent` (a memory-backed folder keeps tests that store much from waiting on
-  // the disk); the temporary folder when `parent` cannot take it.
-  explicit ScopedRoot(const std::string& parent);
-  ~ScopedRoot();
-  ScopedRoot(const ScopedRoot&) = delete;
-  ScopedRoot& operator=(const ScopedRoot&) = delete;
-  const std::string& path() const { return path_; }
+public:
+    ScopedRoot();
+    // The root made inside `parent` (a memory-backed folder keeps tests that store much from waiting on
+    // the disk); the temporary folder when `parent` cannot take it.
+    explicit ScopedRoot(const std::string& parent);
+    ~ScopedRoot();
+    ScopedRoot(const ScopedRoot&) = delete;
+    ScopedRoot& operator=(const ScopedRoot&) = delete;
+    const std::string& path() const { return path_; }
 
- private:
-  std::string path_;
-  std::string previous_;
-  bool hadPrevious_ = false;
+private:
+    std::string path_;
+    std::string previous_;
+    bool hadPrevious_ = false;
 };
 
 // Base fixture for tests that touch the machine.
 class MachineTest : public ::testing::Test {
- protected:
-  ScopedRoot root_;
+protected:
+    ScopedRoot root_;
 };
 
 // While it lives the platform reports Windows NT 4.0; afterwards the default system again.
 class ActingAsNT4 {
- public:
-  ActingAsNT4();
-  ~ActingAsNT4();
-  ActingAsNT4(const ActingAsNT4&) = delete;
-  ActingAsNT4& operator=(const ActingAsNT4&) = delete;
+public:
+    ActingAsNT4();
+    ~ActingAsNT4();
+    ActingAsNT4(const ActingAsNT4&) = delete;
+    ActingAsNT4& operator=(const ActingAsNT4&) = delete;
 };
 
 // The driver folder (build/bin) and the source tree, as set by the build for every test.

@@ -111,8 +111,8 @@ const std::map<char, std::vector<const char*>>& Font() {
 
 unsigned Colour(const std::string& where, const std::string& name) {
     static const std::map<std::string, unsigned> named = {
-        {"black", 0x000000}, {"white", 0xFFFFFF}, {"grey", 0x808080}, {"silver", 0xC0C0C0},
-        {"navy", 0x000080},  {"blue", 0x0000FF},  {"red", 0xFF0000},  {"yellow", 0xFFFF00},
+        {"black", 0x000000}, {"white", 0xFFFFFF}, {"grey", 0x808080},  {"silver", 0xC0C0C0},
+        {"navy", 0x000080},  {"blue", 0x0000FF},  {"red", 0xFF0000},   {"yellow", 0xFFFF00},
         {"green", 0x008000}, {"teal", 0x008080},  {"maroon", 0x800000}};
     if (name.size() == 7 && name[0] == '#') return static_cast<unsigned>(std::strtoul(name.c_str() + 1, nullptr, 16));
     auto it = named.find(name);
@@ -123,7 +123,10 @@ unsigned Colour(const std::string& where, const std::string& name) {
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> out;
     for (size_t i = 0; i < line.size();) {
-        if (line[i] == ' ' || line[i] == '\t') { ++i; continue; }
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
         if (line[i] == '#' && (i + 1 >= line.size() || line[i + 1] == ' ')) break;  // comment
         if (line[i] == '"') {
             const size_t e = line.find('"', i + 1);
@@ -209,7 +212,8 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
         p.ox = Number(where, t[1]), p.oy = Number(where, t[2]);
     } else if (op == "rect" || op == "frame" || op == "ellipse" || op == "line") {
         need(6);
-        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
+        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]),
+                  y1 = Number(where, t[4]);
         const unsigned c = Colour(where, t[5]);
         if (op == "rect") {
             for (int y = y0; y < y1; ++y)
@@ -226,8 +230,7 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
                 }
         } else {
             const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-            for (int i = 0; i <= n; ++i)
-                p.Set(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
+            for (int i = 0; i <= n; ++i) p.Set(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
         }
     } else if (op == "label") {
         need(5);
@@ -250,33 +253,38 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
         // A punched hole: 7 x 7, dark rim, white inside.
         need(3);
         const int x = Number(where, t[1]), y = Number(where, t[2]);
-        Draw(p, where, {"ellipse", std::to_string(x), std::to_string(y), std::to_string(x + 7), std::to_string(y + 7), "black"});
-        Draw(p, where, {"ellipse", std::to_string(x + 1), std::to_string(y + 1), std::to_string(x + 6), std::to_string(y + 6), "white"});
+        Draw(p, where,
+             {"ellipse", std::to_string(x), std::to_string(y), std::to_string(x + 7), std::to_string(y + 7), "black"});
+        Draw(p, where,
+             {"ellipse", std::to_string(x + 1), std::to_string(y + 1), std::to_string(x + 6), std::to_string(y + 6),
+              "white"});
     } else if (op == "clip") {
         need(2);
         if (t[1] == "off") {
             p.clip[0] = p.clip[1] = 0, p.clip[2] = p.clip[3] = 1 << 20;
         } else {
             need(5);
-            for (int k = 0; k < 4; ++k) p.clip[k] = Number(where, t[static_cast<size_t>(k) + 1]) + (k % 2 ? p.oy : p.ox);
+            for (int k = 0; k < 4; ++k)
+                p.clip[k] = Number(where, t[static_cast<size_t>(k) + 1]) + (k % 2 ? p.oy : p.ox);
         }
     } else if (op == "pages" || op == "grid") {
         // pages: COUNT stock document pages in a grid of the rectangle (the grid follows its shape), of
         // the colour or mono set, at SCALE percent of their cells (clipped to them). grid: that grid's
         // inner lines.
         need(op == "pages" ? 8 : 7);
-        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
+        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]),
+                  y1 = Number(where, t[4]);
         const int count = Number(where, t[5]);
         int cols = 0, rows = 0;
         const bool wide = x1 - x0 > y1 - y0;
         switch (count) {
-        case 1: cols = rows = 1; break;
-        case 2: cols = wide ? 2 : 1, rows = wide ? 1 : 2; break;
-        case 4: cols = rows = 2; break;
-        case 6: cols = wide ? 3 : 2, rows = wide ? 2 : 3; break;
-        case 9: cols = rows = 3; break;
-        case 16: cols = rows = 4; break;
-        default: Fail(where, "pages come in 1, 2, 4, 6, 9 or 16");
+            case 1: cols = rows = 1; break;
+            case 2: cols = wide ? 2 : 1, rows = wide ? 1 : 2; break;
+            case 4: cols = rows = 2; break;
+            case 6: cols = wide ? 3 : 2, rows = wide ? 2 : 3; break;
+            case 9: cols = rows = 3; break;
+            case 16: cols = rows = 4; break;
+            default: Fail(where, "pages come in 1, 2, 4, 6, 9 or 16");
         }
         auto edge = [](int a, int b, int i, int n) { return a + (b - a) * i / n; };
         if (op == "grid") {
@@ -311,7 +319,8 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
     } else if (op == "dash") {
         // A dashed line across or down: two pixels on, two off.
         need(6);
-        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
+        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]),
+                  y1 = Number(where, t[4]);
         const unsigned c = Colour(where, t[5]);
         const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         for (int i = 0; i <= n; ++i)
@@ -421,8 +430,10 @@ void WriteIco(const std::string& path, const Picture& p) {
         const size_t entry = 6 + 16 * static_cast<size_t>(scale - 1), dib = b.size();
         b.resize(dib + image, 0);
         b[entry] = static_cast<unsigned char>(w & 0xFF), b[entry + 1] = static_cast<unsigned char>(h & 0xFF);
-        if (p.cursor) put(entry + 4, static_cast<unsigned>(p.hotX), 2), put(entry + 6, static_cast<unsigned>(p.hotY), 2);
-        else put(entry + 4, 1, 2), put(entry + 6, 32, 2);
+        if (p.cursor)
+            put(entry + 4, static_cast<unsigned>(p.hotX), 2), put(entry + 6, static_cast<unsigned>(p.hotY), 2);
+        else
+            put(entry + 4, 1, 2), put(entry + 6, 32, 2);
         put(entry + 8, image, 4), put(entry + 12, static_cast<unsigned>(dib), 4);
         put(dib, 40, 4), put(dib + 4, static_cast<unsigned>(w), 4), put(dib + 8, static_cast<unsigned>(2 * h), 4);
         put(dib + 12, 1, 2), put(dib + 14, 32, 2);
@@ -433,7 +444,8 @@ void WriteIco(const std::string& path, const Picture& p) {
                 const size_t k = static_cast<size_t>((p.h - 1 - y / scale) * p.w + x / scale);
                 const unsigned c = p.drawn[k] ? (p.rgb[k] | 0xFF000000u) : 0u;
                 put(pixels + static_cast<size_t>(y * w + x) * 4, c, 4);
-                if (!p.drawn[k]) b[mask + static_cast<size_t>(y) * maskRow + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+                if (!p.drawn[k])
+                    b[mask + static_cast<size_t>(y) * maskRow + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
             }
     }
     WriteFile(path, b);
@@ -471,8 +483,8 @@ void WriteAvi(const std::string& path, const Picture& p) {
     const size_t hdrl = open("LIST");
     tag("hdrl");
     const size_t avih = open("avih");
-    for (unsigned v : {static_cast<unsigned>(p.frameMs) * 1000u, frameBytes * 1000u / static_cast<unsigned>(p.frameMs), 0u,
-                       0x10u /* has an index */, frames, 0u, 1u, frameBytes, static_cast<unsigned>(p.w),
+    for (unsigned v : {static_cast<unsigned>(p.frameMs) * 1000u, frameBytes * 1000u / static_cast<unsigned>(p.frameMs),
+                       0u, 0x10u /* has an index */, frames, 0u, 1u, frameBytes, static_cast<unsigned>(p.w),
                        static_cast<unsigned>(p.h), 0u, 0u, 0u, 0u})
         u32(v);
     close(avih);
@@ -480,8 +492,8 @@ void WriteAvi(const std::string& path, const Picture& p) {
     tag("strl");
     const size_t strh = open("strh");
     tag("vids"), tag("DIB ");
-    for (unsigned v : {0u, 0u /* priority, language */, 0u, static_cast<unsigned>(p.frameMs) * 1000u, 1000000u, 0u, frames,
-                       frameBytes, 0xFFFFFFFFu, 0u})
+    for (unsigned v : {0u, 0u /* priority, language */, 0u, static_cast<unsigned>(p.frameMs) * 1000u, 1000000u, 0u,
+                       frames, frameBytes, 0xFFFFFFFFu, 0u})
         u32(v);
     u32(0), u32(static_cast<unsigned>(p.w) | static_cast<unsigned>(p.h) << 16);  // the frame's rectangle
     close(strh);
@@ -510,7 +522,7 @@ void WriteAvi(const std::string& path, const Picture& p) {
     const size_t idx1 = open("idx1");
     for (size_t k = 0; k < at.size(); ++k) {
         tag("00db");
-        u32(0x10);  // a key frame
+        u32(0x10);                                 // a key frame
         u32(static_cast<unsigned>(at[k] - movi));  // from the list's "movi" tag
         u32(frameBytes);
     }
@@ -537,8 +549,10 @@ void Expand(const std::map<std::string, std::vector<std::string>>& templates, co
         if (l.find('$') != std::string::npos) Fail(where, "missing template argument");
         auto lt = Split(l);
         if (lt.empty()) continue;
-        if (lt[0] == "use") Expand(templates, where, lt, flat, depth + 1);
-        else flat.push_back({where, lt});
+        if (lt[0] == "use")
+            Expand(templates, where, lt, flat, depth + 1);
+        else
+            flat.push_back({where, lt});
     }
 }
 
@@ -549,13 +563,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) outDir = argv[++i];
+        if (a == "-o" && i + 1 < argc)
+            outDir = argv[++i];
         else if (a == "--help" || a == "-h") {
-            std::puts("usage: bmpgen -o folder description...\ndraws each picture and its mask into folder/picN.bmp"
-                      " (an icon into icoN.ico, a cursor into curN.cur, an animation into aviN.avi)"
-                      " and writes folder/pictures.rc naming them");
+            std::puts(
+                "usage: bmpgen -o folder description...\ndraws each picture and its mask into folder/picN.bmp"
+                " (an icon into icoN.ico, a cursor into curN.cur, an animation into aviN.avi)"
+                " and writes folder/pictures.rc naming them");
             return 0;
-        } else inputs.push_back(a);
+        } else
+            inputs.push_back(a);
     }
     if (outDir.empty() || inputs.empty()) {
         std::fprintf(stderr, "usage: bmpgen -o folder description...\n");
@@ -600,11 +617,16 @@ int main(int argc, char** argv) {
             p.mask = p.id + 1;
             bool ownMask = false;
             for (size_t k = 4; k < t.size(); ++k) {
-                if (t[k] == "mask" && k + 1 < t.size()) p.mask = Number(where, t[++k]), ownMask = true;
-                else if (t[k] == "plain") p.plain = true;
-                else if (t[k] == "palette") p.palette = true;
-                else if (t[k] == "icon") p.icon = p.plain = true;
-                else if (t[k] == "single" && p.icon) p.single = true;
+                if (t[k] == "mask" && k + 1 < t.size())
+                    p.mask = Number(where, t[++k]), ownMask = true;
+                else if (t[k] == "plain")
+                    p.plain = true;
+                else if (t[k] == "palette")
+                    p.palette = true;
+                else if (t[k] == "icon")
+                    p.icon = p.plain = true;
+                else if (t[k] == "single" && p.icon)
+                    p.single = true;
                 else if (t[k] == "cursor" && k + 2 < t.size()) {
                     p.cursor = p.icon = p.plain = true;
                     p.hotX = Number(where, t[++k]), p.hotY = Number(where, t[++k]);
@@ -612,8 +634,10 @@ int main(int argc, char** argv) {
                     p.frameMs = Number(where, t[++k]);
                     p.plain = true;
                     if (p.frameMs < 1 || p.frameMs > 10000) Fail(where, "an animation's frame time is 1 to 10000 ms");
-                } else if (t[k] == "rle") p.rle = true;
-                else Fail(where, kPictureUsage);
+                } else if (t[k] == "rle")
+                    p.rle = true;
+                else
+                    Fail(where, kPictureUsage);
             }
             if (p.cursor && (p.hotX < 0 || p.hotY < 0 || p.hotX >= p.w || p.hotY >= p.h))
                 Fail(where, "the hot spot lies outside the cursor");

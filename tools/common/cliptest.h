@@ -13,11 +13,11 @@ namespace zui {
 void SetClipTestPrinter(const std::u16string& printer);
 
 struct ClipTestResult {
-  bool ran = false;                   // the page or popup ran its check (wrote its trace)
-  bool byHost = false;                // zui ran the driver's check on the popup (its help asks none)
-  std::string why;                    // why it could not be asked (no Help button, no printer)
-  std::vector<std::string> clipped;   // the lines of the texts it found clipped
-  std::vector<std::string> lines;     // every line it wrote
+    bool ran = false;                  // the page or popup ran its check (wrote its trace)
+    bool byHost = false;               // zui ran the driver's check on the popup (its help asks none)
+    std::string why;                   // why it could not be asked (no Help button, no printer)
+    std::vector<std::string> clipped;  // the lines of the texts it found clipped
+    std::vector<std::string> lines;    // every line it wrote
 };
 
 // Asks the page shown in a sheet (its Help) or a popup (its Help button) for the check; on a popup of

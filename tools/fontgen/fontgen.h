@@ -11,19 +11,19 @@ namespace fontgen {
 enum class Style { Regular, Bold, Italic, BoldItalic };
 
 struct Member {
-  std::string xlName;  // 16 characters, padded with blanks
-  std::string file;    // font file name, found under the font folders
+    std::string xlName;  // 16 characters, padded with blanks
+    std::string file;    // font file name, found under the font folders
 };
 
 struct Group {
-  std::string name;          // face name (8-bit) and family name (UTF-16)
-  uint8_t charset = 0;       // 0 ANSI, 2 symbol, 128 Shift-JIS
-  bool fixedPitch = false;
-  uint8_t family = 0;        // FF_ROMAN 0x10, FF_SWISS 0x20, FF_MODERN 0x30, FF_SCRIPT 0x40, FF_DECORATIVE 0x50
-  bool printerBold = false;  // the bold members are the regular design made bold by the printer
-  bool printerItalic = false;
-  Member members[4];
-  int line = 0;
+    std::string name;     // face name (8-bit) and family name (UTF-16)
+    uint8_t charset = 0;  // 0 ANSI, 2 symbol, 128 Shift-JIS
+    bool fixedPitch = false;
+    uint8_t family = 0;        // FF_ROMAN 0x10, FF_SWISS 0x20, FF_MODERN 0x30, FF_SCRIPT 0x40, FF_DECORATIVE 0x50
+    bool printerBold = false;  // the bold members are the regular design made bold by the printer
+    bool printerItalic = false;
+    Member members[4];
+    int line = 0;
 };
 
 // Reads the font list; false with "file:line: message" in error.
@@ -31,8 +31,8 @@ bool ReadFontList(const std::string& path, std::vector<Group>& groups, std::stri
 
 // The two records of one member (resource ids 4n-3+style): type 258 and type 259.
 struct MemberRecords {
-  std::vector<uint8_t> info;     // type 258
-  std::vector<uint8_t> metrics;  // type 259
+    std::vector<uint8_t> info;     // type 258
+    std::vector<uint8_t> metrics;  // type 259
 };
 bool BuildMember(const Group& g, Style style, const std::vector<std::string>& fontDirs, MemberRecords& out,
                  std::string& error);

@@ -12,27 +12,27 @@ namespace zrc {
 
 // A resource type or name: a 16-bit ordinal or an upper-cased name.
 struct ResName {
-  bool isId = true;
-  uint16_t id = 0;
-  std::u16string name;
+    bool isId = true;
+    uint16_t id = 0;
+    std::u16string name;
 };
 
 struct Resource {
-  ResName type;
-  ResName name;
-  uint16_t language = 0;
-  std::vector<uint8_t> data;
-  std::string where;  // "file:line" of the statement, for messages
+    ResName type;
+    ResName name;
+    uint16_t language = 0;
+    std::vector<uint8_t> data;
+    std::string where;  // "file:line" of the statement, for messages
 };
 
 struct Options {
-  std::vector<std::string> includeDirs;  // searched for #include files and resource files
-  uint16_t defaultLanguage = 0x0409;     // until a LANGUAGE statement says otherwise
+    std::vector<std::string> includeDirs;  // searched for #include files and resource files
+    uint16_t defaultLanguage = 0x0409;     // until a LANGUAGE statement says otherwise
 };
 
 struct Result {
-  std::vector<Resource> resources;       // sorted by type, name, language
-  std::vector<std::string> dependencies; // every file read (scripts, headers, resource files)
+    std::vector<Resource> resources;        // sorted by type, name, language
+    std::vector<std::string> dependencies;  // every file read (scripts, headers, resource files)
 };
 
 // Compiles a script file. On failure `error` is "file:line: message" and `out` is unchanged.

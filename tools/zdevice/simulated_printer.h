@@ -33,7 +33,7 @@ std::string DeviceCommunicationDescription();
 // memory size, told over SNMP only): option and value names of the model-data file, stored for the
 // printer as an administrator's choice on its Configure page is stored.
 struct OptionChoice {
-  std::string option, value;
+    std::string option, value;
 };
 std::vector<OptionChoice> UnreportedOptionChoices();
 

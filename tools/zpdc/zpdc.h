@@ -13,13 +13,13 @@
 // only relative includes that stay inside the source tree (the folder of fileName). A trusted source
 // (text a caller composed) may name its own includes anywhere; the program and the fuzz targets
 // compile what they read as untrusted.
-bool CompileZpd(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out,
-                std::string& error, bool trustedSource = true);
+bool CompileZpd(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out, std::string& error,
+                bool trustedSource = true);
 
 // An item of a key: its name and its number value.
 struct ZpdItem {
-  std::string name;
-  int64_t value = 0;
+    std::string name;
+    int64_t value = 0;
 };
 
 // Compiles source as CompileZpd does (read as untrusted) and gives the items of each key named, in the

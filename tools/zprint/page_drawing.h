@@ -11,9 +11,9 @@
 namespace zprint {
 
 struct Drawing {
-  std::string command;
-  std::vector<LONG> numbers;
-  bool none = false;  // "brush none", "pen none"
+    std::string command;
+    std::vector<LONG> numbers;
+    bool none = false;  // "brush none", "pen none"
 };
 
 // One drawing line of a script into the page's list; false with a message for a line it cannot read.
@@ -22,16 +22,16 @@ bool ParseDrawing(const std::string& word, const std::string& rest, std::vector<
 bool DrawLines(HDC dc, const std::vector<Drawing>& lines, std::string* error);
 // The metafiles of a document, each read once however many pages print it; freed with it.
 class Metafiles {
- public:
-  Metafiles() = default;
-  Metafiles(const Metafiles&) = delete;
-  Metafiles& operator=(const Metafiles&) = delete;
-  ~Metafiles();
-  // The metafile of that file; null with a message when it cannot be read or is no metafile.
-  HENHMETAFILE Open(const std::string& path, std::string* error);
+public:
+    Metafiles() = default;
+    Metafiles(const Metafiles&) = delete;
+    Metafiles& operator=(const Metafiles&) = delete;
+    ~Metafiles();
+    // The metafile of that file; null with a message when it cannot be read or is no metafile.
+    HENHMETAFILE Open(const std::string& path, std::string* error);
 
- private:
-  std::map<std::string, HENHMETAFILE> open_;
+private:
+    std::map<std::string, HENHMETAFILE> open_;
 };
 // Plays the metafile (read from path) with its frame on the whole physical page. False when it could
 // not be played (a message in error) or records were left out: the rest of the page is drawn then, and

@@ -10,14 +10,14 @@
 namespace zprint {
 
 struct Page {
-  std::vector<Drawing> drawing;  // the script's drawing lines
-  std::string metafile;          // a metafile drawn over the whole page
-  HENHMETAFILE emf = nullptr;    // that metafile as read (by the document's Metafiles)
+    std::vector<Drawing> drawing;  // the script's drawing lines
+    std::string metafile;          // a metafile drawn over the whole page
+    HENHMETAFILE emf = nullptr;    // that metafile as read (by the document's Metafiles)
 };
 
 struct Document {
-  std::string name;
-  std::vector<Page> pages;
+    std::string name;
+    std::vector<Page> pages;
 };
 
 // Three pages named "ZELTOR demo", each with a drawing of its own.

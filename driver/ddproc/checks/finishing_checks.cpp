@@ -27,34 +27,34 @@ bool NoCase(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
 
 using NameList = const char* const*;
 
-const char* const P1[] = {"SRA3", "JpnPostcard", "A3W", "A4W", "A5W", "B4W", "B4W_ISO", "B5W", "B5W_ISO", "11x17W",
-                          "12x18W", "8half11W", "5half8halfW", "UserPaper", nullptr};
+const char* const P1[] = {"SRA3",    "JpnPostcard", "A3W",    "A4W",      "A5W",         "B4W",       "B4W_ISO", "B5W",
+                          "B5W_ISO", "11x17W",      "12x18W", "8half11W", "5half8halfW", "UserPaper", nullptr};
 const char* const P2[] = {"A4Tab", "8half11TAB", nullptr};
 const char* const P3[] = {"5half8half", "A5", "8half11", "A4", nullptr};
-const char* const P4[] = {"12x18inch", "11x17inch", "8half14", "8x13", "8half13", "8qtr13", "8hq13qtr", "SRA4", "A3",
-                          "B4_JIS", "B4_ISO", "8K", nullptr};
+const char* const P4[] = {"12x18inch", "11x17inch", "8half14", "8x13",   "8half13", "8qtr13", "8hq13qtr",
+                          "SRA4",      "A3",        "B4_JIS",  "B4_ISO", "8K",      nullptr};
 const char* const P5[] = {"8half11", "SRA4", "A4", "B5_JIS", "B5_ISO", "16K", nullptr};
-const char* const P6[] = {"A3", "B4_JIS", "B4_ISO", "8K", "12x18inch", "11x17inch", "8half14", "8half13", "8x13",
-                          "8qtr13", "8hq13qtr", "SRA4", "SRA3", nullptr};
+const char* const P6[] = {"A3",      "B4_JIS", "B4_ISO", "8K",       "12x18inch", "11x17inch", "8half14",
+                          "8half13", "8x13",   "8qtr13", "8hq13qtr", "SRA4",      "SRA3",      nullptr};
 const char* const P7[] = {"16K", "9x11inch", nullptr};
 const char* const P8[] = {"A5", "B5_ISO", "5half8half", nullptr};
 const char* const P9[] = {"JpnPostcard", nullptr};
 const char* const P10[] = {"OutA4", "OutA5", "OutB5_JIS", "OutB5_ISO", "Out8half11", "OutA4W", "Out8half11W", nullptr};
 const char* const P11[] = {"5half8half", "A5W", "B5W", "B5W_ISO", "5half8halfW", nullptr};
 const char* const P12[] = {"Out16K", "Out9x11inch", nullptr};
-const char* const P13[] = {"A4", "B5_JIS", "B5_ISO", "16K", "8half11", "A4W", "B5W", "B5W_ISO", "8half11W", "UserPaper",
-                           nullptr};
+const char* const P13[] = {"A4",  "B5_JIS",  "B5_ISO",   "16K",       "8half11", "A4W",
+                           "B5W", "B5W_ISO", "8half11W", "UserPaper", nullptr};
 const char* const P14[] = {"A5", "5half8half", "A5W", "5half8halfW", nullptr};
-const char* const P15[] = {"A3", "B4_JIS", "B4_ISO", "12x18inch", "11x17inch", "SRA3", "8K", "8half14", "A3W", "B4W",
-                           "B4W_ISO", "12x18W", "11x17W", "UserPaper", nullptr};
+const char* const P15[] = {"A3",  "B4_JIS", "B4_ISO",  "12x18inch", "11x17inch", "SRA3",      "8K",   "8half14",
+                           "A3W", "B4W",    "B4W_ISO", "12x18W",    "11x17W",    "UserPaper", nullptr};
 const char* const P16[] = {"8half13", "8x13", "8qtr13", "8hq13qtr", "SRA4", nullptr};
 const char* const P17[] = {"5half8half", nullptr};
 const char* const P18[] = {"A5W", "B5W", "B5W_ISO", "5half8halfW", nullptr};
-const char* const P19[] = {"OutA3", "OutB4_JIS", "OutSRA3", "OutB4_ISO", "Out11x17inch", "Out8K", "Out8half14",
-                           "OutA3W", "OutB4W", "OutB4W_ISO", "Out11x17W", "Out12x18inch", "Out12x18W", nullptr};
+const char* const P19[] = {"OutA3",  "OutB4_JIS", "OutSRA3",    "OutB4_ISO", "Out11x17inch", "Out8K",     "Out8half14",
+                           "OutA3W", "OutB4W",    "OutB4W_ISO", "Out11x17W", "Out12x18inch", "Out12x18W", nullptr};
 const char* const P20[] = {"OutA5", "Out5half8half", "OutA5W", "Out5half8halfW", nullptr};
-const char* const P21[] = {"OutA4", "OutB5_JIS", "OutB5_ISO", "Out16K", "Out8half11", "OutA4W", "OutB5W", "OutB5W_ISO",
-                           "Out8half11W", "OutUserPaper", nullptr};
+const char* const P21[] = {"OutA4",  "OutB5_JIS",  "OutB5_ISO",   "Out16K",       "Out8half11", "OutA4W",
+                           "OutB5W", "OutB5W_ISO", "Out8half11W", "OutUserPaper", nullptr};
 const char* const P22[] = {"A4", "A5", "B5_JIS", "B5_ISO", "8half11", "A4W", "8half11W", nullptr};
 
 // An empty name (a code the model does not know) is in no list; the comparison is exact.
@@ -115,9 +115,7 @@ struct Layout {
     int orientation, nup, pages, binding, layout;
 };
 
-Layout LayoutOf(const OEMDEV* o) {
-    return {o->nOrientation, o->bNup, o->nNup, o->nBinding, o->bLayout};
-}
+Layout LayoutOf(const OEMDEV* o) { return {o->nOrientation, o->bNup, o->nNup, o->nBinding, o->bLayout}; }
 
 bool OneOf(int v, std::initializer_list<int> set) {
     for (int s : set)
@@ -397,10 +395,16 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopEntryPaper(LONG weight, LONG source, LONG 
                                                  LONG perfectBinding, LONG weightUnit) {
     const LONG e = static_cast<WORD>(weight), f = static_cast<SHORT>(source);
     const LONG unit = static_cast<BYTE>(weightUnit);
-    if (!OneOf(control, {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST}) || e == 0) return 0;
+    if (!OneOf(control, {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                         IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST,
+                         IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST}) ||
+        e == 0)
+        return 0;
     const bool trayControl = control != IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST;
     bool stopped = trayControl && IsInserterTray(f);
-    if (!stopped && static_cast<BYTE>(perfectBinding) && (control == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST)) {
+    if (!stopped && static_cast<BYTE>(perfectBinding) &&
+        (control == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ||
+         control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST)) {
         if (OneOf(e, {259, 260, 261})) return 0;
         const LONG m = kind == 1 ? WeightUnitMessage(477, unit) : kind == 3 ? 643 : kind == 4 ? 640 : 0;
         if (message && m > 0) *message = m;
@@ -415,9 +419,12 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopEntryPaper(LONG weight, LONG source, LONG 
     }
     LONG m = 0;
     if (kind == 1) {
-        if (control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && IsInserterTray(f)) m = 699;
-        else if (control == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST) m = WeightUnitMessage(698, unit);
-        else m = 664;
+        if (control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && IsInserterTray(f))
+            m = 699;
+        else if (control == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST)
+            m = WeightUnitMessage(698, unit);
+        else
+            m = 664;
     } else if (kind == 2) {
         m = 640;
     } else if (kind == 3 && control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
@@ -473,8 +480,7 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopPBCoverTray(const void* page, const void* 
     const LONG unit = o->byMediaWeightUnit;
     const LONG weightMessage = WeightUnitMessage(698, unit);
     // Kind 1 names each condition; kind 2 the tray to use instead (or that none is left).
-    auto report = [&](const TrayConditions& holds, LONG* weight, LONG* punched, LONG* perPage, LONG* type,
-                      LONG other) {
+    auto report = [&](const TrayConditions& holds, LONG* weight, LONG* punched, LONG* perPage, LONG* type, LONG other) {
         if (holds.m) Put(weight, kind == 1 ? weightMessage : other);
         if (holds.h) Put(punched, kind == 1 ? 737 : other);
         if (holds.s) Put(type, kind == 1 ? 816 : other);
@@ -521,32 +527,32 @@ DD_EXPORT BOOL WINAPI DDProc_DeviceCapabilities(const ModelData* model, const De
                                                 const DEVOPTION* devOption, WORD capability, void* output,
                                                 LONG* count) {
     switch (capability) {
-    case kBins:
-    case kBinNames: {
-        LONG listed = 0;
-        for (const InTrayItem* t = model ? model->pInTray : nullptr; t && t->szName[0]; ++t) {
-            if (!TrayInstalled(options, devOption, *t)) continue;
-            if (output && capability == kBins) {
-                const WORD code = static_cast<WORD>(t->nValue);
-                std::memcpy(static_cast<BYTE*>(output) + listed * sizeof code, &code, sizeof code);
-            } else if (output) {
-                WCHAR entry[kBinNameChars] = {};
-                for (size_t i = 0; i + 1 < kBinNameChars && t->szText[i]; ++i) entry[i] = t->szText[i];
-                std::memcpy(static_cast<WCHAR*>(output) + listed * kBinNameChars, entry, sizeof entry);
+        case kBins:
+        case kBinNames: {
+            LONG listed = 0;
+            for (const InTrayItem* t = model ? model->pInTray : nullptr; t && t->szName[0]; ++t) {
+                if (!TrayInstalled(options, devOption, *t)) continue;
+                if (output && capability == kBins) {
+                    const WORD code = static_cast<WORD>(t->nValue);
+                    std::memcpy(static_cast<BYTE*>(output) + listed * sizeof code, &code, sizeof code);
+                } else if (output) {
+                    WCHAR entry[kBinNameChars] = {};
+                    for (size_t i = 0; i + 1 < kBinNameChars && t->szText[i]; ++i) entry[i] = t->szText[i];
+                    std::memcpy(static_cast<WCHAR*>(output) + listed * kBinNameChars, entry, sizeof entry);
+                }
+                ++listed;
             }
-            ++listed;
+            Put(count, listed);
+            return TRUE;
         }
-        Put(count, listed);
-        return TRUE;
-    }
-    case kDuplex: Put(count, 1); return TRUE;
-    case kStaple: {
-        const DeviceOptionRow* row = FindOption(options, "OpStaplerUnit", true);
-        const bool on = row && !NoCase(SelectedValue(options, row, devOption).text, "DisOpStaplerUnit");
-        Put(count, on ? 1 : 0);
-        return TRUE;
-    }
-    default: return FALSE;
+        case kDuplex: Put(count, 1); return TRUE;
+        case kStaple: {
+            const DeviceOptionRow* row = FindOption(options, "OpStaplerUnit", true);
+            const bool on = row && !NoCase(SelectedValue(options, row, devOption).text, "DisOpStaplerUnit");
+            Put(count, on ? 1 : 0);
+            return TRUE;
+        }
+        default: return FALSE;
     }
 }
 

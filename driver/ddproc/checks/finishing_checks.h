@@ -32,8 +32,7 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopPBCoverTray(const void* page, const void* 
                                                   LONG* first);
 DD_EXPORT LONG WINAPI DDProc_lGetMaxCheckValue(const DeviceOptionRow* options, const DEVOPTION* values);
 DD_EXPORT BOOL WINAPI DDProc_DeviceCapabilities(const ModelData* model, const DeviceOptionRow* options, const OEMDEV*,
-                                                const DEVOPTION* devOption, WORD capability, void* output,
-                                                LONG* count);
+                                                const DEVOPTION* devOption, WORD capability, void* output, LONG* count);
 DD_EXPORT LONG WINAPI DDProc_FeatureNameItemTable(const void*, const void*, const void*, const void*);
 DD_EXPORT LONG WINAPI DDProc_FeatureNameValuePtr(const void*, const void*, const void*, const void*);
 DD_EXPORT LONG WINAPI SetChildInfo(const void*, const void*, const void*, const void*);

@@ -15,9 +15,17 @@ BOOL BuildUiProcDllPath(WCHAR* buffer);
 // The services of ZELTOR_U that the dialogs of this library call, bound by name; a missing library
 // or export leaves its entry null.
 enum UiProcService {
-  UI_ReplaceDlgDispStringCmnItem, UI_ReplaceDlgDispString, UI_CreateToolWnd, UI_StoreStopIconRectExp,
-  UI_DoConstraints, UI_DispHintControl, UI_ReqDrawStopInfoIconExp, UI_IsInstalledDLManager, UI_GetImgResInst,
-  UI_MyDialogBox, UI_SERVICE_COUNT
+    UI_ReplaceDlgDispStringCmnItem,
+    UI_ReplaceDlgDispString,
+    UI_CreateToolWnd,
+    UI_StoreStopIconRectExp,
+    UI_DoConstraints,
+    UI_DispHintControl,
+    UI_ReqDrawStopInfoIconExp,
+    UI_IsInstalledDLManager,
+    UI_GetImgResInst,
+    UI_MyDialogBox,
+    UI_SERVICE_COUNT
 };
 extern const char* const UiProcServiceNames[UI_SERVICE_COUNT];
 // Loads ZELTOR_U once for the open dialog (WM_INITDIALOG) and binds its services; TRUE when it loaded.
@@ -30,14 +38,14 @@ void ReleaseUiProcServices();
 // A bound service as its own type (ui_proc_exports.h), e.g. UiProc<DoConstraints_fn>(UI_DoConstraints).
 template <class F>
 F* UiProc(UiProcService service) {
-  return reinterpret_cast<F*>(UiProcEntry(service));
+    return reinterpret_cast<F*>(UiProcEntry(service));
 }
 
 // The state of the one open dialog of this library (its tool-tip window and hint number), shared by
 // the Color Setting and Media Type Setting dialogs.
 struct DdDialogBinding {
-  HWND toolWindow;
-  WORD hintNumber;
+    HWND toolWindow;
+    WORD hintNumber;
 };
 DdDialogBinding& OpenDialogBinding();
 // The opening steps every dialog of this library shares: ZELTOR_U bound, the common and the dialog's

@@ -34,10 +34,14 @@ const MibOptionCandidate kHdd[] = {
     {"EnaOpHDD", HR_STORAGE_TYPE, ".2", 3, "1.3.6.1.2.1.25.2.1.4"},
     {"DisOpHDD", "", "", 0, ""},
 };
-const MibOptionCandidate kInTray2[] = {{"EnaOpInTray2", PRT_INPUT_TYPE, ".1.2", 0, ""}, {"DisOpInTray2", "", "", 0, ""}};
-const MibOptionCandidate kInTray3[] = {{"EnaOpInTray3", PRT_INPUT_TYPE, ".1.3", 0, ""}, {"DisOpInTray3", "", "", 0, ""}};
-const MibOptionCandidate kInTray4[] = {{"EnaOpInTray4", PRT_INPUT_TYPE, ".1.4", 0, ""}, {"DisOpInTray4", "", "", 0, ""}};
-const MibOptionCandidate kInTray5[] = {{"EnaOpInTray5", PRT_INPUT_TYPE, ".1.5", 0, ""}, {"DisOpInTray5", "", "", 0, ""}};
+const MibOptionCandidate kInTray2[] = {{"EnaOpInTray2", PRT_INPUT_TYPE, ".1.2", 0, ""},
+                                       {"DisOpInTray2", "", "", 0, ""}};
+const MibOptionCandidate kInTray3[] = {{"EnaOpInTray3", PRT_INPUT_TYPE, ".1.3", 0, ""},
+                                       {"DisOpInTray3", "", "", 0, ""}};
+const MibOptionCandidate kInTray4[] = {{"EnaOpInTray4", PRT_INPUT_TYPE, ".1.4", 0, ""},
+                                       {"DisOpInTray4", "", "", 0, ""}};
+const MibOptionCandidate kInTray5[] = {{"EnaOpInTray5", PRT_INPUT_TYPE, ".1.5", 0, ""},
+                                       {"DisOpInTray5", "", "", 0, ""}};
 const MibOptionCandidate kDuplex[] = {{"EnaOpDuplex", PRT_MEDIA_PATH, ".1.2", 0, ""}, {"DisOpDuplex", "", "", 0, ""}};
 const MibOptionCandidate kOutTray1[] = {
     {"EnaOpOutTray1", ".1.3.6.1.4.1.40977.1.1.1.5.6.3.1.5", ".1", 1, "11"},
@@ -49,18 +53,18 @@ const MibOptionCandidate kOutTray4[] = {{"DisOpOutTray4", "", "", 0, ""}};
 
 template <size_t N>
 constexpr MibOptionDef Def(const char (&name)[N], const MibOptionCandidate* rows, LONG count) {
-  MibOptionDef d{};
-  for (size_t i = 0; i < N && i < 32; ++i) d.szOptionName[i] = name[i];
-  d.nCount = count;
-  d.pCandidates = rows;
-  return d;
+    MibOptionDef d{};
+    for (size_t i = 0; i < N && i < 32; ++i) d.szOptionName[i] = name[i];
+    d.nCount = count;
+    d.pCandidates = rows;
+    return d;
 }
 #define DEF(name, rows) Def(name, rows, static_cast<LONG>(sizeof rows / sizeof rows[0]))
 
 const MibOptionDef kOptions[] = {
-    DEF("OpMachine", kMachine),   DEF("OpMemory", kMemory),   DEF("OpMemoryCard1", kMemoryCard),
-    DEF("OpHDD", kHdd),           DEF("OpInTray2", kInTray2), DEF("OpInTray3", kInTray3),
-    DEF("OpInTray4", kInTray4),   DEF("OpInTray5", kInTray5), DEF("OpDuplex", kDuplex),
+    DEF("OpMachine", kMachine),   DEF("OpMemory", kMemory),     DEF("OpMemoryCard1", kMemoryCard),
+    DEF("OpHDD", kHdd),           DEF("OpInTray2", kInTray2),   DEF("OpInTray3", kInTray3),
+    DEF("OpInTray4", kInTray4),   DEF("OpInTray5", kInTray5),   DEF("OpDuplex", kDuplex),
     DEF("OpOutTray1", kOutTray1), DEF("OpOutTray2", kOutTray2), DEF("OpOutTray3", kOutTray3),
     DEF("OpOutTray4", kOutTray4),
 };
@@ -68,7 +72,9 @@ static_assert(sizeof kOptions / sizeof kOptions[0] == 13);
 const MibTableHeader kOptionTable = {13, kOptions};
 const MibTableHeader kModelCheck = {0, nullptr};
 
-constexpr DWORD Rgb(BYTE r, BYTE g, BYTE b) { return static_cast<DWORD>(r) | static_cast<DWORD>(g) << 8 | static_cast<DWORD>(b) << 16; }
+constexpr DWORD Rgb(BYTE r, BYTE g, BYTE b) {
+    return static_cast<DWORD>(r) | static_cast<DWORD>(g) << 8 | static_cast<DWORD>(b) << 16;
+}
 
 const MrkSupItem kSupplies[] = {
     {"Consumable1", 0, 0, 0, "", 0},
@@ -93,8 +99,8 @@ const MibCodeName kOverlayLocations[] = {{"OvlForm_Memory", 3}, {"OvlForm_HDD", 
 const LONG kOne[] = {1};
 const LONG kTwo[] = {2};
 const OverlayRequestInfo kOverlayInfo = {
-    OVERLAY_TABLE ".3.1", OVERLAY_TABLE ".4.1", OVERLAY_TABLE ".5.1", {3, kOverlayLocations}, "OvlForm_HDD",
-    {{OVERLAY_TABLE ".2.1", 1, kOne}, {OVERLAY_TABLE ".2.1", 1, kTwo}},
+    OVERLAY_TABLE ".3.1",   OVERLAY_TABLE ".4.1", OVERLAY_TABLE ".5.1",
+    {3, kOverlayLocations}, "OvlForm_HDD",        {{OVERLAY_TABLE ".2.1", 1, kOne}, {OVERLAY_TABLE ".2.1", 1, kTwo}},
 };
 
 #define PROFILE_TABLE ".1.3.6.1.4.1.40977.1.1.1.1.6.13.1.1"
@@ -105,8 +111,15 @@ const LONG kFilter0[] = {1, 2, 4};
 const LONG kFilter1[] = {3, 4};
 const LONG kFilter2[] = {3};
 const ProfileRequestInfo kProfileInfo = {
-    PROFILE_TABLE ".3.1", PROFILE_TABLE ".4.1", PROFILE_TABLE ".5.1", PROFILE_TABLE ".2.1",
-    {5, kProfileLocations}, "Prof_MemoryCard1", PROFILE_TABLE ".6.1", {2, kColorSpaces}, "Prof_ColorSpace",
+    PROFILE_TABLE ".3.1",
+    PROFILE_TABLE ".4.1",
+    PROFILE_TABLE ".5.1",
+    PROFILE_TABLE ".2.1",
+    {5, kProfileLocations},
+    "Prof_MemoryCard1",
+    PROFILE_TABLE ".6.1",
+    {2, kColorSpaces},
+    "Prof_ColorSpace",
     {{PROFILE_TABLE ".5.1", 3, kFilter0}, {PROFILE_TABLE ".5.1", 2, kFilter1}, {PROFILE_TABLE ".5.1", 1, kFilter2}},
 };
 

@@ -20,15 +20,15 @@ typedef INT(WINAPI* PFN_SnmpMgrRequest)(LPSNMP_MGR_SESSION session, BYTE request
 typedef BOOL(WINAPI* PFN_SnmpMgrStrToOid)(LPSTR string, AsnObjectIdentifier* oid);
 
 struct SnmpFunctionTable {
-  PFN_SnmpUtilMemAlloc MemAlloc;
-  PFN_SnmpUtilMemFree MemFree;
-  PFN_SnmpUtilOidFree OidFree;
-  PFN_SnmpUtilVarBindFree VarBindFree;
-  PFN_SnmpUtilVarBindListFree VarBindListFree;
-  PFN_SnmpMgrOpen Open;
-  PFN_SnmpMgrClose Close;
-  PFN_SnmpMgrRequest Request;
-  PFN_SnmpMgrStrToOid StrToOid;
+    PFN_SnmpUtilMemAlloc MemAlloc;
+    PFN_SnmpUtilMemFree MemFree;
+    PFN_SnmpUtilOidFree OidFree;
+    PFN_SnmpUtilVarBindFree VarBindFree;
+    PFN_SnmpUtilVarBindListFree VarBindListFree;
+    PFN_SnmpMgrOpen Open;
+    PFN_SnmpMgrClose Close;
+    PFN_SnmpMgrRequest Request;
+    PFN_SnmpMgrStrToOid StrToOid;
 };
 
 // The table as filled at attach (read-only afterwards).
@@ -66,7 +66,7 @@ BOOL AllocOneBindingList(SnmpVarBindList* list);
 
 // ---- BER codec of the built-in client ----
 struct BerItem {
-  std::vector<BYTE> bytes;  // tag, length octets, content
+    std::vector<BYTE> bytes;  // tag, length octets, content
 };
 constexpr UINT kBerMaxOidComponents = 32;  // in a decoded OID value
 constexpr size_t kBerMaxOidContent = 128;  // octets of an encoded OID
@@ -86,19 +86,20 @@ BOOL BerEncodeOid(BerItem& item, const UINT* ids, UINT count);
 BOOL BerDecodeOid(AsnObjectIdentifier* oid, const BYTE* content, size_t length);
 BOOL BerEncodeVarBind(BerItem& item, const SnmpVarBind* binding);
 // The whole GetRequest message.
-BOOL BerEncodeMessage(std::vector<BYTE>& out, LPCSTR community, BYTE pduType, LONG requestId, const SnmpVarBindList* list);
+BOOL BerEncodeMessage(std::vector<BYTE>& out, LPCSTR community, BYTE pduType, LONG requestId,
+                      const SnmpVarBindList* list);
 
 // One reply read apart: the community's bytes, the request id, error status and index, and the first
 // binding's value (its bytes inside the message).
 struct BerReply {
-  const BYTE* community;
-  size_t communityLength;
-  LONG requestId;
-  LONG errorStatus;
-  LONG errorIndex;
-  BYTE valueTag;
-  const BYTE* value;
-  size_t valueLength;
+    const BYTE* community;
+    size_t communityLength;
+    LONG requestId;
+    LONG errorStatus;
+    LONG errorIndex;
+    BYTE valueTag;
+    const BYTE* value;
+    size_t valueLength;
 };
 // FALSE when the message is not a GetResponse of that shape or an element runs past the bytes.
 BOOL BerDecodeReply(const BYTE* data, size_t size, BerReply* reply);

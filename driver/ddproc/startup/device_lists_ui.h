@@ -10,22 +10,42 @@ struct ZpdFile;
 #define DD_DISP_IDS 15
 #define DD_DISP_CHARS 64
 struct DdDispEntry {
-  LONG nIds[DD_DISP_IDS];
-  WCHAR szText[DD_DISP_CHARS];
-  CHAR szKey[32];
+    LONG nIds[DD_DISP_IDS];
+    WCHAR szText[DD_DISP_CHARS];
+    CHAR szKey[32];
 };
 static_assert(sizeof(DdDispEntry) == 220);
 
 struct MediaTypeListColumn {
-  WCHAR szText[48];
-  CHAR szKey[32];
+    WCHAR szText[48];
+    CHAR szKey[32];
 };
 static_assert(sizeof(MediaTypeListColumn) == 128);
 
 enum DdColorList {
-  kRgbProf, kTextRgbShort, kTextRgbFull, kImgRgbShort, kImgRgbFull, kGraphRgbShort, kGraphRgbFull,
-  kTextMatch, kImgMatch, kGraphMatch, kTextGray, kImgGray, kGraphGray, kTextHalftone, kImgHalftone, kGraphHalftone,
-  kSimulation, kDestination, kSimuCmykGray, kTextDestination, kImgDestination, kGraphDestination, kColorListCount
+    kRgbProf,
+    kTextRgbShort,
+    kTextRgbFull,
+    kImgRgbShort,
+    kImgRgbFull,
+    kGraphRgbShort,
+    kGraphRgbFull,
+    kTextMatch,
+    kImgMatch,
+    kGraphMatch,
+    kTextGray,
+    kImgGray,
+    kGraphGray,
+    kTextHalftone,
+    kImgHalftone,
+    kGraphHalftone,
+    kSimulation,
+    kDestination,
+    kSimuCmykGray,
+    kTextDestination,
+    kImgDestination,
+    kGraphDestination,
+    kColorListCount
 };
 enum DdDispTable { kProperty0, kDlgColorSetting, kDlgPaperSourceTray, kDispTableCount };
 

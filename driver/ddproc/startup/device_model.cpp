@@ -26,69 +26,69 @@ HMODULE g_loadModule = nullptr;
 WCHAR g_loadPath[MAX_PATH] = {};
 
 void FreeRecords() {
-  FreeMediaTypeLists(g_media);
-  g_media = nullptr;
-  if (g_model) FreeFeatureOptionLists(g_model);
-  g_model = nullptr;
-  delete g_defaults;
-  g_defaults = nullptr;
+    FreeMediaTypeLists(g_media);
+    g_media = nullptr;
+    if (g_model) FreeFeatureOptionLists(g_model);
+    g_model = nullptr;
+    delete g_defaults;
+    g_defaults = nullptr;
 }
 
 }  // namespace
 
 void DeferDeviceModelFile(HMODULE module, LPCWSTR path) {
-  FreeDeviceModel();
-  if (!path || lstrlenW(path) >= MAX_PATH) return;
-  g_loadModule = module;
-  lstrcpynW(g_loadPath, path, MAX_PATH);
-  g_load.Arm();
+    FreeDeviceModel();
+    if (!path || lstrlenW(path) >= MAX_PATH) return;
+    g_loadModule = module;
+    lstrcpynW(g_loadPath, path, MAX_PATH);
+    g_load.Arm();
 }
 
 void EnsureDeviceModel() {
-  g_load.Run([] { LoadDeviceModelFile(g_loadModule, g_loadPath); });
+    g_load.Run([] { LoadDeviceModelFile(g_loadModule, g_loadPath); });
 }
 
 const ModelData* DdModel() {
-  EnsureDeviceModel();
-  return g_model;
+    EnsureDeviceModel();
+    return g_model;
 }
 const MediaTypeLists* DdMediaLists() {
-  EnsureDeviceModel();
-  return g_media;
+    EnsureDeviceModel();
+    return g_media;
 }
 
 const BuiltInDefaults* DdBuiltInDefaults() {
-  EnsureDeviceModel();
-  if (!g_defaults) {
-    g_defaults = new (std::nothrow) BuiltInDefaults{};
-    if (g_defaults) FillCompiledDefaults(g_defaults);
-  }
-  return g_defaults;
+    EnsureDeviceModel();
+    if (!g_defaults) {
+        g_defaults = new (std::nothrow) BuiltInDefaults{};
+        if (g_defaults) FillCompiledDefaults(g_defaults);
+    }
+    return g_defaults;
 }
 
 // Also the step of a deferred load, which runs it while the step is armed: what it frees here is only
 // the records.
 void LoadDeviceModelFile(HMODULE module, LPCWSTR path) {
-  FreeRecords();
-  ResetDeviceLists();
-  ZpdFile* file = path ? ZpdOpen(path) : nullptr;
-  if (!file) return;
-  g_model = LoadFeatureOptionLists(file);
-  if (!g_model) {
+    FreeRecords();
+    ResetDeviceLists();
+    ZpdFile* file = path ? ZpdOpen(path) : nullptr;
+    if (!file) return;
+    g_model = LoadFeatureOptionLists(file);
+    if (!g_model) {
+        ZpdClose(file);
+        return;
+    }
+    g_defaults = new (std::nothrow) BuiltInDefaults{};
+    if (g_defaults) {
+        FillCompiledDefaults(g_defaults);
+        BuildDefaultSettings(g_defaults, file, g_model, TRUE, nullptr, module, FONT_LIBRARY_FILE_NAME);
+    }
+    g_media = BuildMediaTypeLists(file, g_model);
+    LoadDeviceLists(file, g_model);
     ZpdClose(file);
-    return;
-  }
-  g_defaults = new (std::nothrow) BuiltInDefaults{};
-  if (g_defaults) {
-    FillCompiledDefaults(g_defaults);
-    BuildDefaultSettings(g_defaults, file, g_model, TRUE, nullptr, module, FONT_LIBRARY_FILE_NAME);
-  }
-  g_media = BuildMediaTypeLists(file, g_model);
-  LoadDeviceLists(file, g_model);
-  ZpdClose(file);
 }
 
 void FreeDeviceModel() {
-  g_load.Disarm();
-  FreeRecords();
+    g_load.Disarm();
+    FreeRecords();
 }

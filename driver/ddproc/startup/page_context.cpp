@@ -12,12 +12,12 @@
 namespace {
 
 SheetSession* CoreSession(const void* page) {
-  if (!page) return nullptr;
-  SheetSession* s;
-  std::memcpy(&s, static_cast<const BYTE*>(page) + PROPSHEETPAGE_LPARAM_OFFSET, sizeof s);
-  // Sessions of other kinds (first byte not 0) have a layout of their own, which no part of this
-  // driver makes: they read as missing.
-  return s && reinterpret_cast<const BYTE*>(s)[0] == 0 ? s : nullptr;
+    if (!page) return nullptr;
+    SheetSession* s;
+    std::memcpy(&s, static_cast<const BYTE*>(page) + PROPSHEETPAGE_LPARAM_OFFSET, sizeof s);
+    // Sessions of other kinds (first byte not 0) have a layout of their own, which no part of this
+    // driver makes: they read as missing.
+    return s && reinterpret_cast<const BYTE*>(s)[0] == 0 ? s : nullptr;
 }
 
 }  // namespace
@@ -25,41 +25,41 @@ SheetSession* CoreSession(const void* page) {
 BOOL IsCoreSheetSession(const void* page) { return CoreSession(page) != nullptr; }
 
 OEMDEV* GetDocSettings(const void* page) {
-  const SheetSession* s = CoreSession(page);
-  return s && s->pDevMode ? &s->pDevMode->OEMDev : nullptr;
+    const SheetSession* s = CoreSession(page);
+    return s && s->pDevMode ? &s->pDevMode->OEMDev : nullptr;
 }
 
 HANDLE GetSessionPrinter(const void* page) {
-  const SheetSession* s = CoreSession(page);
-  return s ? s->hPrinter : INVALID_HANDLE_VALUE;
+    const SheetSession* s = CoreSession(page);
+    return s ? s->hPrinter : INVALID_HANDLE_VALUE;
 }
 
 LONG HasChangePermission(const void* page) {
-  const SheetSession* s = CoreSession(page);
-  return s ? s->nPermission : 1;
+    const SheetSession* s = CoreSession(page);
+    return s ? s->nPermission : 1;
 }
 
 BYTE* GetSessionWorkArea(const void* page) {
-  SheetSession* s = CoreSession(page);
-  return s ? s->PageContext : nullptr;
+    SheetSession* s = CoreSession(page);
+    return s ? s->PageContext : nullptr;
 }
 
 OEMDEV* GetSavedDocSettings(const void* page) {
-  SheetSession* s = CoreSession(page);
-  return s ? &s->SavedOemDev : nullptr;
+    SheetSession* s = CoreSession(page);
+    return s ? &s->SavedOemDev : nullptr;
 }
 
 DEVOPTION* GetDevOption(const void* page) {
-  const SheetSession* s = CoreSession(page);
-  return s && s->pDevMode ? &reinterpret_cast<DevModeWork*>(s->pDevMode)->DevModeExt.DevOption : nullptr;
+    const SheetSession* s = CoreSession(page);
+    return s && s->pDevMode ? &reinterpret_cast<DevModeWork*>(s->pDevMode)->DevModeExt.DevOption : nullptr;
 }
 
 OEMDEV* GetDefaultDocSettings(const void* page) {
-  SheetSession* s = CoreSession(page);
-  return s ? FillDefaultDocSettings(s->hPrinter, &s->DefaultOemDev) : nullptr;
+    SheetSession* s = CoreSession(page);
+    return s ? FillDefaultDocSettings(s->hPrinter, &s->DefaultOemDev) : nullptr;
 }
 
 void FocusDefaultButton(HWND dialog) {
-  HWND button = dialog ? GetDlgItem(dialog, IDC_COLOR_ADJUST_DEFAULT) : nullptr;
-  if (button && GetFocus() != button) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), 1);
+    HWND button = dialog ? GetDlgItem(dialog, IDC_COLOR_ADJUST_DEFAULT) : nullptr;
+    if (button && GetFocus() != button) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), 1);
 }

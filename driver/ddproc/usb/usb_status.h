@@ -31,4 +31,3 @@ BOOL FillUsbOptions(const UsbStatusBlock* block, LONG count, MibOptionItem* item
 BOOL FillUsbInputTrays(const UsbStatusBlock* block, LONG count, InputTrayStatus* trays);
 // The media-type name of a tray row's type, colour and second-side values, or null.
 LPCSTR MatchUsbMediaType(const UsbStatusBlock* block, int trayNumber);
-

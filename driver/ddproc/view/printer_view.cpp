@@ -26,16 +26,26 @@ struct CompositionRow {
 };
 
 const CompositionRow kComposition[] = {
-    {"OpInTrayUnit", "OpInTrayUnit1", 0x1},         {"OpInTrayUnit", "OpInTrayUnit2", 0x2},
-    {"OpInTrayUnit", "OpInTrayUnit3", 0x4},         {"OpInTrayUnit", "OpInTrayUnit4", 0x8},
-    {"OpInTrayUnit", "OpInTrayUnit5", 0x100000},    {"OpPIInTrayUnit", "OpPIInTrayUnit1", 0x20},
-    {"OpMultiFoldUnit", "OpMultiFoldUnit1", 0x40},  {"OpMultiFoldUnit", "OpMultiFoldUnit2", 0x80},
-    {"OpStacker", "OpStacker1", 0x100},             {"OpStacker", "OpStacker3", 0x200},
-    {"OpStacker", "OpStacker4", 0x400},             {"OpStaplerUnit", "OpStaplerUnit1", 0x10},
-    {"OpSaddleUnit", "SaddleUnit1", 0x800},         {"OpSaddleKit", "SaddleKit1", 0x1000},
-    {"OpCoverSheetUnit", "OpCoverSheetUnit1", 0x2000}, {"OpPerfectBinder", "OpPerfectBinder1", 0x4000},
-    {"OpStreamPunch", "OpStreamPunch1", 0x8000},    {"OpRingBinder", "OpRingBinder1", 0x10000},
-    {"OpRelayUnit", "OpRelayUnit1", 0x20000},       {"OpRelayUnit", "OpRelayUnit2", 0x40000},
+    {"OpInTrayUnit", "OpInTrayUnit1", 0x1},
+    {"OpInTrayUnit", "OpInTrayUnit2", 0x2},
+    {"OpInTrayUnit", "OpInTrayUnit3", 0x4},
+    {"OpInTrayUnit", "OpInTrayUnit4", 0x8},
+    {"OpInTrayUnit", "OpInTrayUnit5", 0x100000},
+    {"OpPIInTrayUnit", "OpPIInTrayUnit1", 0x20},
+    {"OpMultiFoldUnit", "OpMultiFoldUnit1", 0x40},
+    {"OpMultiFoldUnit", "OpMultiFoldUnit2", 0x80},
+    {"OpStacker", "OpStacker1", 0x100},
+    {"OpStacker", "OpStacker3", 0x200},
+    {"OpStacker", "OpStacker4", 0x400},
+    {"OpStaplerUnit", "OpStaplerUnit1", 0x10},
+    {"OpSaddleUnit", "SaddleUnit1", 0x800},
+    {"OpSaddleKit", "SaddleKit1", 0x1000},
+    {"OpCoverSheetUnit", "OpCoverSheetUnit1", 0x2000},
+    {"OpPerfectBinder", "OpPerfectBinder1", 0x4000},
+    {"OpStreamPunch", "OpStreamPunch1", 0x8000},
+    {"OpRingBinder", "OpRingBinder1", 0x10000},
+    {"OpRelayUnit", "OpRelayUnit1", 0x20000},
+    {"OpRelayUnit", "OpRelayUnit2", 0x40000},
     {"OpRelayUnit", "OpRelayUnit3", 0x80000},
 };
 static_assert(sizeof(CompositionRow) == 132);
@@ -65,7 +75,10 @@ struct MarkingTable {
     PrinterViewTables::MarkRow rows[27]{};
     size_t count = 0;
     MarkingTable() {
-        const struct { DWORD key; size_t sources; } keys[] = {{0x1, 3}, {0x2, 3}, {0x4, 6}, {0x8, 6}, {0x100000, 9}};
+        const struct {
+            DWORD key;
+            size_t sources;
+        } keys[] = {{0x1, 3}, {0x2, 3}, {0x4, 6}, {0x8, 6}, {0x100000, 9}};
         for (const auto& k : keys)
             for (size_t i = 0; i < k.sources; ++i) {
                 PrinterViewTables::MarkRow& r = rows[count++];
@@ -113,8 +126,8 @@ void DrawLayer(const Canvas& c, DWORD id, DWORD rop, LONG shift) {
     if (GetObjectW(bitmap, sizeof info, &info)) {
         if (HDC memory = CreateCompatibleDC(c.dc)) {
             HGDIOBJ old = SelectObject(memory, bitmap);
-            BitBlt(c.dc, c.x - info.bmWidth / 2 - shift, c.y - info.bmHeight / 2, info.bmWidth, info.bmHeight, memory, 0,
-                   0, rop);
+            BitBlt(c.dc, c.x - info.bmWidth / 2 - shift, c.y - info.bmHeight / 2, info.bmWidth, info.bmHeight, memory,
+                   0, 0, rop);
             SelectObject(memory, old);
             DeleteDC(memory);
         }
@@ -143,7 +156,8 @@ void DrawOutputs(const Canvas& c, DWORD outputKey, DWORD finishers) {
 }
 
 DWORD OutputKey(const PrinterViewInfo& info) {
-    static const DWORD kByFlag[15] = {0x1, 0x2, 0, 0x8, 0x10, 0x20, 0x40, 0x80, 0, 0, 0x400, 0x800, 0x1000, 0x2000, 0x4000};
+    static const DWORD kByFlag[15] = {0x1, 0x2, 0,     0x8,   0x10,   0x20,   0x40,  0x80,
+                                      0,   0,   0x400, 0x800, 0x1000, 0x2000, 0x4000};
     for (int i = 0; i < 15; ++i)
         if (kByFlag[i] && info.bOutput[i]) return kByFlag[i];
     if (info.bCenterStapleFold) return 0x8000;
@@ -183,9 +197,10 @@ void DrawCaption(HDC dc, const RECT& r, const DeviceOptionRow* table, const DEVO
 }  // namespace
 
 const PrinterViewTables& GetPrinterViewTables() {
-    static const PrinterViewTables tables = {
-        kFeedRows, sizeof kFeedRows / sizeof kFeedRows[0], kFinisherRows, sizeof kFinisherRows / sizeof kFinisherRows[0],
-        kOutputRows, sizeof kOutputRows / sizeof kOutputRows[0], Marking().rows, Marking().count};
+    static const PrinterViewTables tables = {kFeedRows,      sizeof kFeedRows / sizeof kFeedRows[0],
+                                             kFinisherRows,  sizeof kFinisherRows / sizeof kFinisherRows[0],
+                                             kOutputRows,    sizeof kOutputRows / sizeof kOutputRows[0],
+                                             Marking().rows, Marking().count};
     return tables;
 }
 
@@ -246,7 +261,8 @@ DRVEXPORT BOOL WINAPI DrawPrinterView(HDC target, LPCRECT rect, const PrinterVie
         } else {
             const MarkingTable& marks = Marking();
             for (size_t i = 0; i < marks.count; ++i)
-                if (marks.rows[i].dwKey == feed && SameName(marks.rows[i].szSource, source)) DrawPairs(c, marks.rows[i].ops, 0);
+                if (marks.rows[i].dwKey == feed && SameName(marks.rows[i].szSource, source))
+                    DrawPairs(c, marks.rows[i].ops, 0);
         }
     }
     // The flags are zero on the device pages, so the trays are marked on the document pages only.

@@ -5,7 +5,6 @@
 
 struct ModelData;
 
-void GetPaperSizeLimits(const ModelData* model, LONG* pMinWidth, LONG* pMinLength, LONG* pMaxWidth,
-                        LONG* pMaxLength);
+void GetPaperSizeLimits(const ModelData* model, LONG* pMinWidth, LONG* pMinLength, LONG* pMaxWidth, LONG* pMaxLength);
 void GetPaperSizeLimits2(const ModelData* model, LONG* pMin, LONG* pMax);  // two values each: width, length
 LONG ClassifyCustomPaperSize(const ModelData* model, LONG width, LONG length);

@@ -19,13 +19,12 @@ BOOL MergeBindingByDuplex(const ModelData* model, OEMDEV* pOemDev, LONG orientat
 BOOL MergeBindingByDuplex4(OEMDEV* pOemDev, LONG duplex);
 void UpdateCmnDModeArea(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, const DEVMODEEXT* pExt,
                         BOOL formNameFlag, LPCWSTR printerName);
-void MergeDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag,
-                const DEVMODEW* pIn, LPCWSTR printerName, const DEVOPTION* pDevOption);
+void MergeDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag, const DEVMODEW* pIn,
+                LPCWSTR printerName, const DEVOPTION* pDevOption);
 // The standard part of an application's DEVMODE as far as its dmSize reaches, zero behind it, with
 // every dmFields flag whose field lies beyond dmSize cleared; 0 (and nothing read past dmSize) when
 // the DEVMODE is too short to carry dmFields.
 BOOL ReadIncomingDevMode(const DEVMODEW* pIn, DEVMODEW* pOut);
-void ResetDocDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag,
-                   LPCWSTR printerName);
+void ResetDocDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag, LPCWSTR printerName);
 DWORD GetMessageTextLength(const WCHAR* pool, DWORD n);
 LONG GetMaxDigitCount(LONG a, LONG b);

@@ -13,8 +13,8 @@ struct ModelData;
 #define WORK_BANK_BLOCK_SIZE 1236
 struct FeatureWorkEntry {
     LONG nCounter;
-    HGLOBAL hPerPage;                // a zero-filled movable 1,236-byte block
-    LONG* pRelationValues;           // one zero-filled value per relation record
+    HGLOBAL hPerPage;       // a zero-filled movable 1,236-byte block
+    LONG* pRelationValues;  // one zero-filled value per relation record
     LONG nCounter2;
 #if UINTPTR_MAX == 0xFFFFFFFFu
     BYTE byReserved[16];

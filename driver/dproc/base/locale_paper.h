@@ -15,7 +15,7 @@ BOOL GetLocaleDefaultPaperName(const ModelData* model, ZpdFile* file, CHAR (&nam
 struct TabPaper {
     LONG nPaperSize;
     SIZE sizPaper;
-    LONG ofsHorzTab;                 // the sheet's width without the tab strip
+    LONG ofsHorzTab;  // the sheet's width without the tab strip
     LONG nNumberOfTab;
     LONG nSpaceAbove;
     LONG nSpaceBelow;

@@ -27,9 +27,9 @@ inline bool IsCustomOrFormCode(LONG code) {
 struct ImposedPageInfo {
     LONG nWidth;
     LONG nLength;
-    LONG Margins[4];                 // left, top, right, bottom
-    BYTE Block[120];                 // the paper row's block, passed on unread
-    LONG Words[7];                   // the paper row's seven words, passed on unread
+    LONG Margins[4];  // left, top, right, bottom
+    BYTE Block[120];  // the paper row's block, passed on unread
+    LONG Words[7];    // the paper row's seven words, passed on unread
 };
 #pragma pack(pop)
 static_assert(sizeof(ImposedPageInfo) == 172);
@@ -43,8 +43,8 @@ BOOL GetPaperEntrySize(const ModelData* model, LONG code, BOOL outputSide, const
 // Whether the settings impose pages on a larger sheet.
 BOOL ImposesPages(const ModelData* model, const OEMDEV* pOemDev);
 BOOL GetBookletPaperSize(const ModelData* model, const OEMDEV* pOemDev, ImposedPageInfo* pInfo);
-BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev,
-                         LONG code, BOOL outputSide, LONG* pWidth, LONG* pLength, LONG margins[4]);
+BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev, LONG code,
+                         BOOL outputSide, LONG* pWidth, LONG* pLength, LONG margins[4]);
 // The custom papers of one side of a sheet's work area: entries of 164 bytes.
 #define SESSION_CUSTOM_PAPER_SIZE 164
 struct SessionCustomPapers {

@@ -55,11 +55,11 @@ struct ConstraintDataEntry;
 
 // One catalogue row, 160 bytes.
 struct UIFeatureRow {
-    LONG DialogIds[CATALOGUE_IDS];   // ended by 0
+    LONG DialogIds[CATALOGUE_IDS];  // ended by 0
     LONG nControlId;
     LONG nKind;
     CHAR szFeature[32];
-    CHAR szOption[32];               // radio buttons: the item the button stands for
+    CHAR szOption[32];  // radio buttons: the item the button stands for
     LONG nLabelId;
     LONG RelatedIds[CATALOGUE_IDS];  // ended by 0
     LONG bOutsideBound;
@@ -81,9 +81,9 @@ struct ConstraintFeature {
     WCHAR szOption[32];
     LONG bDeviceOption;
     LONG bOutsideBound;
-    void* pValue;                    // bound by each pass; null when the feature has no value
+    void* pValue;  // bound by each pass; null when the feature has no value
     LONG nValueKind;
-    LONG nPendingValue;              // -1 when none
+    LONG nPendingValue;  // -1 when none
     LONG bMarked;
     LONG bDeviceSetting;
     LONG bReferenced;
@@ -94,7 +94,7 @@ static_assert(sizeof(ConstraintFeature) == (sizeof(void*) == 8 ? 272 : 256));
 // One row of the relation table (32 bytes in the 64-bit build).
 struct ConstraintRelationRow {
     LONG nColumns;
-    LONG* pColumns;                  // feature index per column, -1 when unresolved
+    LONG* pColumns;  // feature index per column, -1 when unresolved
     LONG nTarget;
     LONG nSecond;
     LONG bUserPaper;
@@ -221,7 +221,7 @@ BOOL FindCustomPaperRecord(const LONG* records, LONG count, LONG code, LONG* out
 // What the paper predicates read of a sheet: its settings and its custom paper lists.
 struct ConstraintSheet {
     const OEMDEV* settings;
-    const LONG* inPapers;            // input custom paper records, 41 words each
+    const LONG* inPapers;  // input custom paper records, 41 words each
     LONG inCount;
     const LONG* outPapers;
     LONG outCount;
@@ -241,7 +241,7 @@ typedef CheckEnvelopeFusingUnitDepend_fn* PFN_CheckEnvelopeFusingUnitDepend;
 
 // The tray values being edited in the Paper Setting and Default Paper Setting dialogs.
 struct ConstraintEditedTray {
-    LONG bActive;                    // one of the dialogs edits a tray
+    LONG bActive;  // one of the dialogs edits a tray
     LONG nSource;
     LONG nMediaType;
     LONG nMediaWeight;

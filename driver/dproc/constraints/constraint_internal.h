@@ -35,13 +35,13 @@ extern ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1];
 
 // Facts about the printer and the system, taken at the start of each pass.
 struct ConstraintPassFacts {
-    BOOL admin = FALSE;              // the user may administer the printer
-    BOOL connection = FALSE;         // a connection to another computer's printer
-    BOOL newOS = FALSE;              // Windows NT above 5
-    BOOL coreSheet = FALSE;          // the page belongs to a property sheet of the user-interface core
-    BOOL rawOnly = FALSE;            // the printer spools raw only
-    BOOL mono = FALSE;               // the driver's name ends with "Mono"
-    BOOL nt52sp2 = FALSE;            // Windows NT 5.2 with service pack 2.0
+    BOOL admin = FALSE;       // the user may administer the printer
+    BOOL connection = FALSE;  // a connection to another computer's printer
+    BOOL newOS = FALSE;       // Windows NT above 5
+    BOOL coreSheet = FALSE;   // the page belongs to a property sheet of the user-interface core
+    BOOL rawOnly = FALSE;     // the printer spools raw only
+    BOOL mono = FALSE;        // the driver's name ends with "Mono"
+    BOOL nt52sp2 = FALSE;     // Windows NT 5.2 with service pack 2.0
 };
 // Tests fix the facts; null goes back to asking the printer and the system.
 void OverrideConstraintPassFacts(const ConstraintPassFacts* facts);
@@ -61,16 +61,16 @@ struct ConstraintPass {
     DEVOPTION* devOption = nullptr;
     BYTE* workArea = nullptr;
     struct ScratchSlot* scratch = nullptr;
-    LONG* forced = nullptr;          // per relation row
+    LONG* forced = nullptr;  // per relation row
     LONG* markFeature = nullptr;
     LONG* markCode = nullptr;
     LONG* markValue = nullptr;
-    WCHAR* warning = nullptr;        // 1,024 characters each
+    WCHAR* warning = nullptr;  // 1,024 characters each
     WCHAR* change = nullptr;
     ConstraintPassFacts facts;
-    BOOL perPageCheck = FALSE;       // a per-page list check evaluates the rows
-    BOOL trayMismatch = FALSE;       // the edited tray is not the default source
-    BOOL lenientColumns = FALSE;     // a column that cannot be read is false instead of ending the row
+    BOOL perPageCheck = FALSE;    // a per-page list check evaluates the rows
+    BOOL trayMismatch = FALSE;    // the edited tray is not the default source
+    BOOL lenientColumns = FALSE;  // a column that cannot be read is false instead of ending the row
 };
 extern ConstraintPass g_pass;
 
@@ -90,7 +90,8 @@ void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t si
 void FormatTexts(const WCHAR* format, const WCHAR* const* texts, size_t count, WCHAR* out, size_t size);
 // stored <op> item for the comparison operators of relation columns (1005-1014); others are false.
 bool CompareByOperator(LONG stored, LONG item, DWORD op);
-BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue, LONG feature);
+BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue,
+                           LONG feature);
 // The postfix expression of a row over column results; a malformed one (no end, an operator
 // without two values, a push past the 20-entry stack, a column the row lacks) gives 0.
 BOOL EvaluateRelationExpression(const ConstraintDataEntry* row, const LONG* results, LONG columns);

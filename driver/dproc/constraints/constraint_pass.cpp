@@ -83,8 +83,10 @@ void MarkedItemList::Add(OptionItem* item) {
     if (!item || Contains(item)) return;
     Node* node = new (std::nothrow) Node{item, nullptr};
     if (!node) return;
-    if (tail_) tail_->next = node;
-    else head_ = node;
+    if (tail_)
+        tail_->next = node;
+    else
+        head_ = node;
     tail_ = node;
 }
 
@@ -155,14 +157,20 @@ void StoreFeatureValue(LONG feature, void* field, LONG value) {
     if (!field || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
     auto* p = static_cast<BYTE*>(field);
     switch (ConstraintFeatureTable[feature].nValueKind) {
-    case 1: case 2: case 3: case 7: case 8: std::memcpy(p, &value, 4); break;
-    case VALUE_KIND_U8: case VALUE_KIND_I8: *p = static_cast<BYTE>(value); break;
-    case VALUE_KIND_I16: case VALUE_KIND_U16: {
-        const WORD w = static_cast<WORD>(value);
-        std::memcpy(p, &w, 2);
-        break;
-    }
-    default: break;  // read-only and unknown kinds are never written
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+        case 8: std::memcpy(p, &value, 4); break;
+        case VALUE_KIND_U8:
+        case VALUE_KIND_I8: *p = static_cast<BYTE>(value); break;
+        case VALUE_KIND_I16:
+        case VALUE_KIND_U16: {
+            const WORD w = static_cast<WORD>(value);
+            std::memcpy(p, &w, 2);
+            break;
+        }
+        default: break;  // read-only and unknown kinds are never written
     }
 }
 
@@ -170,24 +178,29 @@ LONG LoadFeatureValue(const void* field, LONG feature) {
     if (!field || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return 0;
     const auto* p = static_cast<const BYTE*>(field);
     switch (ConstraintFeatureTable[feature].nValueKind) {
-    case 1: case 2: case 3: case 7: case 8: case VALUE_KIND_READ_ONLY: {
-        LONG v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    case VALUE_KIND_U8: return *p;
-    case VALUE_KIND_I8: return static_cast<signed char>(*p);
-    case VALUE_KIND_I16: {
-        SHORT v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case VALUE_KIND_U16: {
-        WORD v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    default: return 0;
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+        case 8:
+        case VALUE_KIND_READ_ONLY: {
+            LONG v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case VALUE_KIND_U8: return *p;
+        case VALUE_KIND_I8: return static_cast<signed char>(*p);
+        case VALUE_KIND_I16: {
+            SHORT v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case VALUE_KIND_U16: {
+            WORD v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        default: return 0;
     }
 }
 
@@ -214,7 +227,8 @@ LONG ParseDecimalText(const WCHAR* text) {
 }  // namespace
 
 LONG ParseConstraintItemCode(LPCWSTR text, LONG feature) {
-    if (!text || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
+    if (!text || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount)
+        return ITEM_CODE_NOT_FOUND;
     const ConstraintFeature& f = ConstraintFeatureTable[feature];
     if (f.nKind == CONTROL_EDIT) {
         WCHAR copy[33] = {};
@@ -259,7 +273,8 @@ LONG GetFeatureItemValue(LONG feature, LONG code) {
     if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return ITEM_VALUE_NO_LIST;
     const ConstraintFeature& f = ConstraintFeatureTable[feature];
     if (f.nKind == CONTROL_EDIT) return code;
-    if (code == ITEM_CODE_EMPTY || code == ITEM_CODE_USER || code == ITEM_CODE_USER_LONG || code == ITEM_CODE_USER_LARGE)
+    if (code == ITEM_CODE_EMPTY || code == ITEM_CODE_USER || code == ITEM_CODE_USER_LONG ||
+        code == ITEM_CODE_USER_LARGE)
         return ITEM_VALUE_NONE;
     if (code == ITEM_CODE_DEFAULT_PAPER) {
         const OEMDEV* d = ProcBuiltInOemDev();
@@ -274,8 +289,16 @@ BOOL IsConstraintPaperControl(HWND, LONG controlId) {
     const ModelData* m = ProcModel();
     if (m && m->BindingEdge) return FALSE;
     switch (controlId) {
-    case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_PORTRAIT: case IDC_BASICS_LANDSCAPE: case IDC_LAYOUT_NUP_LIST: case IDC_LAYOUT_COMBINATION_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: case IDC_LAYOUT_BINDING_EDGE_LIST: case IDC_LAYOUT_COMBINATION: case IDC_LAYOUT_NUP: return TRUE;
-    default: return FALSE;
+        case IDC_BASICS_PAPER_SIZE_LIST:
+        case IDC_BASICS_PORTRAIT:
+        case IDC_BASICS_LANDSCAPE:
+        case IDC_LAYOUT_NUP_LIST:
+        case IDC_LAYOUT_COMBINATION_LIST:
+        case IDC_BASICS_OUT_PAPER_SIZE_LIST:
+        case IDC_LAYOUT_BINDING_EDGE_LIST:
+        case IDC_LAYOUT_COMBINATION:
+        case IDC_LAYOUT_NUP: return TRUE;
+        default: return FALSE;
     }
 }
 
@@ -291,7 +314,8 @@ BOOL SetFeatureLockFlag(LPCWSTR feature, LPCWSTR item, BOOL lock) {
 }
 
 BOOL AreUserPaperCodes(LONG feature, LONG a, LONG b) {
-    if (feature < 0 || (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize)) return FALSE;
+    if (feature < 0 || (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize))
+        return FALSE;
     auto user = [](LONG c) { return c == 256 || (c >= 512 && c <= 541) || (c & 0x1000); };
     return user(a) && user(b);
 }
@@ -299,7 +323,8 @@ BOOL AreUserPaperCodes(LONG feature, LONG a, LONG b) {
 LONG IsCustomSizeClass3(const OEMDEV* o) {
     if (!o) return 0;
     const ModelData* m = ProcModel();
-    if ((o->nPaperSize & 0x1000) && ClassifyCustomPaperSize(m, o->sizServerPaper.cx, o->sizServerPaper.cy) == 3) return 1;
+    if ((o->nPaperSize & 0x1000) && ClassifyCustomPaperSize(m, o->sizServerPaper.cx, o->sizServerPaper.cy) == 3)
+        return 1;
     if (o->nPaperSize == 256 && ClassifyCustomPaperSize(m, o->sizInUserDefPaperMM.cx, o->sizInUserDefPaperMM.cy) == 3)
         return 1;
     return 0;
@@ -308,7 +333,6 @@ LONG IsCustomSizeClass3(const OEMDEV* o) {
 namespace {
 
 bool IsCustomCode(LONG c) { return (c >= 512 && c <= 541) || (c & 0x1000); }
-
 
 }  // namespace
 
@@ -325,7 +349,10 @@ BOOL MatchUserPaperClass(BYTE* workArea, const ModelData* model, LPCWSTR feature
     };
     const bool out = is("OutPaperSize");
     if (!out && !is("PaperSize")) return FALSE;
-    const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : code == ITEM_CODE_USER_LARGE ? 3 : 0;
+    const LONG wanted = code == ITEM_CODE_USER         ? 1
+                        : code == ITEM_CODE_USER_LONG  ? 2
+                        : code == ITEM_CODE_USER_LARGE ? 3
+                                                       : 0;
     if (!wanted) return FALSE;
     const LONG selected = out ? o->nOutPaperSize : o->nPaperSize;
     LONG cls = 0;
@@ -366,7 +393,10 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
     const bool out = feature == ConstraintIndices.OutPaperSize;
     if (feature != ConstraintIndices.PaperSize && !out) return;
-    const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : code == ITEM_CODE_USER_LARGE ? 3 : 0;
+    const LONG wanted = code == ITEM_CODE_USER         ? 1
+                        : code == ITEM_CODE_USER_LONG  ? 2
+                        : code == ITEM_CODE_USER_LARGE ? 3
+                                                       : 0;
     if (!wanted) return;
     const ModelData* m = ProcModel();
     const OEMDEV* o = g_pass.settings;
@@ -381,8 +411,8 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
         } else if ((c >= 512 && c <= 541) || (c & 0x1000)) {
             // A custom paper without an entry keeps the class of the item before it.
             LONG record[CUSTOM_PAPER_RECORD_WORDS];
-            if (w && FindCustomPaperRecord(out ? w->OutCustom : w->InCustom, out ? w->nOutCustomCount : w->nInCustomCount,
-                                           c, record))
+            if (w && FindCustomPaperRecord(out ? w->OutCustom : w->InCustom,
+                                           out ? w->nOutCustomCount : w->nInCustomCount, c, record))
                 cls = ClassifyCustomPaperSize(m, record[31], record[32]);
         } else {
             continue;
@@ -405,7 +435,8 @@ BOOL RefreshNoRepaintControl(HWND page, LONG controlId) {
 }
 
 void ClearPendingValues() {
-    for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) ConstraintFeatureTable[i].nPendingValue = -1;
+    for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i)
+        ConstraintFeatureTable[i].nPendingValue = -1;
 }
 
 namespace {
@@ -442,7 +473,8 @@ void ApplyFixedSettings(HWND page) {
         if (code == ITEM_CODE_NOT_FOUND) return;
         const LONG value = GetFeatureItemValue(feature, code);
         ConstraintFeature& f = ConstraintFeatureTable[feature];
-        if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || value == LoadFeatureValue(f.pValue, feature)) return;
+        if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || value == LoadFeatureValue(f.pValue, feature))
+            return;
         f.nPendingValue = value;
         ApplyPendingFeatureValue(feature);
     });
@@ -509,9 +541,42 @@ struct PassBuffers {
 
 // The controls whose change the paper and finishing rules look at, besides the paper controls.
 bool IsPaperFinishingControl(LONG id) {
-    static constexpr LONG kControls[] = {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_IN_TRAY_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, 1060, 1061, IDC_DEVICE_CONFIGURE_DEVICE_OPTION_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST, IDC_MEDIA_TYPE_HOLE_LIST, IDC_BASICS_OUTPUT_METHOD_LIST, 1149, IDC_COVER_PER_PAGE_SETTING,
-                                         IDC_PAGE_VARIANTS_COPY_PROTECT, IDC_PAGE_VARIANTS_WATERMARK, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_LAYOUT_ADHESIVE_BIND, IDC_COVER_F_COVER_TRAY_LIST, IDC_COVER_B_COVER_TRAY_LIST, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_LAYOUT_NUP, IDC_PAGE_VARIANTS_SELECT_COLOR_LIST, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG,
-                                         IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_FINISH_PERFECT_BINDING, IDC_OLDER_PAGES_COVER_MODE_LIST, IDC_OLDER_PAGES_COVER_TRAY_LIST, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_OVERLAY_INFO_OVL_OTHER_PAGES, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_FEED_DIRECTION_LIST};
+    static constexpr LONG kControls[] = {IDC_BASICS_PAPER_SIZE_LIST,
+                                         IDC_BASICS_IN_TRAY_LIST,
+                                         IDC_BASICS_OUT_PAPER_SIZE_LIST,
+                                         1060,
+                                         1061,
+                                         IDC_DEVICE_CONFIGURE_DEVICE_OPTION_LIST,
+                                         IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST,
+                                         IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST,
+                                         IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST,
+                                         IDC_MEDIA_TYPE_HOLE_LIST,
+                                         IDC_BASICS_OUTPUT_METHOD_LIST,
+                                         1149,
+                                         IDC_COVER_PER_PAGE_SETTING,
+                                         IDC_PAGE_VARIANTS_COPY_PROTECT,
+                                         IDC_PAGE_VARIANTS_WATERMARK,
+                                         IDC_COVER_PER_PAGE_SETTING_LIST,
+                                         IDC_BASICS_ZOOM_AUTO,
+                                         IDC_BASICS_ZOOM_MANUAL,
+                                         IDC_LAYOUT_ADHESIVE_BIND,
+                                         IDC_COVER_F_COVER_TRAY_LIST,
+                                         IDC_COVER_B_COVER_TRAY_LIST,
+                                         IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST,
+                                         IDC_LAYOUT_NUP,
+                                         IDC_PAGE_VARIANTS_SELECT_COLOR_LIST,
+                                         IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC,
+                                         IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG,
+                                         IDC_DEVICE_SETTINGS_EMF_SPOOL,
+                                         IDC_FINISH_PERFECT_BINDING,
+                                         IDC_OLDER_PAGES_COVER_MODE_LIST,
+                                         IDC_OLDER_PAGES_COVER_TRAY_LIST,
+                                         IDC_BASICS_FULL_BLEED,
+                                         IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT,
+                                         IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG,
+                                         IDC_OVERLAY_INFO_OVL_OTHER_PAGES,
+                                         IDC_BASICS_PAPER_PROFILE_LIST,
+                                         IDC_BASICS_FEED_DIRECTION_LIST};
     for (LONG c : kControls)
         if (c == id) return true;
     return false;
@@ -523,7 +588,9 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     ConstraintFeature* t = ConstraintFeatureTable;
     PassBuffers buffers;
     if (!buffers.Allocate(ConstraintRelationCount)) return CONSTRAINT_DONE;
-    if (controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) g_pass.perPageAttribute = -2;
+    if (controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST &&
+        controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW)
+        g_pass.perPageAttribute = -2;
     const bool refresh = controlId == 0;
     if (refresh) ConstraintMarkedItems().Clear();
     const ModelData* m = ProcModel();
@@ -575,7 +642,8 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         }
         if (hand) {
             ExpandNewlineEscapes(g_pass.warning);
-            ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+            ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0),
+                                 MB_OK | MB_ICONWARNING);
             return CONSTRAINT_REFUSED;
         }
     }
@@ -585,7 +653,8 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     }
     // A per-page change on the document sheet's per-page list waits for the user's answer.
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    if (g_pass.documentSheet && controlId == IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW && GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) && w && w->bPerPageEntries &&
+    if (g_pass.documentSheet && controlId == IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW &&
+        GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) && w && w->bPerPageEntries &&
         w->bPerPageEntryForced && w->bPerPageChangePending) {
         if (!ConfirmPerPageChange()) return CONSTRAINT_PERPAGE_DECLINED;
         ForGroupRows(3, [&](LONG r) {
@@ -621,7 +690,8 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (t[target].nKind == CONTROL_COLUMN) {
                 // A forced per-page column goes into the entry being edited and back into its list.
                 BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
-                if (g_pass.forced[r] && t[target].nPendingValue != -1 && edited && controlId == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST &&
+                if (g_pass.forced[r] && t[target].nPendingValue != -1 && edited &&
+                    controlId == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST &&
                     GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW)) {
                     LONG kind = 0;
                     BOOL bound = FALSE;
@@ -769,7 +839,8 @@ ConstraintPassFacts TakePassFacts(SheetPage* context) {
     v.dwOSVersionInfoSize = sizeof v;
     const bool nt = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v)) && v.dwPlatformId == VER_PLATFORM_WIN32_NT;
     f.newOS = nt && v.dwMajorVersion > 5;
-    f.nt52sp2 = nt && v.dwMajorVersion == 5 && v.dwMinorVersion == 2 && v.wServicePackMajor == 2 && v.wServicePackMinor == 0;
+    f.nt52sp2 =
+        nt && v.dwMajorVersion == 5 && v.dwMinorVersion == 2 && v.wServicePackMajor == 2 && v.wServicePackMinor == 0;
     if (printer && printer != INVALID_HANDLE_VALUE) {
         f.connection = IsPrinterConnection(printer);
         f.rawOnly = IsRawOnlyPrinter(printer);

@@ -17,10 +17,10 @@ struct PerPageList;
 #define PP_STAPLE_END 86
 #define PP_TAB_PAPER 90
 #define PP_ENTRY_PAPER_ID 798
-#define PP_ENTRY_PAPER_NAME 800          // 128 characters
+#define PP_ENTRY_PAPER_NAME 800  // 128 characters
 #define PP_OUT_PAPER_SIZE 1056
 #define PP_PAPER_PROFILE 1075
-#define PP_PAPER_PROFILE_VALUE 1077      // 151 bytes
+#define PP_PAPER_PROFILE_VALUE 1077  // 151 bytes
 #define PP_GLOSSY_MODE 1228
 #define PP_FORCED 1232
 #define PP_DECLINED 1234
@@ -39,21 +39,21 @@ struct PerPageList;
 struct ConstraintPerPageState {
     PerPageList* pLists[PER_PAGE_LISTS];        // the sheet's lists
     PerPageList* pDialogLists[PER_PAGE_LISTS];  // the Per Page Setting dialog's working copies
-    LONG nCurrentList;               // 0-based
-    BYTE* pEditedEntry;              // the dialog's working copy of the entry being edited
-    LONG nEditedIndex;               // its 1-based index in the current list
-    const BYTE* pEntryPapers;        // ENTRY_PAPER_RECORD_SIZE each
+    LONG nCurrentList;                          // 0-based
+    BYTE* pEditedEntry;                         // the dialog's working copy of the entry being edited
+    LONG nEditedIndex;                          // its 1-based index in the current list
+    const BYTE* pEntryPapers;                   // ENTRY_PAPER_RECORD_SIZE each
     LONG nEntryPapers;
 };
 
 // The engine's fields of the page work area, at its end: the pages set them, the pass reads them.
-#define CONSTRAINT_EDIT_FLAG 0x80    // an edit box shows a forced value
+#define CONSTRAINT_EDIT_FLAG 0x80  // an edit box shows a forced value
 struct ConstraintWorkArea {
     DWORD dwFlags;
-    LONG bCustomPapersLoaded;        // the session's custom papers are in the paper item lists
-    LONG bPerPageCheck;              // the per-page lists need a check on the next refresh
-    LONG nMediaDialogMode;           // shared with the paper-setting popups
-    LONG nMediaListRow;              // ... and the selected row of their media list
+    LONG bCustomPapersLoaded;  // the session's custom papers are in the paper item lists
+    LONG bPerPageCheck;        // the per-page lists need a check on the next refresh
+    LONG nMediaDialogMode;     // shared with the paper-setting popups
+    LONG nMediaListRow;        // ... and the selected row of their media list
     // The paper sizes before the Basics page applied a size change; the staple and punch
     // announcements of the device-dependent library compare with them.
     LONG nPreviousPaperSize;
@@ -62,20 +62,20 @@ struct ConstraintWorkArea {
     LONG nOutCustomCount;
     LONG InCustom[8 * CUSTOM_PAPER_RECORD_WORDS];   // the session's input custom papers
     LONG OutCustom[8 * CUSTOM_PAPER_RECORD_WORDS];  // ... and output custom papers
-    FixSetting Fixed;                // copy of the printer's "DD-FixSetting": {feature 32, item 32} pairs
+    FixSetting Fixed;  // copy of the printer's "DD-FixSetting": {feature 32, item 32} pairs
     // The per-page list being edited: its current entry, as the per-page dialog keeps it.
-    LONG bPerPageEntries;            // the current list has entries
-    LONG bPerPageEntryForced;        // its current entry carries the forced flag
-    LONG bPerPageChangePending;      // a per-page change waits for the user's answer
-    LONG bPerPageDeclined;           // set when the user declined it
-    LONG nPerPageMessages;           // ChgMessageStr numbers of the current entry's changes
+    LONG bPerPageEntries;        // the current list has entries
+    LONG bPerPageEntryForced;    // its current entry carries the forced flag
+    LONG bPerPageChangePending;  // a per-page change waits for the user's answer
+    LONG bPerPageDeclined;       // set when the user declined it
+    LONG nPerPageMessages;       // ChgMessageStr numbers of the current entry's changes
     LONG PerPageMessages[16];
-    LONG bDefaultPaperDialog;        // the Default Paper Setting dialog is open
+    LONG bDefaultPaperDialog;  // the Default Paper Setting dialog is open
     ConstraintPerPageState PerPage;
     // What the dialogs keep that the stop-icon rules read.
     LONG nPublicWatermarks;
     LONG nPrivateWatermarks;
-    LONG bWatermarkSharing;          // the sharing check box of the watermark popup
+    LONG bWatermarkSharing;  // the sharing check box of the watermark popup
     // The printer-resident screens (image Dot2, Line1, Line2, Stochastic, then text and graphics):
     // -2 marks one the device does not offer.
     LONG bResidentScreensLoaded;
@@ -100,15 +100,15 @@ struct ConstraintWorkArea {
 };
 
 // The fields of the records other dialogs put in their lists that the stop-icon rules read.
-#define WATERMARK_ITEM_SHARED 0          // WatermarkListItem: 32-bit shared flag, then the record
-#define WATERMARK_ITEM_KEY 4             // ... whose key text comes first
-#define PRESET_PRIVATE 4                 // PresetRecord: 32-bit private flag (1 = private)
-#define PRESET_NEXT (8 + sizeof(void*))  // ... the next record, after the previous one
-#define PRESET_FIXED (8 + 3 * sizeof(void*) + 778)  // ... the header's 16-bit fixed-entry flag (factory presets)
+#define WATERMARK_ITEM_SHARED 0                      // WatermarkListItem: 32-bit shared flag, then the record
+#define WATERMARK_ITEM_KEY 4                         // ... whose key text comes first
+#define PRESET_PRIVATE 4                             // PresetRecord: 32-bit private flag (1 = private)
+#define PRESET_NEXT (8 + sizeof(void*))              // ... the next record, after the previous one
+#define PRESET_FIXED (8 + 3 * sizeof(void*) + 778)   // ... the header's 16-bit fixed-entry flag (factory presets)
 #define FORM_ENTRY_SHARED (3 * sizeof(void*) + 224)  // FormListEntry: 1 for a shared-folder form
-#define CUSTOM_PAPER_ITEM_WIDTH 72       // the custom paper list's 100-byte entries: 32-bit width,
-#define CUSTOM_PAPER_ITEM_LENGTH 76      // ... 32-bit length (0.1 mm while the engine runs)
-#define CUSTOM_PAPER_ITEM_CODE 96        // ... and 16-bit paper code
+#define CUSTOM_PAPER_ITEM_WIDTH 72                   // the custom paper list's 100-byte entries: 32-bit width,
+#define CUSTOM_PAPER_ITEM_LENGTH 76                  // ... 32-bit length (0.1 mm while the engine runs)
+#define CUSTOM_PAPER_ITEM_CODE 96                    // ... and 16-bit paper code
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
 // The sheet's entry paper record of an id, null when none.

@@ -56,11 +56,13 @@ DRVEXPORT LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, 
     const LONG tray4 = PaperSourceCode("InTray4", 260);
     const LONG media = mode == 1 ? GetTrayPaperEntry(m, 0x7FFF, o) : o->nMediaType;
     const bool printerMethod = o->nOutputMethod == 7 || o->nOutputMethod == 3;
-    const bool fitted = mode == 0 && devOption &&
-                        IsDevOptionValue(devOption, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit");
+    const bool fitted =
+        mode == 0 && devOption &&
+        IsDevOptionValue(devOption, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit");
     LONG result = 1;
     const bool sizeCheck = mode == 1 || fitted || printerMethod;
-    if (sizeCheck && media == kEnvelope && (o->nOutPaperSize == 256 || (o->nOutPaperSize == 357 && o->nPaperSize == 256))) {
+    if (sizeCheck && media == kEnvelope &&
+        (o->nOutPaperSize == 256 || (o->nOutPaperSize == 357 && o->nPaperSize == 256))) {
         if (OutsideEnvelopeRange(o->sizOutPaper.cx, o->sizOutPaper.cy)) {
             const BYTE unit = o->nOutPaperSize == 256 ? o->byUnitOutUserDefPaper : o->byUnitInUserDefPaper;
             ShowMessage(unit == 0 ? 451 : 452);

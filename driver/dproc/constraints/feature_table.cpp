@@ -314,9 +314,8 @@ OptionItem* FindBuiltinOptionList(LPCSTR key) {
     BuiltinLists& lists = Lists();
     const unsigned short* begin = lists.byKey;
     const unsigned short* end = begin + kBuiltinListCount;
-    const unsigned short* at = std::lower_bound(begin, end, key, [](unsigned short i, LPCSTR k) {
-        return CompareNoCase(kBuiltinLists[i].key, k) < 0;
-    });
+    const unsigned short* at = std::lower_bound(
+        begin, end, key, [](unsigned short i, LPCSTR k) { return CompareNoCase(kBuiltinLists[i].key, k) < 0; });
     return at != end && CompareNoCase(kBuiltinLists[*at].key, key) == 0 ? lists.lists[*at] : nullptr;
 }
 
@@ -326,8 +325,8 @@ BOOL IsFeatureUnsupported(const UIFeatureRow* row) {
     const char* f = row->szFeature;
     if (SameTextNoCase(f, "NME_Color")) return TRUE;
     if (!m) return FALSE;
-    if ((SameTextNoCase(f, "NME_Type") || SameTextNoCase(f, "NME_PagetoPrint") || SameTextNoCase(f, "NME_StartNumber") ||
-         SameTextNoCase(f, "NME_Density")) &&
+    if ((SameTextNoCase(f, "NME_Type") || SameTextNoCase(f, "NME_PagetoPrint") ||
+         SameTextNoCase(f, "NME_StartNumber") || SameTextNoCase(f, "NME_Density")) &&
         !m->HeaderFooterNumber_Number)
         return TRUE;
     if ((SameTextNoCase(f, "DPE_DateTimeColor") || SameTextNoCase(f, "DPE_PageNumColor")) && !m->DateTimePageColor)
@@ -444,7 +443,9 @@ BOOL RenameBindingEdgeFeature(LPCSTR name) {
         ConstraintFeature& item = ConstraintFeatureTable[g_bindingEdgeItem];
         WidenName(item.szFeature, kBindingEdgeVariants[variant]);
         const ModelData* m = ProcModel();
-        item.pItems = variant == 0 ? Lists().portrait : variant == 1 ? Lists().landscape : (m ? m->pBindingEdge_MFP : nullptr);
+        item.pItems = variant == 0   ? Lists().portrait
+                      : variant == 1 ? Lists().landscape
+                                     : (m ? m->pBindingEdge_MFP : nullptr);
     }
     return TRUE;
 }
@@ -594,7 +595,8 @@ void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable) {
     ConstraintFeature* t = ConstraintFeatureTable;
     if (!t || feature < 0 || feature >= ConstraintFeatureCount) return;
     const ConstraintFeature& f = t[feature];
-    const bool special = code < 0 || (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER) || code >= ITEM_VALUE_NONE;
+    const bool special =
+        code < 0 || (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER) || code >= ITEM_VALUE_NONE;
     const OptionItem* item = special ? nullptr : OptionItemAt(f.pItems, code);
     if (f.nKind != CONTROL_RADIO || !item) {
         EnableEntry(page, f, enable);
@@ -606,6 +608,7 @@ void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable) {
     std::memcpy(narrow, item->szName, 32);
     WidenName(name, narrow);
     for (LONG j = 0; j < ConstraintFeatureCount; ++j)
-        if (t[j].nKind == CONTROL_RADIO && SameName32(t[j].szFeature, f.szFeature) && SameName32NoCase(t[j].szOption, name))
+        if (t[j].nKind == CONTROL_RADIO && SameName32(t[j].szFeature, f.szFeature) &&
+            SameName32NoCase(t[j].szOption, name))
             EnableEntry(page, t[j], enable);
 }

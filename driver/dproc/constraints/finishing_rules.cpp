@@ -16,14 +16,14 @@ namespace {
 struct FinishingRule {
     BYTE orientation;
     BYTE reserved1;
-    SHORT feed;                      // paper-profile feed direction; -1 ends the table
+    SHORT feed;  // paper-profile feed direction; -1 ends the table
     BYTE on;
     BYTE mode;
     BYTE binding;
     BYTE reserved2;
-    LONG first;                      // change message of the conflict
-    LONG second;                     // change message of the binding change
-    LONG third;                      // replacement mode
+    LONG first;   // change message of the conflict
+    LONG second;  // change message of the binding change
+    LONG third;   // replacement mode
     LONG message;
 };
 #pragma pack(pop)
@@ -37,17 +37,17 @@ constexpr FinishingRule kStapleRules[] = {
 };
 
 constexpr FinishingRule kPunchRules[] = {
-    {1, 0, 2, 1, 6, 17, 0, 118, 100, 4, 153},  {1, 0, 2, 1, 9, 17, 0, 119, 100, 7, 153},
+    {1, 0, 2, 1, 6, 17, 0, 118, 100, 4, 153},   {1, 0, 2, 1, 9, 17, 0, 119, 100, 7, 153},
     {1, 0, 2, 1, 12, 17, 0, 120, 100, 10, 153}, {1, 0, 2, 1, 15, 17, 0, 127, 100, 13, 153},
-    {1, 0, 1, 1, 4, 15, 0, 124, 100, 6, 154},  {1, 0, 1, 1, 7, 15, 0, 125, 100, 9, 154},
+    {1, 0, 1, 1, 4, 15, 0, 124, 100, 6, 154},   {1, 0, 1, 1, 7, 15, 0, 125, 100, 9, 154},
     {1, 0, 1, 1, 10, 15, 0, 126, 100, 12, 154}, {1, 0, 1, 1, 13, 15, 0, 129, 100, 15, 154},
-    {1, 0, 1, 1, 5, 16, 0, 124, 100, 6, 154},  {1, 0, 1, 1, 8, 16, 0, 125, 100, 9, 154},
+    {1, 0, 1, 1, 5, 16, 0, 124, 100, 6, 154},   {1, 0, 1, 1, 8, 16, 0, 125, 100, 9, 154},
     {1, 0, 1, 1, 11, 16, 0, 126, 100, 12, 154}, {1, 0, 1, 1, 14, 16, 0, 129, 100, 15, 154},
-    {2, 0, 2, 1, 4, 15, 0, 124, 100, 6, 153},  {2, 0, 2, 1, 7, 15, 0, 125, 100, 9, 153},
+    {2, 0, 2, 1, 4, 15, 0, 124, 100, 6, 153},   {2, 0, 2, 1, 7, 15, 0, 125, 100, 9, 153},
     {2, 0, 2, 1, 10, 15, 0, 126, 100, 12, 153}, {2, 0, 2, 1, 13, 15, 0, 129, 100, 15, 153},
-    {2, 0, 2, 1, 5, 16, 0, 124, 100, 6, 153},  {2, 0, 2, 1, 8, 16, 0, 125, 100, 9, 153},
+    {2, 0, 2, 1, 5, 16, 0, 124, 100, 6, 153},   {2, 0, 2, 1, 8, 16, 0, 125, 100, 9, 153},
     {2, 0, 2, 1, 11, 16, 0, 126, 100, 12, 153}, {2, 0, 2, 1, 14, 16, 0, 129, 100, 15, 153},
-    {2, 0, 1, 1, 6, 17, 0, 118, 100, 4, 154},  {2, 0, 1, 1, 9, 17, 0, 119, 100, 7, 154},
+    {2, 0, 1, 1, 6, 17, 0, 118, 100, 4, 154},   {2, 0, 1, 1, 9, 17, 0, 119, 100, 7, 154},
     {2, 0, 1, 1, 12, 17, 0, 120, 100, 10, 154}, {2, 0, 1, 1, 15, 17, 0, 127, 100, 13, 154},
     {0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0},
 };
@@ -57,8 +57,8 @@ struct PunchPair {
     WORD binding;
     SHORT mode;
 };
-constexpr PunchPair kPunchPairs[] = {{15, 4}, {15, 7}, {15, 10}, {15, 13}, {16, 5}, {16, 8}, {16, 11}, {16, 14},
-                                     {17, 6}, {17, 9}, {17, 12}, {17, 15}, {0, -1}};
+constexpr PunchPair kPunchPairs[] = {{15, 4},  {15, 7}, {15, 10}, {15, 13}, {16, 5},  {16, 8}, {16, 11},
+                                     {16, 14}, {17, 6}, {17, 9},  {17, 12}, {17, 15}, {0, -1}};
 
 // One direction group of a staple or punch row: {applies, warning, replacement, change}.
 struct DirectionGroup {
@@ -99,8 +99,8 @@ LONG AvailablePunch(const OEMDEV* o, LONG controlId) {
     return f ? f(o, 0, 0, 0, controlId, ProcDeviceOptionTable()) : 1;
 }
 
-LONG CheckModeRule(const ModelData* model, LONG mode, LONG direction, LONG* replacement, const OEMDEV* o, LONG controlId,
-                   bool punch) {
+LONG CheckModeRule(const ModelData* model, LONG mode, LONG direction, LONG* replacement, const OEMDEV* o,
+                   LONG controlId, bool punch) {
     if (replacement) *replacement = 0;
     if (!model || !o) return 0;
     const FinishingRule* table = punch ? kPunchRules : kStapleRules;
@@ -127,7 +127,8 @@ LONG CheckModeRule(const ModelData* model, LONG mode, LONG direction, LONG* repl
     return g.change;
 }
 
-BOOL FindRuleRow(const FinishingRule* table, const OEMDEV* o, BYTE on, BYTE mode, LONG* first, LONG* second, LONG* third) {
+BOOL FindRuleRow(const FinishingRule* table, const OEMDEV* o, BYTE on, BYTE mode, LONG* first, LONG* second,
+                 LONG* third) {
     if (!o) return FALSE;
     for (const FinishingRule* r = table; r->feed != -1; ++r) {
         if (!Matches(*r, o, on, true, mode)) continue;
@@ -193,14 +194,14 @@ BOOL LookupStapleRule(const OEMDEV* o, LONG* staple, LONG* punch, LONG* folding)
     if (!o || o->nOutPaperSize != 359) return FALSE;
     BOOL any = FALSE;
     for (const FinishingRule* r = kStapleRules; r->feed != -1; ++r)
-        if (r->orientation == o->nOrientation && r->feed == Feed(o) && r->binding == o->nBinding && r->on == o->bStaple &&
-            r->mode == o->nStapleMode) {
+        if (r->orientation == o->nOrientation && r->feed == Feed(o) && r->binding == o->nBinding &&
+            r->on == o->bStaple && r->mode == o->nStapleMode) {
             if (staple) *staple = r->message;
             any = TRUE;
         }
     for (const FinishingRule* r = kPunchRules; r->feed != -1; ++r)
-        if (r->orientation == o->nOrientation && r->feed == Feed(o) && r->binding == o->nBinding && r->on == o->bPunch &&
-            r->mode == o->nPunchNum) {
+        if (r->orientation == o->nOrientation && r->feed == Feed(o) && r->binding == o->nBinding &&
+            r->on == o->bPunch && r->mode == o->nPunchNum) {
             if (punch) *punch = r->message;
             any = TRUE;
         }
@@ -306,8 +307,10 @@ BOOL GetFullBleedPaperSize(const ConstraintSheet* sheet, LONG* width, LONG* leng
     if (!InputSize(sheet, printable, &s)) return FALSE;
     if (!printable) {
         const OEMDEV* o = sheet->settings;
-        if ((o->bLayout && o->nLayoutMode != 7) || o->nDuplex == 3 || o->nDuplex == 4 || o->bMusenToji) s = {s.l, 2 * s.w};
-        else if (o->bLayout && o->nLayoutMode == 7) s = {2 * s.w, 2 * s.l};
+        if ((o->bLayout && o->nLayoutMode != 7) || o->nDuplex == 3 || o->nDuplex == 4 || o->bMusenToji)
+            s = {s.l, 2 * s.w};
+        else if (o->bLayout && o->nLayoutMode == 7)
+            s = {2 * s.w, 2 * s.l};
     }
     if (width) *width = s.w;
     if (length) *length = s.l;

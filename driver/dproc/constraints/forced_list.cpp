@@ -75,12 +75,14 @@ void SelectComboValue(HWND page, LONG controlId, LONG value) {
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
         const auto* item = reinterpret_cast<const OptionItem*>(data);
-        if (data && data != CB_ERR && item->nValue == value) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        if (data && data != CB_ERR && item->nValue == value)
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     }
 }
 
 void SetCheck(HWND page, LONG controlId, LONG value) {
-    if (HWND c = page ? GetDlgItem(page, controlId) : nullptr) SendMessageW(c, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    if (HWND c = page ? GetDlgItem(page, controlId) : nullptr)
+        SendMessageW(c, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
 bool IsOneOf(LONG id, std::initializer_list<LONG> ids) {
@@ -129,24 +131,29 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
     if (m->Dlg_ColorAdjust == 3) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         const bool loaded = w && w->bResidentScreensLoaded;
-        if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrImage, false) : o->nColAdj_ScrImage != 0) list.AddControl(IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 0);
+        if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrImage, false) : o->nColAdj_ScrImage != 0)
+            list.AddControl(IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 0);
         if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrTextGraph, true) : o->nColAdj_ScrTextGraph != 0)
             list.AddControl(IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, 0);
     }
-    if (d && d->nOutputMethodPreserve && sheet && remote && !nt6 && IsSecurePrintFixed(m, d, ProcDeviceOptionTable(), nullptr))
+    if (d && d->nOutputMethodPreserve && sheet && remote && !nt6 &&
+        IsSecurePrintFixed(m, d, ProcDeviceOptionTable(), nullptr))
         list.AddControl(IDC_DEVICE_SETTINGS_EMF_SPOOL, 0);
     if (m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
         const OEMDEV* defaults = ProcBuiltInOemDev();
         if (defaults) list.AddControl(IDC_BASICS_OUT_PAPER_SIZE_LIST, defaults->nPaperSize);
     }
-    if (m->CopyProtect == 256 && IsOneOf(controlId, {IDC_QUALITY_SELECT_COLOR_LIST, 1060, 1061}) && o->nColorMode == 1 && o->nCPE_CP_Color != 1)
+    if (m->CopyProtect == 256 && IsOneOf(controlId, {IDC_QUALITY_SELECT_COLOR_LIST, 1060, 1061}) &&
+        o->nColorMode == 1 && o->nCPE_CP_Color != 1)
         list.AddControl(IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, 1);
-    if (m->EntryPaperName && !IsDevOptionValue(d, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit") &&
+    if (m->EntryPaperName &&
+        !IsDevOptionValue(d, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit") &&
         o->nOutputMethod != 7 && o->nOutputMethod != 3) {
         OemTrayEntryName main;
         std::memcpy(&main, o->TrayEntryNameSetInfo.InTaryEntryName, sizeof main);
         if (main.nValueMediaType == 270)
-            list.AddField(IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, g_pass.settings->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0);
+            list.AddField(IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                          g_pass.settings->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0);
     }
     return 0;
 }
@@ -161,24 +168,59 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     for (const ForcedValueEntry* e = list; e->nControlId; ++e) {
         const LONG id = e->nControlId;
-        const bool throughFeature = IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING,
-                                                 IDC_COVER_PER_PAGE_SETTING, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_CREATE, IDC_LAYOUT_NUP, IDC_FINISH_CENTER_STAPLE, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_SHEET_CHK_BLANK_RATIO, IDC_BASICS_ZOOM_AUTO});
+        const bool throughFeature = IsOneOf(id, {IDC_LAYOUT_NUP_LIST,
+                                                 IDC_BASICS_OUT_PAPER_SIZE_LIST,
+                                                 IDC_FINISH_STAPLE_LIST,
+                                                 IDC_FINISH_HOLE_PUNCH_LIST,
+                                                 IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST,
+                                                 IDC_STAMP_OVL_PAGES_LIST,
+                                                 IDC_STAMP_OVERLAY_SWITCH_COMBO,
+                                                 IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST,
+                                                 IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST,
+                                                 IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST,
+                                                 IDC_FINISH_STAPLE,
+                                                 IDC_FINISH_HOLE_PUNCH,
+                                                 IDC_FINISH_FOLDING,
+                                                 IDC_COVER_PER_PAGE_SETTING,
+                                                 IDC_STAMP_OVERLAY,
+                                                 IDC_STAMP_OVL_CREATE,
+                                                 IDC_LAYOUT_NUP,
+                                                 IDC_FINISH_CENTER_STAPLE,
+                                                 IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC,
+                                                 IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG,
+                                                 IDC_DEVICE_SETTINGS_EMF_SPOOL,
+                                                 IDC_BASICS_FULL_BLEED,
+                                                 IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG,
+                                                 IDC_SHEET_CHK_BLANK_RATIO,
+                                                 IDC_BASICS_ZOOM_AUTO});
         if (throughFeature && e->nFeature == 0) return;
-        if (IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST})) {
+        if (IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST,
+                         IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST,
+                         IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST,
+                         IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST})) {
             if (id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && (!m || m->CopyProtect != 256)) return;
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SelectComboValue(page, id, e->nValue);
-        } else if (IsOneOf(id, {IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING, IDC_COVER_PER_PAGE_SETTING, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_CREATE, IDC_LAYOUT_NUP, IDC_FINISH_CENTER_STAPLE, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_SHEET_CHK_BLANK_RATIO})) {
+        } else if (IsOneOf(id,
+                           {IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING, IDC_COVER_PER_PAGE_SETTING,
+                            IDC_STAMP_OVERLAY, IDC_STAMP_OVL_CREATE, IDC_LAYOUT_NUP, IDC_FINISH_CENTER_STAPLE,
+                            IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG,
+                            IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_BASICS_FULL_BLEED,
+                            IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_SHEET_CHK_BLANK_RATIO})) {
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SetCheck(page, id, e->nValue);
         } else if (id == IDC_BASICS_ZOOM_AUTO) {
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SetCheck(page, IDC_BASICS_ZOOM_AUTO, e->nValue);
             SetCheck(page, IDC_BASICS_ZOOM_MANUAL, 0);
-        } else if (IsOneOf(id, {IDC_LAYOUT_BINDING_EDGE_LIST, IDC_FINISH_FOLDING_LIST, IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST})) {
+        } else if (IsOneOf(id, {IDC_LAYOUT_BINDING_EDGE_LIST, IDC_FINISH_FOLDING_LIST,
+                                IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST})) {
             if (e->pTarget) *static_cast<BYTE*>(e->pTarget) = static_cast<BYTE>(e->nValue);
             SelectComboValue(page, id, e->nValue);
-        } else if (IsOneOf(id, {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST})) {
+        } else if (IsOneOf(
+                       id,
+                       {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST,
+                        IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST})) {
             if (e->pTarget) std::memset(e->pTarget, 0, sizeof(OemTrayEntryName));
             if (HWND combo = page ? GetDlgItem(page, id) : nullptr) {
                 // The entry-paper items carry their id in their first 16 bits.
@@ -257,7 +299,8 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
             if (e->pTarget) {
                 const SHORT v = static_cast<SHORT>(e->nValue);
                 std::memcpy(static_cast<BYTE*>(e->pTarget) + PP_PAPER_PROFILE, &v, 2);
-                if (w) std::memcpy(static_cast<BYTE*>(e->pTarget) + PP_PAPER_PROFILE_VALUE, w->SelectedPaperProfile, 151);
+                if (w)
+                    std::memcpy(static_cast<BYTE*>(e->pTarget) + PP_PAPER_PROFILE_VALUE, w->SelectedPaperProfile, 151);
             }
         }
     }

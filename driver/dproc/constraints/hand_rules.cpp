@@ -92,7 +92,6 @@ private:
     bool added_ = false;
 };
 
-
 const WCHAR* ItemText(const OptionItem* list, LONG value) {
     for (const OptionItem* item = list; item && item->szName[0]; item = NextOptionItem(item))
         if (item->nValue == value) return item->szText;
@@ -120,8 +119,8 @@ bool PerPageEntriesActive(const OEMDEV* o) {
 bool TrayEntryStops(const OemTrayEntryName* at, LONG source, LONG controlId, LONG* message, OemTrayEntryName* out) {
     std::memcpy(out, at, sizeof *out);
     if (out->nEntryNameIndex == 0) return false;
-    return AskCheckStopEntryPaper(out->nValueMediaWeight, source, controlId, 1, g_pass.settings->bPerfectBinding, message) !=
-           FALSE;
+    return AskCheckStopEntryPaper(out->nValueMediaWeight, source, controlId, 1, g_pass.settings->bPerfectBinding,
+                                  message) != FALSE;
 }
 
 void PerPageCell(Warning& w) {
@@ -146,7 +145,8 @@ void PerPageCell(Warning& w) {
             std::memcpy(&source, e + PP_PAPER_SOURCE, 4);
             if (source == 0x7FFF) source = o->nDefaultSource;
             LONG message = 0;
-            if (AskCheckStopEntryPaper(weight, source, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 1, o->bPerfectBinding, &message)) {
+            if (AskCheckStopEntryPaper(weight, source, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 1,
+                                       o->bPerfectBinding, &message)) {
                 if (!message) {
                     auto tray = reinterpret_cast<PFN_CheckPPSSettingChangeCBTray>(
                         DDProcEntryPoint(DD_CheckPPSSettingChangeCBTray));
@@ -165,8 +165,9 @@ void PerPageCell(Warning& w) {
             w.Add(157);
         } else if (message == 161) {
             WCHAR line[MESSAGE_POOL_CHARS + 1];
-            FormatOneText(PoolText(POOL_CST_MESSAGE, 161), ItemText(reinterpret_cast<const OptionItem*>(m->pPerPageListOutPaperSize), size),
-                      line, MESSAGE_POOL_CHARS + 1);
+            FormatOneText(PoolText(POOL_CST_MESSAGE, 161),
+                          ItemText(reinterpret_cast<const OptionItem*>(m->pPerPageListOutPaperSize), size), line,
+                          MESSAGE_POOL_CHARS + 1);
             w.Text(line);
         }
     }
@@ -188,17 +189,22 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
     const LONG id = g_pass.controlId;
     enum { None, Staple, Punch, Overlay, Image, TextGraph } kind = None;
     LONG key = 0;
-    if (id == IDC_FINISH_STAPLE_LIST) kind = Staple, key = o->nStapleMode;
-    else if (id == IDC_FINISH_HOLE_PUNCH_LIST) kind = Punch, key = o->nPunchNum;
+    if (id == IDC_FINISH_STAPLE_LIST)
+        kind = Staple, key = o->nStapleMode;
+    else if (id == IDC_FINISH_HOLE_PUNCH_LIST)
+        kind = Punch, key = o->nPunchNum;
     else if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         SHORT staple = 0;
         if (w && w->PerPage.pEditedEntry) std::memcpy(&staple, w->PerPage.pEditedEntry + PP_STAPLE, 2);
         LONG cls = 0;
         if (g_pass.perPageAttribute == 3 && GetPaperCodeClass(staple, &cls)) kind = Staple, key = cls;
-    } else if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO) kind = Overlay, key = o->nOverlay_Switch_op;
-    else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST) kind = Image, key = o->nColAdj_ScrImage;
-    else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST) kind = TextGraph, key = o->nColAdj_ScrTextGraph;
+    } else if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO)
+        kind = Overlay, key = o->nOverlay_Switch_op;
+    else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST)
+        kind = Image, key = o->nColAdj_ScrImage;
+    else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST)
+        kind = TextGraph, key = o->nColAdj_ScrTextGraph;
     if (kind == None) return 0;
     if (kind == Image || kind == TextGraph) {
         if (text[0] || !ScreenUnavailable(key, kind == TextGraph)) return 0;
@@ -213,9 +219,12 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
         return 1;
     }
     LONG message = 0;
-    if (kind == Staple) message = GetStapleTableValue(m, key, direction);
-    else if (kind == Punch) message = GetPunchTableValue(m, key, direction);
-    else if (key == 4) message = g_pass.devOption && g_pass.devOption->nOverlayShared ? 149 : 148;
+    if (kind == Staple)
+        message = GetStapleTableValue(m, key, direction);
+    else if (kind == Punch)
+        message = GetPunchTableValue(m, key, direction);
+    else if (key == 4)
+        message = g_pass.devOption && g_pass.devOption->nOverlayShared ? 149 : 148;
     if (!message) return 0;
     if (!text[0]) {
         AppendConstraintLine(text, PoolText(POOL_CST_MESSAGE, message == 149 ? 2 : 1));
@@ -241,13 +250,18 @@ LONG CheckHandRules(WCHAR* text) {
         if (!((id == IDC_FINISH_STAPLE_LIST || id == IDC_FINISH_HOLE_PUNCH_LIST) && !fourWay)) {
             const bool writable = d && d->dwOverlaySharedKind == SHARED_FOLDER_WRITABLE;
             const bool shared = d && d->nOverlayShared;
-            skip = writable && !(id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST || (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && !shared));
+            skip = writable && !(id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST ||
+                                 id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST ||
+                                 id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST ||
+                                 (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && !shared));
         }
         if (!skip && AppendFinishingChangeMessage(text)) w.Mark();
     }
     // 2. Booklet printing.
-    const bool bookletDuplex = id == IDC_LAYOUT_DOUBLE_SIDES_LIST && (o->nDuplex == 3 || o->nDuplex == 4) && m->BookletPrint;
-    const bool booklet = (id == IDC_LAYOUT_NUP_LIST && o->bNup && (o->nNup == 7 || o->nNup == 8 || o->nNup == 9)) || bookletDuplex;
+    const bool bookletDuplex =
+        id == IDC_LAYOUT_DOUBLE_SIDES_LIST && (o->nDuplex == 3 || o->nDuplex == 4) && m->BookletPrint;
+    const bool booklet =
+        (id == IDC_LAYOUT_NUP_LIST && o->bNup && (o->nNup == 7 || o->nNup == 8 || o->nNup == 9)) || bookletDuplex;
     auto lockAll = [&] {
         if (m->BookletPrint) Lock(g_booklet);
         LockPosters();
@@ -300,8 +314,8 @@ LONG CheckHandRules(WCHAR* text) {
     }
     // 7. Printer screens the device does not offer.
     if (m->Dlg_ColorAdjust == 3) {
-        static const char16_t* const kImage[] = {u"ColAdj_ScrImage_Dot2", u"ColAdj_ScrImage_Line1", u"ColAdj_ScrImage_Line2",
-                                                 u"ColAdj_ScrImage_Stochastic"};
+        static const char16_t* const kImage[] = {u"ColAdj_ScrImage_Dot2", u"ColAdj_ScrImage_Line1",
+                                                 u"ColAdj_ScrImage_Line2", u"ColAdj_ScrImage_Stochastic"};
         static const char16_t* const kText[] = {u"ColAdj_ScrTextGraph_Dot2", u"ColAdj_ScrTextGraph_Line1",
                                                 u"ColAdj_ScrTextGraph_Line2", u"ColAdj_ScrTextGraph_Stochastic"};
         for (LONG i = 0; i < 4; ++i) {
@@ -315,28 +329,33 @@ LONG CheckHandRules(WCHAR* text) {
         OemTrayEntryName t;
         LONG message = 0;
         switch (id) {
-        case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
-            if (TrayEntryStops(s.InTaryEntryName, o->nDefaultSource, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, &message, &t)) w.Add(message ? message : 697);
-            break;
-        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST:
-        case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: {
-            const bool front = id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST;
-            if (TrayEntryStops(front ? s.FCTaryEntryName : s.BCTaryEntryName, front ? o->nFrontCoverTray : o->nBackCoverTray,
-                               id, &message, &t))
-                w.Add(message ? message : 697);
-            if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
-            break;
-        }
-        case IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST:
-            if (TrayEntryStops(s.PBTaryEntryName, o->nCoverTray, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, &message, &t)) w.Add(message ? message : 698);
-            if (t.nEntryNameIndex && t.nValueMediaPunch) w.Add(737);
-            if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
-            break;
-        default: break;
+            case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
+                if (TrayEntryStops(s.InTaryEntryName, o->nDefaultSource, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                                   &message, &t))
+                    w.Add(message ? message : 697);
+                break;
+            case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST:
+            case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: {
+                const bool front = id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST;
+                if (TrayEntryStops(front ? s.FCTaryEntryName : s.BCTaryEntryName,
+                                   front ? o->nFrontCoverTray : o->nBackCoverTray, id, &message, &t))
+                    w.Add(message ? message : 697);
+                if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
+                break;
+            }
+            case IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST:
+                if (TrayEntryStops(s.PBTaryEntryName, o->nCoverTray,
+                                   IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, &message, &t))
+                    w.Add(message ? message : 698);
+                if (t.nEntryNameIndex && t.nValueMediaPunch) w.Add(737);
+                if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
+                break;
+            default: break;
         }
     }
     // 9. The perfect-binding cover tray.
-    if (m->PerfectBinding && w.Collecting() && (id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST || id == IDC_PERFECT_BINDING_PB_COVER_MODE_LIST)) {
+    if (m->PerfectBinding && w.Collecting() &&
+        (id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST || id == IDC_PERFECT_BINDING_PB_COVER_MODE_LIST)) {
         auto check = reinterpret_cast<PFN_CheckStopPBCoverTray>(DDProcEntryPoint(DD_CheckStopPBCoverTray));
         auto maximum = reinterpret_cast<PFN_GetMaxCheckValue>(DDProcEntryPoint(DD_lGetMaxCheckValue));
         const LONG max = maximum ? maximum(ProcDeviceOptionTable(), d) : 0;
@@ -345,16 +364,18 @@ LONG CheckHandRules(WCHAR* text) {
             const LONG* list = nullptr;
             if (area && area->PerPage.nCurrentList >= 0 && area->PerPage.nCurrentList < PER_PAGE_LISTS)
                 list = reinterpret_cast<const LONG*>(area->PerPage.pLists[area->PerPage.nCurrentList]);
-            check(o, list, o->nCoverTray, 1, id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST ? 1086 : 2311, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5],
-                  &out[6], &out[7], max, &value);
+            check(o, list, o->nCoverTray, 1, id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST ? 1086 : 2311, &out[0],
+                  &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], max, &value);
             for (LONG i = id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST ? 0 : 4, end = i + 4; i < end; ++i)
                 if (out[i]) w.Add(out[i]);
         }
     }
     // 10. A paper profile that does not fit the output paper.
-    if (id == IDC_BASICS_PAPER_PROFILE_LIST && w.Collecting() && IsPaperProfileMismatch(o, &o->InTrayPPFValue)) w.Add(150);
+    if (id == IDC_BASICS_PAPER_PROFILE_LIST && w.Collecting() && IsPaperProfileMismatch(o, &o->InTrayPPFValue))
+        w.Add(150);
     // 11. Staple and punch modes by feed direction.
-    if (m->FeedDirection && w.Collecting() && (id == IDC_FINISH_STAPLE_LIST || id == IDC_FINISH_HOLE_PUNCH_LIST || id == IDC_FINISH_FOLDING_LIST)) {
+    if (m->FeedDirection && w.Collecting() &&
+        (id == IDC_FINISH_STAPLE_LIST || id == IDC_FINISH_HOLE_PUNCH_LIST || id == IDC_FINISH_FOLDING_LIST)) {
         LONG staple = 0, punch = 0, folding = 0;
         if (LookupStapleRule(o, &staple, &punch, &folding)) {
             if (id == IDC_FINISH_FOLDING_LIST) {
@@ -378,7 +399,8 @@ LONG CheckHandRules(WCHAR* text) {
         }
     }
     // 14. Colour copy protect in grey printing.
-    if (m->CopyProtect == 256 && id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && o->nColorMode == 1 && o->nCPE_CP_Color != 1) {
+    if (m->CopyProtect == 256 && id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && o->nColorMode == 1 &&
+        o->nCPE_CP_Color != 1) {
         w.Line(1);
         w.Line(147);
     }

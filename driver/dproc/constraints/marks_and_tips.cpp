@@ -42,7 +42,8 @@ bool HasAction(const ConstraintDataEntry* e, LONG code) {
 // The condition columns: all, or all but the last when the target block names an item.
 LONG ConditionColumns(const ConstraintDataEntry* e) {
     const LONG n = e->byNameCount;
-    return (e->dwKind == CONSTRAINT_KIND_FORCE || e->dwKind == CONSTRAINT_KIND_PER_PAGE) && e->FirstText.szItem[0] && n > 0
+    return (e->dwKind == CONSTRAINT_KIND_FORCE || e->dwKind == CONSTRAINT_KIND_PER_PAGE) && e->FirstText.szItem[0] &&
+                   n > 0
                ? n - 1
                : n;
 }
@@ -80,8 +81,10 @@ LONG EvaluateForMarks(LONG r, BOOL* holds) {
                            list->pEntries + static_cast<size_t>(j) * PER_PAGE_ENTRY_SIZE);
         BOOL one = FALSE;
         const LONG s = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, columns, FALSE, nullptr, &one);
-        if (s != ROW_EVALUATED) status = s;
-        else if (one) *holds = TRUE;
+        if (s != ROW_EVALUATED)
+            status = s;
+        else if (one)
+            *holds = TRUE;
     }
     BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
     return status;
@@ -147,7 +150,8 @@ void UpdateConstraintMarks() {
         for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
             const ConstraintDataEntry* e = DataRow(r);
             if (!HasAction(e, 1028) && !HasAction(e, 1031)) continue;
-            const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
+            const LONG target =
+                GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
             if (!OnPage(target)) continue;
             Touch* t = nullptr;
             for (LONG i = 0; i < count && !t; ++i)
@@ -179,7 +183,8 @@ void UpdateConstraintMarks() {
             const ConstraintGroup& g = ConstraintGroups[group];
             for (LONG r = g.nFirst; r < g.nFirst + g.nCount && !kept; ++r)
                 kept = HasAction(DataRow(r), 1028) &&
-                       GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r) == i;
+                       GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE,
+                                                    r) == i;
         }
         if (kept) continue;
         f.bMarked = 0;
@@ -214,7 +219,8 @@ void BuildStopIconTips() {
         for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
             const ConstraintDataEntry* e = DataRow(r);
             if (!HasAction(e, 1031)) continue;
-            const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, group == 3 ? FALSE : g_pass.deviceSheet, r);
+            const LONG target =
+                GetConstraintRelationFeature(ConstraintFeatureTable, group == 3 ? FALSE : g_pass.deviceSheet, r);
             if (!OnPage(target)) continue;
             BOOL holds = FALSE;
             if (EvaluateForMarks(r, &holds) != ROW_EVALUATED || !holds) continue;
@@ -248,9 +254,11 @@ void BuildStopIconTips() {
                     continue;
                 }
                 StopIconSlotRef slot;
-                if (!f.nLabelId || !ConstraintUi().FindStopIcon(g_pass.page, f.nLabelId, &slot) || !*slot.pShown) continue;
+                if (!f.nLabelId || !ConstraintUi().FindStopIcon(g_pass.page, f.nLabelId, &slot) || !*slot.pShown)
+                    continue;
                 bool added = false;
-                for (LONG p = 0; p < pairCount && !added; ++p) added = pairs[p].slot == f.nLabelId && pairs[p].message == number;
+                for (LONG p = 0; p < pairCount && !added; ++p)
+                    added = pairs[p].slot == f.nLabelId && pairs[p].message == number;
                 if (added) continue;
                 AddStopIconLine(slot, message, 1);
                 if (pairCount < 20) pairs[pairCount++] = {f.nLabelId, number};

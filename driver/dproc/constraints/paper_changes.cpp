@@ -115,13 +115,13 @@ void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t si
 namespace {
 
 struct EntryPaperRow {
-    LONG trayControl;            // 3014, 3017, 3020, 3023 or 1610
-    OemTrayEntryName* tray;      // null for the per-page entry
+    LONG trayControl;        // 3014, 3017, 3020, 3023 or 1610
+    OemTrayEntryName* tray;  // null for the per-page entry
     LONG source;
     LONG perfectBinding;
-    bool mediaRule;              // media type 270 holds by itself
-    bool envelopeRule;           // ... or the envelope rule of the output method
-    bool tray4Rule;              // ... or 270 away from the fourth tray
+    bool mediaRule;     // media type 270 holds by itself
+    bool envelopeRule;  // ... or the envelope rule of the output method
+    bool tray4Rule;     // ... or 270 away from the fourth tray
 };
 
 // The entry-paper test of a control; false when the control has none.
@@ -130,21 +130,76 @@ bool EntryPaperRowOf(LONG controlId, EntryPaperRow* row) {
     OemTrayEntryNameSet& s = o->TrayEntryNameSetInfo;
     const LONG attribute = g_pass.perPageAttribute;
     switch (controlId) {
-    case IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST:
-        if (attribute == 2) *row = {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, nullptr, 0, o->bPerfectBinding, true, false, false};
-        else if (attribute == 10 && o->bPerfectBinding == 1) *row = {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, nullptr, 0, 1, true, false, false};
-        else return false;
-        return true;
-    case IDC_BASICS_OUTPUT_METHOD_LIST: *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, true, true}; return true;
-    case IDC_BASICS_IN_TRAY_LIST: *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, false, true}; return true;
-    case IDC_COVER_F_COVER_TRAY_LIST: *row = {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, s.FCTaryEntryName, o->nFrontCoverTray, o->bPerfectBinding, true, false, false}; return true;
-    case IDC_COVER_B_COVER_TRAY_LIST: *row = {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, s.BCTaryEntryName, o->nBackCoverTray, o->bPerfectBinding, true, false, false}; return true;
-    case IDC_OLDER_PAGES_COVER_TRAY_LIST: *row = {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, s.PBTaryEntryName, o->nCoverTray, o->bPerfectBinding, false, false, false}; return true;
-    case IDC_FINISH_PERFECT_BINDING:
-        if (o->bPerfectBinding != 1) return false;
-        *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, 1, false, false, false};
-        return true;
-    default: return false;
+        case IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST:
+            if (attribute == 2)
+                *row = {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST,
+                        nullptr,
+                        0,
+                        o->bPerfectBinding,
+                        true,
+                        false,
+                        false};
+            else if (attribute == 10 && o->bPerfectBinding == 1)
+                *row = {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, nullptr, 0, 1, true, false, false};
+            else
+                return false;
+            return true;
+        case IDC_BASICS_OUTPUT_METHOD_LIST:
+            *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                    s.InTaryEntryName,
+                    o->nDefaultSource,
+                    o->bPerfectBinding,
+                    false,
+                    true,
+                    true};
+            return true;
+        case IDC_BASICS_IN_TRAY_LIST:
+            *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                    s.InTaryEntryName,
+                    o->nDefaultSource,
+                    o->bPerfectBinding,
+                    false,
+                    false,
+                    true};
+            return true;
+        case IDC_COVER_F_COVER_TRAY_LIST:
+            *row = {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST,
+                    s.FCTaryEntryName,
+                    o->nFrontCoverTray,
+                    o->bPerfectBinding,
+                    true,
+                    false,
+                    false};
+            return true;
+        case IDC_COVER_B_COVER_TRAY_LIST:
+            *row = {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST,
+                    s.BCTaryEntryName,
+                    o->nBackCoverTray,
+                    o->bPerfectBinding,
+                    true,
+                    false,
+                    false};
+            return true;
+        case IDC_OLDER_PAGES_COVER_TRAY_LIST:
+            *row = {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST,
+                    s.PBTaryEntryName,
+                    o->nCoverTray,
+                    o->bPerfectBinding,
+                    false,
+                    false,
+                    false};
+            return true;
+        case IDC_FINISH_PERFECT_BINDING:
+            if (o->bPerfectBinding != 1) return false;
+            *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                    s.InTaryEntryName,
+                    o->nDefaultSource,
+                    1,
+                    false,
+                    false,
+                    false};
+            return true;
+        default: return false;
     }
 }
 
@@ -174,13 +229,15 @@ bool EntryPaperConflict(const EntryPaperRow& row, LONG mode, LONG* message) {
         if (source == 0x7FFF) source = o->nDefaultSource;
     }
     LONG said = 0;
-    const bool stops = AskCheckStopEntryPaper(weight, source, row.trayControl, mode, row.perfectBinding, &said) != FALSE;
+    const bool stops =
+        AskCheckStopEntryPaper(weight, source, row.trayControl, mode, row.perfectBinding, &said) != FALSE;
     if (message) *message = said ? said : 640;
     if (stops) return true;
     if (row.mediaRule && media == 270) return true;
     if (row.tray4Rule && o->nDefaultSource != PaperSourceCode("InTray4", 260) && media == 270) return true;
     if (row.envelopeRule && media == 270 &&
-        !IsDevOptionValue(g_pass.devOption, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit") &&
+        !IsDevOptionValue(g_pass.devOption, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit",
+                          "EnaOpEnvelopeFusingUnit") &&
         o->nOutputMethod != 7 && o->nOutputMethod != 3)
         return true;
     (void)m;
@@ -245,16 +302,22 @@ bool PosterCondition(const OEMDEV* o, const ModelData* m) {
 }
 
 bool BlankRatioCondition(LONG id, const OEMDEV* o, const ModelData* m) {
-    if (!IsOneOf(id, {IDC_PAGE_VARIANTS_WATERMARK, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST}) || !g_pass.facts.newOS || !m->ChkBlankRatio || !o->bChkBlankRatio)
+    if (!IsOneOf(id, {IDC_PAGE_VARIANTS_WATERMARK, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST,
+                      IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST,
+                      IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST}) ||
+        !g_pass.facts.newOS || !m->ChkBlankRatio || !o->bChkBlankRatio)
         return false;
     bool b = o->bWmk != 0;
-    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) b = b || (o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper());
-    if (id != IDC_PAGE_VARIANTS_WATERMARK && id != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) b = b || ChosenPerPageListHasEntries(o, WorkAreaFields(g_pass.workArea));
+    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST)
+        b = b || (o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper());
+    if (id != IDC_PAGE_VARIANTS_WATERMARK && id != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST)
+        b = b || ChosenPerPageListHasEntries(o, WorkAreaFields(g_pass.workArea));
     return b;
 }
 
 bool CopyProtectColourCondition(LONG id, const OEMDEV* o, const ModelData* m) {
-    return IsOneOf(id, {IDC_PAGE_VARIANTS_SELECT_COLOR_LIST, 1060, 1061}) && m->CopyProtect == 0x100 && o->nColorMode == 1 && o->nCPE_CP_Color != 1;
+    return IsOneOf(id, {IDC_PAGE_VARIANTS_SELECT_COLOR_LIST, 1060, 1061}) && m->CopyProtect == 0x100 &&
+           o->nColorMode == 1 && o->nCPE_CP_Color != 1;
 }
 
 bool OverlayOffCondition(const OEMDEV* o, const ModelData* m) {
@@ -263,7 +326,8 @@ bool OverlayOffCondition(const OEMDEV* o, const ModelData* m) {
 }
 
 bool FullBleedZoomCondition(LONG id, const OEMDEV* o, const ModelData* m) {
-    return id == IDC_BASICS_FULL_BLEED && m->FullBleedDepend && o->nFullBleed != 0 && (!o->bScaleAuto || o->nScale != 100);
+    return id == IDC_BASICS_FULL_BLEED && m->FullBleedDepend && o->nFullBleed != 0 &&
+           (!o->bScaleAuto || o->nScale != 100);
 }
 
 ConstraintSheet SheetOf() {
@@ -319,7 +383,8 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 *count = 1;
                 bool announce = o->bStaple != 0;
                 if (announce && ConstraintIndices.bPaperSizeTwice &&
-                    (IsOneOf(id, {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) || o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
+                    (IsOneOf(id, {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) ||
+                     o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
                     auto f = reinterpret_cast<PFN_ChangeMessageStaple>(DDProcEntryPoint(DD_Chk_ChangeMessage_Staple));
                     announce = f && f(o, id, kept.paper, kept.outPaper, kept.mediaRow) != 0;
                 }
@@ -356,7 +421,9 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                     auto f = reinterpret_cast<PFN_ChangeMessagePunch>(DDProcEntryPoint(DD_Chk_ChangeMessage_Punch));
                     bool announce = true;
                     if (ConstraintIndices.bPaperSizeTwice &&
-                        (IsOneOf(id, {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) || o->bLayout || o->bMusenToji || o->nDuplex == 4))
+                        (IsOneOf(id,
+                                 {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) ||
+                         o->bLayout || o->bMusenToji || o->nDuplex == 4))
                         announce = f && f(o, id, kept.paper, kept.outPaper) != 0;
                     const LONG pending = PendingOf(IDC_FINISH_HOLE_PUNCH);
                     if (announce && pending == -1) {
@@ -375,8 +442,8 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
         }
     }
     // 2. Copy protect with password copy cannot spool through EMF on a connection.
-    if (id == IDC_DEVICE_SETTINGS_EMF_SPOOL && facts.coreSheet && !facts.newOS && facts.connection && m->EMFSpool && m->CopyProtect == 2 &&
-        deviceEmf && o->bCopyProtect && o->nCSE_CopyProtectOp == 2) {
+    if (id == IDC_DEVICE_SETTINGS_EMF_SPOOL && facts.coreSheet && !facts.newOS && facts.connection && m->EMFSpool &&
+        m->CopyProtect == 2 && deviceEmf && o->bCopyProtect && o->nCSE_CopyProtectOp == 2) {
         t.Lead();
         t.AddIfPresent(168);
         ++*count;
@@ -400,10 +467,13 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 ++*count;
                 written = 1;
             }
-        } else if (facts.newOS && IsOneOf(id, {IDC_PAGE_VARIANTS_WATERMARK, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 1149, IDC_PAGE_VARIANTS_COPY_PROTECT})) {
+        } else if (facts.newOS &&
+                   IsOneOf(id, {IDC_PAGE_VARIANTS_WATERMARK, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 1149,
+                                IDC_PAGE_VARIANTS_COPY_PROTECT})) {
             const bool tab = o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper();
             if (m->Overlay_DlgType == 2) {
-                if (o->nOverlay_Switch_op == 2 && (o->bWmk || tab)) t.Lead(), t.AddIfPresent(162), ++*count, written = 1;
+                if (o->nOverlay_Switch_op == 2 && (o->bWmk || tab))
+                    t.Lead(), t.AddIfPresent(162), ++*count, written = 1;
             } else if (OverlayOffCondition(o, m)) {
                 t.Lead(), t.AddIfPresent(160), ++*count, written = 1;
             }
@@ -412,14 +482,17 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     (void)skipToFour;
     // 4. Fixed secure print keeps the output method.
     if (d && d->nOutputMethodPreserve && facts.coreSheet) {
-        if (facts.connection && !facts.newOS && id == IDC_PAGE_EDIT_POPUPS_FIX_SECURE_PRINT && deviceEmf && d->nFixSecurePrint && m->FixSecurePrint && t.Empty())
+        if (facts.connection && !facts.newOS && id == IDC_PAGE_EDIT_POPUPS_FIX_SECURE_PRINT && deviceEmf &&
+            d->nFixSecurePrint && m->FixSecurePrint && t.Empty())
             t.Lead(), t.AddIfPresent(149), ++*count, written = 1;
         if (facts.connection && !facts.newOS && m->FixSecurePrint == 2 &&
-            IsDevOptionValue(d, ProcDeviceOptionTable(), "OpFixSecurePrint", "EnaOpFixSecurePrint") && deviceEmf && t.Empty())
+            IsDevOptionValue(d, ProcDeviceOptionTable(), "OpFixSecurePrint", "EnaOpFixSecurePrint") && deviceEmf &&
+            t.Empty())
             t.Lead(), t.AddIfPresent(149), ++*count, written = 1;
     }
     // 5. The blank-page check needs the printer's own spooling.
-    if (id == IDC_DEVICE_SETTINGS_EMF_SPOOL && m->EMFSpool && deviceEmf && m->ChkBlankRatio) t.Lead(), t.AddIfPresent(166), ++*count, written = 1;
+    if (id == IDC_DEVICE_SETTINGS_EMF_SPOOL && m->EMFSpool && deviceEmf && m->ChkBlankRatio)
+        t.Lead(), t.AddIfPresent(166), ++*count, written = 1;
     // 6. ... and no watermark or tab paper.
     if (BlankRatioCondition(id, o, m)) t.Lead(), t.AddIfPresent(167), ++*count, written = 1;
     // 7. Entry papers.
@@ -440,7 +513,8 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
         if (mode == 2 && (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST)) {
             if (CoverTrayCheck(2, id, out, &value)) {
                 t.Lead();
-                const LONG tray = out[id == IDC_MEDIA_TYPE_WEIGHT_LIST ? 4 : 5], main = out[id == IDC_MEDIA_TYPE_WEIGHT_LIST ? 0 : 1];
+                const LONG tray = out[id == IDC_MEDIA_TYPE_WEIGHT_LIST ? 4 : 5],
+                           main = out[id == IDC_MEDIA_TYPE_WEIGHT_LIST ? 0 : 1];
                 if (tray) t.AddIfPresent(tray), ++*count;
                 if (main) t.AddIfPresent(main);
                 ++*count;
@@ -455,17 +529,20 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 written = 1;
             }
         } else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) {
-            if (CoverTrayCheck(2, IDC_OLDER_PAGES_COVER_MODE_LIST, out, &value) && out[0]) t.Lead(), t.AddIfPresent(out[0]), ++*count, written = 1;
+            if (CoverTrayCheck(2, IDC_OLDER_PAGES_COVER_MODE_LIST, out, &value) && out[0])
+                t.Lead(), t.AddIfPresent(out[0]), ++*count, written = 1;
         }
     }
     // 9. Poster layouts and the zoom or N-up.
-    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m)) t.Lead(), t.AddIfPresent(73), ++*count, written = 1;
+    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m))
+        t.Lead(), t.AddIfPresent(73), ++*count, written = 1;
     if (id == IDC_LAYOUT_NUP && PosterCondition(o, m)) t.Lead(), t.AddIfPresent(74), ++*count, written = 1;
     // 10. Two-page overlays.
     if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2)
         t.Lead(), t.AddIfPresent(165), ++*count, written = 1;
     // 11. Large custom papers and the output size.
-    if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
+    if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) &&
+        (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
         t.Add(o->nOutPaperSize == 357 ? 170 : 171);
         t.Add(172);
         ++*count;
@@ -474,7 +551,8 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     // 12. Colour copy protect in grey printing.
     if (CopyProtectColourCondition(id, o, m)) t.FixedLead(), t.Add(173), ++*count, written = 1;
     // 13. Paper profiles.
-    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o)) t.Lead(), t.AddIfPresent(175), ++*count, written = 1;
+    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o))
+        t.Lead(), t.AddIfPresent(175), ++*count, written = 1;
     // 14. Folding and centre staple against the feed direction.
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
@@ -487,7 +565,9 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     }
     // 15, 16. Full bleed.
     const ConstraintSheet sheet = SheetOf();
-    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) && IsFullBleedConflict(&sheet)) t.Lead(), t.AddIfPresent(178), ++*count, written = 1;
+    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) &&
+        IsFullBleedConflict(&sheet))
+        t.Lead(), t.AddIfPresent(178), ++*count, written = 1;
     if (FullBleedZoomCondition(id, o, m)) t.Lead(), t.AddIfPresent(177), ++*count, written = 1;
     // 17. Tab paper of the per-page entry.
     if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
@@ -501,9 +581,11 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
             const bool valid = l && index >= 1 && index <= entries;
             if (tab && valid) {
                 LONG source;
-                std::memcpy(&source, l->pEntries + static_cast<size_t>(index - 1) * PER_PAGE_ENTRY_SIZE + PP_PAPER_SOURCE, 4);
+                std::memcpy(&source,
+                            l->pEntries + static_cast<size_t>(index - 1) * PER_PAGE_ENTRY_SIZE + PP_PAPER_SOURCE, 4);
                 const WCHAR* name = u"";
-                for (const OptionItem* item = m->pPerPageListPaperSrc; item && item->szName[0]; item = NextOptionItem(item))
+                for (const OptionItem* item = m->pPerPageListPaperSrc; item && item->szName[0];
+                     item = NextOptionItem(item))
                     if (item->nValue == source) {
                         name = item->szText;
                         break;
@@ -548,7 +630,8 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
     if (found.punchMode) list.Feature(IDC_FINISH_HOLE_PUNCH_LIST, found.punchMode);
     if (found.stapleMessage == 410) list.FieldOf(IDC_FINISH_STAPLE, &o->bStaple, 0);
     if (found.punchMessage == 411) list.FieldOf(IDC_FINISH_HOLE_PUNCH, &o->bPunch, 0);
-    if (facts.connection && facts.coreSheet && facts.newOS && OverlayOffCondition(o, m)) list.Feature(IDC_PAGE_VARIANTS_OVERLAY, 0);
+    if (facts.connection && facts.coreSheet && facts.newOS && OverlayOffCondition(o, m))
+        list.Feature(IDC_PAGE_VARIANTS_OVERLAY, 0);
     EntryPaperRow row;
     if (m->EntryPaperName && EntryPaperRowOf(id, &row)) {
         LONG message = 0;
@@ -562,23 +645,32 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         const LONG mode = w ? w->nMediaDialogMode : 0;
         LONG asked = 0;
-        if (mode == 2 && (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST)) asked = id;
-        else if (id == IDC_FINISH_PERFECT_BINDING) asked = IDC_MEDIA_TYPE_WEIGHT_LIST;
-        else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) asked = IDC_OLDER_PAGES_COVER_MODE_LIST;
+        if (mode == 2 && (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST))
+            asked = id;
+        else if (id == IDC_FINISH_PERFECT_BINDING)
+            asked = IDC_MEDIA_TYPE_WEIGHT_LIST;
+        else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST)
+            asked = IDC_OLDER_PAGES_COVER_MODE_LIST;
         LONG out[8], value = 0;
         if (asked && CoverTrayCheck(5, asked, out, &value)) {
-            if (id != IDC_OLDER_PAGES_COVER_MODE_LIST && value == 31) list.FieldOf(IDC_OLDER_PAGES_COVER_MODE_LIST, &o->nCoverMode, 1);
+            if (id != IDC_OLDER_PAGES_COVER_MODE_LIST && value == 31)
+                list.FieldOf(IDC_OLDER_PAGES_COVER_MODE_LIST, &o->nCoverMode, 1);
             list.FieldOf(IDC_OLDER_PAGES_COVER_TRAY_LIST, &o->nCoverTray, value);
         }
     }
     if (BlankRatioCondition(id, o, m)) list.Feature(IDC_PAGE_VARIANTS_CHK_BLANK_RATIO, 0);
-    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m)) list.Feature(IDC_LAYOUT_NUP, 0);
+    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m))
+        list.Feature(IDC_LAYOUT_NUP, 0);
     if (id == IDC_LAYOUT_NUP && PosterCondition(o, m)) list.Feature(IDC_LAYOUT_NUP_LIST, 1);
-    if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2) list.Feature(IDC_OVERLAY_INFO_OVL_PAGES_LIST, 2);
-    if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358))
-        if (const OEMDEV* defaults = ProcBuiltInOemDev()) list.Feature(IDC_BASICS_OUT_PAPER_SIZE_LIST, defaults->nPaperSize);
+    if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2)
+        list.Feature(IDC_OVERLAY_INFO_OVL_PAGES_LIST, 2);
+    if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) &&
+        (o->nOutPaperSize == 357 || o->nOutPaperSize == 358))
+        if (const OEMDEV* defaults = ProcBuiltInOemDev())
+            list.Feature(IDC_BASICS_OUT_PAPER_SIZE_LIST, defaults->nPaperSize);
     if (CopyProtectColourCondition(id, o, m)) list.Feature(IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, 1);
-    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o)) list.Field(IDC_BASICS_PAPER_PROFILE_LIST, o->InTrayPPFValue.szPPFName, 0, 0, 0);
+    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o))
+        list.Field(IDC_BASICS_PAPER_PROFILE_LIST, o->InTrayPPFValue.szPPFName, 0, 0, 0);
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
         if (fc.stapleThird) list.FieldOf(IDC_FINISH_STAPLE_LIST, &o->nStapleMode, fc.stapleThird);
@@ -591,7 +683,9 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
         if (fc.second) list.FieldOf(IDC_LAYOUT_BINDING_EDGE_LIST, &o->nBinding, 14);
     }
     const ConstraintSheet sheet = SheetOf();
-    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) && IsFullBleedConflict(&sheet)) list.FieldOf(IDC_BASICS_FULL_BLEED, &o->nFullBleed, 0);
+    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) &&
+        IsFullBleedConflict(&sheet))
+        list.FieldOf(IDC_BASICS_FULL_BLEED, &o->nFullBleed, 0);
     if (FullBleedZoomCondition(id, o, m)) list.FieldOf(IDC_BASICS_ZOOM_AUTO, &o->bScaleAuto, 1);
     if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         LONG entries = 0;

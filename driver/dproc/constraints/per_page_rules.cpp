@@ -51,7 +51,7 @@ void Put16(BYTE* p, LONG v) {
 
 struct ColumnBinding {
     const char* name;
-    LONG offset;                     // into the entry; -1: into its entry paper record
+    LONG offset;  // into the entry; -1: into its entry paper record
     LONG paperOffset;
     LONG kind;
 };
@@ -151,9 +151,11 @@ void SetEntryFlag(BYTE* entry, LONG offset, LONG value) {
 
 LONG ValueWidth(LONG kind) {
     switch (kind) {
-    case VALUE_KIND_U8: case VALUE_KIND_I8: return 1;
-    case VALUE_KIND_I16: case VALUE_KIND_U16: return 2;
-    default: return 4;
+        case VALUE_KIND_U8:
+        case VALUE_KIND_I8: return 1;
+        case VALUE_KIND_I16:
+        case VALUE_KIND_U16: return 2;
+        default: return 4;
     }
 }
 
@@ -174,9 +176,9 @@ LONG ColumnOffset(LONG feature, LONG* kind) {
 
 void StoreAt(BYTE* field, LONG kind, LONG value) {
     switch (ValueWidth(kind)) {
-    case 1: *field = static_cast<BYTE>(value); break;
-    case 2: Put16(field, value); break;
-    default: std::memcpy(field, &value, 4); break;
+        case 1: *field = static_cast<BYTE>(value); break;
+        case 2: Put16(field, value); break;
+        default: std::memcpy(field, &value, 4); break;
     }
 }
 
@@ -331,7 +333,9 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
                 g_listChanged[listIndex] = 1;
                 SetEntryFlag(entry, PP_FORCED, 1);
                 if (state) state->nCounter = 1;
-                if ((controlId == IDC_COVER_PER_PAGE_SETTING || controlId == IDC_COVER_PER_PAGE_SETTING_LIST) && listIndex == SheetCurrentList()) result = TRUE;
+                if ((controlId == IDC_COVER_PER_PAGE_SETTING || controlId == IDC_COVER_PER_PAGE_SETTING_LIST) &&
+                    listIndex == SheetCurrentList())
+                    result = TRUE;
             }
             f.nPendingValue = value;
         }
@@ -375,7 +379,8 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
         BOOL result = FALSE;
         auto stop = [&](LONG flag, bool defaultSourceCheck) {
             LONG said = 0;
-            if (!EntryPaperStops(weight, source, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 3, flag, &said)) return;
+            if (!EntryPaperStops(weight, source, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 3, flag, &said))
+                return;
             const LONG shown = said ? said : message;
             if (dialogOpen) {
                 if (listFlag) *listFlag = TRUE;
@@ -388,8 +393,11 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
                 g_listChanged[listIndex] = 1;
                 SetEntryFlag(entry, PP_FORCED, 1);
                 if (state) state->nCounter = 1;
-                const bool reported = defaultSourceCheck ? (controlId == IDC_BASICS_IN_TRAY_LIST || controlId == IDC_COVER_PER_PAGE_SETTING)
-                                                         : (controlId == IDC_BASICS_IN_TRAY_LIST || controlId == IDC_COVER_PER_PAGE_SETTING || controlId == IDC_FINISH_PERFECT_BINDING);
+                const bool reported =
+                    defaultSourceCheck
+                        ? (controlId == IDC_BASICS_IN_TRAY_LIST || controlId == IDC_COVER_PER_PAGE_SETTING)
+                        : (controlId == IDC_BASICS_IN_TRAY_LIST || controlId == IDC_COVER_PER_PAGE_SETTING ||
+                           controlId == IDC_FINISH_PERFECT_BINDING);
                 if (report && reported) result = TRUE;
             }
             // The entry paper goes back to "none": id 0 and the text of the first item.
@@ -400,11 +408,13 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
             if (none && none->szName[0]) {
                 char text[33] = {};
                 std::memcpy(text, none->szName, 32);
-                for (size_t i = 0; i < 32 && text[i]; ++i) Put16(copy.get() + PP_ENTRY_PAPER_NAME + 2 * i, static_cast<BYTE>(text[i]));
+                for (size_t i = 0; i < 32 && text[i]; ++i)
+                    Put16(copy.get() + PP_ENTRY_PAPER_NAME + 2 * i, static_cast<BYTE>(text[i]));
             }
             AddRecordMessage(state, shown);
         };
-        if (o->bPerfectBinding == 1) stop(1, false);
+        if (o->bPerfectBinding == 1)
+            stop(1, false);
         else if (o->nDefaultSource != 7 && o->nDefaultSource != 260 && o->nDefaultSource != 263 && followsDocument)
             stop(o->bPerfectBinding, true);
         return result;
@@ -423,7 +433,8 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
         g_listChanged[listIndex] = 1;
         SetEntryFlag(entry, PP_FORCED, 1);
         if (state) state->nCounter = 1;
-        if (report && (IsConstraintPaperControl(page, controlId) || controlId == IDC_COVER_PER_PAGE_SETTING)) result = TRUE;
+        if (report && (IsConstraintPaperControl(page, controlId) || controlId == IDC_COVER_PER_PAGE_SETTING))
+            result = TRUE;
     }
     if (copy.get()) Put16(copy.get() + PP_STAPLE, value);
     AddRecordMessage(state, message);
@@ -509,7 +520,9 @@ LONG TabSetPaper(const PerPageList* l, LONG set) {
     return s ? Get32(s) : 0;
 }
 
-bool TabSizeMatches(LONG setPaper, LONG size) { return (setPaper == 9 && size == 500) || (setPaper == 1 && size == 499); }
+bool TabSizeMatches(LONG setPaper, LONG size) {
+    return (setPaper == 9 && size == 500) || (setPaper == 1 && size == 499);
+}
 
 bool HasOutPaperSizeFeature() {
     const ModelData* m = ProcModel();
@@ -526,7 +539,8 @@ BOOL CheckPerPageTabRule() {
     if (!set) return FALSE;
     for (LONG j = 0; j < EntryCount(l); ++j) {
         const BYTE* e = EntryAt(l, j);
-        if (Get32(e + PP_TAB_PAPER) == set && Get32(e + PP_PAPER_SOURCE) != Get32(edited + PP_PAPER_SOURCE)) return TRUE;
+        if (Get32(e + PP_TAB_PAPER) == set && Get32(e + PP_PAPER_SOURCE) != Get32(edited + PP_PAPER_SOURCE))
+            return TRUE;
     }
     return FALSE;
 }

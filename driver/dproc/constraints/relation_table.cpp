@@ -39,9 +39,7 @@ void ResetGroups() {
     for (LONG g = 0; g < CONSTRAINT_GROUPS; ++g) ConstraintGroups[g] = {1022 + g, 0, 0};
 }
 
-ConstraintGroup* GroupOf(LONG kind) {
-    return kind >= 1022 && kind <= 1025 ? &ConstraintGroups[kind - 1022] : nullptr;
-}
+ConstraintGroup* GroupOf(LONG kind) { return kind >= 1022 && kind <= 1025 ? &ConstraintGroups[kind - 1022] : nullptr; }
 
 void BuildGroups(const ConstraintDataEntry* rows, LONG count) {
     ResetGroups();
@@ -148,8 +146,14 @@ bool HasSelectColor2(const ModelData* m) {
 
 namespace {
 
-enum BindWidth { BIND_U8 = VALUE_KIND_U8, BIND_I16 = VALUE_KIND_I16, BIND_U16 = VALUE_KIND_U16,
-                 BIND_I32 = VALUE_KIND_I32, BIND_I8 = VALUE_KIND_I8, BIND_RO32 = VALUE_KIND_READ_ONLY };
+enum BindWidth {
+    BIND_U8 = VALUE_KIND_U8,
+    BIND_I16 = VALUE_KIND_I16,
+    BIND_U16 = VALUE_KIND_U16,
+    BIND_I32 = VALUE_KIND_I32,
+    BIND_I8 = VALUE_KIND_I8,
+    BIND_RO32 = VALUE_KIND_READ_ONLY
+};
 
 struct OemBinding {
     const char* feature;
@@ -218,10 +222,15 @@ const DevBinding kDevBindings[] = {
     {"OutputMethodPreserve", offsetof(DEVOPTION, nOutputMethodPreserve), VALUE_KIND_I16},
     {"Overlay_Shared", offsetof(DEVOPTION, nOverlayShared), VALUE_KIND_I16},
 };
-constexpr const char* kDeviceFlagOnly[] = {
-    "MediaTypeList_Tray", "MediaTypeInfoSetting", "EncryptionKey_op", "RefreshOption", "AcquisitionSetting", "StartUp",
-    "MediaType_Size", "MediaType_Orientation", "MediaType_Paper", "MediaType_Weight", "MediaType_Color",
-    "MediaType_Hole", "DestPrinterName_op", "CustomPaperList", "Paper_Add", "Paper_Del", "Paper_Name", "Paper_Unit"};
+constexpr const char* kDeviceFlagOnly[] = {"MediaTypeList_Tray", "MediaTypeInfoSetting",
+                                           "EncryptionKey_op",   "RefreshOption",
+                                           "AcquisitionSetting", "StartUp",
+                                           "MediaType_Size",     "MediaType_Orientation",
+                                           "MediaType_Paper",    "MediaType_Weight",
+                                           "MediaType_Color",    "MediaType_Hole",
+                                           "DestPrinterName_op", "CustomPaperList",
+                                           "Paper_Add",          "Paper_Del",
+                                           "Paper_Name",         "Paper_Unit"};
 
 // The per-tray media row chosen by the paper source, -1 for the automatic row, -2 for none.
 LONG MediaRowOf(const ModelData* m, const OEMDEV* o, LONG mediaMode) {
@@ -242,19 +251,74 @@ LONG MediaRowOf(const ModelData* m, const OEMDEV* o, LONG mediaMode) {
 
 // The features whose field depends on the model or the settings (bound by BindConditional).
 constexpr const char* kConditionalFeatures[] = {
-    "BindShift_Back", "BindShift_Front", "BindingEdge_MFP", "BindingEdge_PRN_Landscape", "BindingEdge_PRN_Portrait",
-    "CPE_CP_Color", "CPE_DistributionNumber", "CP_Angle", "CP_Pattern", "CP_PatternSize", "CSE_CP_Color",
-    "CSE_CP_Density", "CSE_CP_Effect", "CSE_CP_Placement", "CSE_DistributionNumber", "CSE_TextAngle",
-    "ColAdj_Black", "ColAdj_Brightness", "ColAdj_ColorMatchType", "ColAdj_Contrast", "ColAdj_Cyan",
-    "ColAdj_DestinationProf", "ColAdj_Magenta", "ColAdj_PureBlack", "ColAdj_RGBProf", "ColAdj_Saturation",
-    "ColAdj_Screen", "ColAdj_Smoothing", "ColAdj_Yellow", "DevOvlBackSelDensity", "DevOvlSurfaceSelDensity",
-    "ExpenseCode", "Graph_Destination", "Graph_RGBProf", "ImgShiftMFP_BackH", "ImgShiftMFP_BackI",
-    "ImgShiftMFP_BackO", "ImgShiftMFP_BackV", "ImgShiftMFP_FrontH", "ImgShiftMFP_FrontI", "ImgShiftMFP_FrontO",
-    "ImgShiftMFP_FrontV", "Img_Destination", "Img_RGBProf", "MediaColor", "MediaPrePunched", "MediaType",
-    "MediaType_LCT", "MediaType_Manual", "MediaType_Tray1", "MediaType_Tray2", "MediaType_Tray3", "MediaType_Tray4",
-    "MediaType_WeightUnitDoc", "MediaWeight", "Numbering", "PIBInsertPage", "PIBackCover", "PIBackCover_op",
-    "PIFInsertPage", "PIFrontCover", "PIFrontCover_op", "SelectColor", "SelectColor_RB", "Text_Destination",
-    "Text_RGBProf", "TreeDomainName", "TwoColors",
+    "BindShift_Back",
+    "BindShift_Front",
+    "BindingEdge_MFP",
+    "BindingEdge_PRN_Landscape",
+    "BindingEdge_PRN_Portrait",
+    "CPE_CP_Color",
+    "CPE_DistributionNumber",
+    "CP_Angle",
+    "CP_Pattern",
+    "CP_PatternSize",
+    "CSE_CP_Color",
+    "CSE_CP_Density",
+    "CSE_CP_Effect",
+    "CSE_CP_Placement",
+    "CSE_DistributionNumber",
+    "CSE_TextAngle",
+    "ColAdj_Black",
+    "ColAdj_Brightness",
+    "ColAdj_ColorMatchType",
+    "ColAdj_Contrast",
+    "ColAdj_Cyan",
+    "ColAdj_DestinationProf",
+    "ColAdj_Magenta",
+    "ColAdj_PureBlack",
+    "ColAdj_RGBProf",
+    "ColAdj_Saturation",
+    "ColAdj_Screen",
+    "ColAdj_Smoothing",
+    "ColAdj_Yellow",
+    "DevOvlBackSelDensity",
+    "DevOvlSurfaceSelDensity",
+    "ExpenseCode",
+    "Graph_Destination",
+    "Graph_RGBProf",
+    "ImgShiftMFP_BackH",
+    "ImgShiftMFP_BackI",
+    "ImgShiftMFP_BackO",
+    "ImgShiftMFP_BackV",
+    "ImgShiftMFP_FrontH",
+    "ImgShiftMFP_FrontI",
+    "ImgShiftMFP_FrontO",
+    "ImgShiftMFP_FrontV",
+    "Img_Destination",
+    "Img_RGBProf",
+    "MediaColor",
+    "MediaPrePunched",
+    "MediaType",
+    "MediaType_LCT",
+    "MediaType_Manual",
+    "MediaType_Tray1",
+    "MediaType_Tray2",
+    "MediaType_Tray3",
+    "MediaType_Tray4",
+    "MediaType_WeightUnitDoc",
+    "MediaWeight",
+    "Numbering",
+    "PIBInsertPage",
+    "PIBackCover",
+    "PIBackCover_op",
+    "PIFInsertPage",
+    "PIFrontCover",
+    "PIFrontCover_op",
+    "SelectColor",
+    "SelectColor_RB",
+    "Text_Destination",
+    "Text_RGBProf",
+    "TreeDomainName",
+    "TwoColors",
 };
 
 void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const ModelData* m, HWND page, LONG controlId,
@@ -264,9 +328,9 @@ void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const Mo
     constexpr LONG kTrayStride = 45;
     if (m && !m->MediaTypeDetail) {
         if (is("MediaType")) BindKey(item, o, "nMediaType", VALUE_KIND_I16);
-        static constexpr const char* kTrayKeys[][2] = {{"InTray1", "MediaType_Tray1"}, {"InTray2", "MediaType_Tray2"},
-                                                       {"InTray3", "MediaType_Tray3"}, {"InTray4", "MediaType_Tray4"},
-                                                       {"InTrayLCT", "MediaType_LCT"}, {"InTrayManual", "MediaType_Manual"}};
+        static constexpr const char* kTrayKeys[][2] = {
+            {"InTray1", "MediaType_Tray1"}, {"InTray2", "MediaType_Tray2"}, {"InTray3", "MediaType_Tray3"},
+            {"InTray4", "MediaType_Tray4"}, {"InTrayLCT", "MediaType_LCT"}, {"InTrayManual", "MediaType_Manual"}};
         for (LONG i = 0; i < OEMDEV_PTINFO_COUNT; ++i) {
             char key[33] = {};
             std::memcpy(key, o->PTInfoEach[i].szKey, 32);
@@ -281,16 +345,23 @@ void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const Mo
             auto move = [&](LONG control) {
                 if (control) item.nControlId = control;
             };
-            if (is("MediaType")) Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperType2), VALUE_KIND_I16), move(IDC_PAPER_SETTING_MEDIA_TYPE_LIST);
+            if (is("MediaType"))
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperType2), VALUE_KIND_I16),
+                    move(IDC_PAPER_SETTING_MEDIA_TYPE_LIST);
             if (is("MediaWeight") && m->MediaWeight)
-                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeight), VALUE_KIND_I16), move(IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST);
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeight), VALUE_KIND_I16),
+                    move(IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST);
             if (is("MediaType_WeightUnitDoc") && m->Dlg_DefaultMediaType != 1)
-                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeightUnit), VALUE_KIND_I16), move(IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST);
-            if (is("MediaColor") && m->MediaColor) Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperColor), VALUE_KIND_I16);
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeightUnit), VALUE_KIND_I16),
+                    move(IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST);
+            if (is("MediaColor") && m->MediaColor)
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperColor), VALUE_KIND_I16);
             if (is("MediaPrePunched") && m->MediaPrePunched)
-                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperPrePunched), VALUE_KIND_U8), move(IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST);
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperPrePunched), VALUE_KIND_U8),
+                    move(IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST);
         }
-        if (is("MediaType_WeightUnitDoc") && m->Dlg_DefaultMediaType == 1) BindKey(item, o, "byMediaWeightUnit", VALUE_KIND_U8);
+        if (is("MediaType_WeightUnitDoc") && m->Dlg_DefaultMediaType == 1)
+            BindKey(item, o, "byMediaWeightUnit", VALUE_KIND_U8);
     }
     (void)page;
     (void)controlId;
@@ -364,15 +435,18 @@ void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const Mo
     const char* group = nullptr;
     const char* balance = nullptr;
     const char* others = nullptr;
-    if (scope == 0) group = "ColorAdjustMFP.MatchAll", balance = "ColorAdjustMFP.BalanceAll", others = "ColorAdjustMFP.OthersAll";
-    else if (object == 1) group = "ColorAdjustMFP.EachPhoto.Match", balance = "ColorAdjustMFP.EachPhoto.Balance",
-                          others = "ColorAdjustMFP.EachPhoto.Others";
+    if (scope == 0)
+        group = "ColorAdjustMFP.MatchAll", balance = "ColorAdjustMFP.BalanceAll", others = "ColorAdjustMFP.OthersAll";
+    else if (object == 1)
+        group = "ColorAdjustMFP.EachPhoto.Match", balance = "ColorAdjustMFP.EachPhoto.Balance",
+        others = "ColorAdjustMFP.EachPhoto.Others";
     else if (object == 2) {
         if (m && m->Dlg_ColorAdjust == 1 && m->Dlg_ColorAdjustType == 2)
             group = "ColorAdjustMFP.EachEtcType2.Match", balance = "ColorAdjustMFP.EachEtcType2.Balance",
             others = "ColorAdjustMFP.EachEtcType2.Others";
-    } else group = "ColorAdjustMFP.EachText.Match", balance = "ColorAdjustMFP.EachText.Balance",
-           others = "ColorAdjustMFP.EachText.Others";
+    } else
+        group = "ColorAdjustMFP.EachText.Match", balance = "ColorAdjustMFP.EachText.Balance",
+        others = "ColorAdjustMFP.EachText.Others";
     if (group) {
         struct Adj {
             const char* feature;
@@ -405,22 +479,22 @@ void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const Mo
         if (is("ColAdj_DestinationProf"))
             BindKey(item, o, photo ? "nImageDestColor" : figure ? "nGraphDestColor" : "nCharDestColor", VALUE_KIND_I16);
     } else {
-        static constexpr const char* kProf[][2] = {{"Img_RGBProf", "nImageRGBColor"},     {"Img_Destination", "nImageDestColor"},
-                                                   {"Text_RGBProf", "nCharRGBColor"},     {"Text_Destination", "nCharDestColor"},
-                                                   {"Graph_RGBProf", "nGraphicsRGBColor"}, {"Graph_Destination", "nGraphDestColor"}};
+        static constexpr const char* kProf[][2] = {
+            {"Img_RGBProf", "nImageRGBColor"},      {"Img_Destination", "nImageDestColor"},
+            {"Text_RGBProf", "nCharRGBColor"},      {"Text_Destination", "nCharDestColor"},
+            {"Graph_RGBProf", "nGraphicsRGBColor"}, {"Graph_Destination", "nGraphDestColor"}};
         for (const auto& p : kProf)
             if (is(p[0])) BindKey(item, o, p[1], VALUE_KIND_I16);
     }
 }
 
-
 // What binds each item of a table: the name comparisons are made once per table.
 struct BindPlan {
-    SHORT oem = -1;                  // index into kOemBindings
-    SHORT dev = -1;                  // index into kDevBindings
+    SHORT oem = -1;  // index into kOemBindings
+    SHORT dev = -1;  // index into kDevBindings
     bool flagOnly = false;
     bool conditional = false;
-    bool paper = false;              // Paper_Width, Paper_Length
+    bool paper = false;  // Paper_Width, Paper_Length
 };
 
 const BindPlan* PlanOf(const ConstraintFeature* table) {
@@ -484,11 +558,13 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
                     break;
                 }
             } else if (!item.bOutsideBound) {
-                if (p.dev >= 0) Bind(item, d, kDevBindings[p.dev].offset, kDevBindings[p.dev].kind), item.bDeviceSetting = 1;
+                if (p.dev >= 0)
+                    Bind(item, d, kDevBindings[p.dev].offset, kDevBindings[p.dev].kind), item.bDeviceSetting = 1;
                 if (p.flagOnly) item.bDeviceSetting = 1;
             }
         }
-        if (fields && p.paper && !item.bOutsideBound && controlId && page && GetDlgItem(page, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST)) {
+        if (fields && p.paper && !item.bOutsideBound && controlId && page &&
+            GetDlgItem(page, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST)) {
             // The custom paper dialog's remembered entry; with none remembered, the first input custom paper.
             const bool width = SameTextNoCase(f, "Paper_Width");
             if (BYTE* entry = reinterpret_cast<BYTE*>(GetRememberedListData(page)))

@@ -26,13 +26,15 @@ ConstraintEditedTray ConstraintTrayEdit = {};
 // The comparison operators of relation columns (1005-1014); any other code compares false.
 bool CompareByOperator(LONG stored, LONG item, DWORD op) {
     switch (op) {
-    case IDC_BASICS_MEDIA_TYPE: return stored == item;
-    case IDC_BASICS_IN_TRAY_LIST: return stored != item;
-    case IDC_PAGE_VARIANTS_DNST_TONER_SAVE: return stored < item;
-    case 1010: return stored > item;
-    case IDC_BASICS_COPIES_EDIT: case IDC_BASICS_COPIES_SPIN: return stored <= item;
-    case IDC_PAGE_VARIANTS_RESOLUTION_LIST: case IDC_BASICS_COLLATE: return stored >= item;
-    default: return false;
+        case IDC_BASICS_MEDIA_TYPE: return stored == item;
+        case IDC_BASICS_IN_TRAY_LIST: return stored != item;
+        case IDC_PAGE_VARIANTS_DNST_TONER_SAVE: return stored < item;
+        case 1010: return stored > item;
+        case IDC_BASICS_COPIES_EDIT:
+        case IDC_BASICS_COPIES_SPIN: return stored <= item;
+        case IDC_PAGE_VARIANTS_RESOLUTION_LIST:
+        case IDC_BASICS_COLLATE: return stored >= item;
+        default: return false;
     }
 }
 
@@ -44,7 +46,6 @@ constexpr LONG kMaxColumns = 255;
 const ConstraintDataEntry* DataRow(LONG row) {
     return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
 }
-
 
 enum class Media { None, Type, Weight, PrePunched };
 
@@ -71,7 +72,11 @@ bool EntryPaperFeatureOn() {
     return m && m->EntryPaperName;
 }
 
-bool IsTrayEntryControl(LONG id) { return id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST; }
+bool IsTrayEntryControl(LONG id) {
+    return id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ||
+           id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ||
+           id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
+}
 
 SHORT ReadShort(const BYTE* p) {
     SHORT v;
@@ -82,19 +87,19 @@ SHORT ReadShort(const BYTE* p) {
 // The attribute of an entry-paper or tray record a media column compares.
 LONG TrayAttribute(const OemTrayEntryName& t, Media m) {
     switch (m) {
-    case Media::Type: return t.nValueMediaType;
-    case Media::Weight: return t.nValueMediaWeight;
-    case Media::PrePunched: return t.nValueMediaPunch;
-    default: return 0;
+        case Media::Type: return t.nValueMediaType;
+        case Media::Weight: return t.nValueMediaWeight;
+        case Media::PrePunched: return t.nValueMediaPunch;
+        default: return 0;
     }
 }
 
 LONG EntryPaperAttribute(const BYTE* paper, Media m) {
     switch (m) {
-    case Media::Type: return ReadShort(paper + ENTRY_PAPER_MEDIA_TYPE);
-    case Media::Weight: return ReadShort(paper + ENTRY_PAPER_WEIGHT);
-    case Media::PrePunched: return paper[ENTRY_PAPER_PUNCH];
-    default: return 0;
+        case Media::Type: return ReadShort(paper + ENTRY_PAPER_MEDIA_TYPE);
+        case Media::Weight: return ReadShort(paper + ENTRY_PAPER_WEIGHT);
+        case Media::PrePunched: return paper[ENTRY_PAPER_PUNCH];
+        default: return 0;
     }
 }
 
@@ -103,10 +108,14 @@ BOOL TestTrayEntry(LONG trayControl, DWORD op, LONG value, BOOL* testSettings, M
     if (!o || !EntryPaperFeatureOn()) return op == 1006 ? TRUE : FALSE;
     const OemTrayEntryNameSet& set = o->TrayEntryNameSetInfo;
     const OemTrayEntryName* tray = nullptr;
-    if (trayControl == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST && o->bPerfectBinding) tray = set.PBTaryEntryName;
-    else if (trayControl == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST && o->bFrontCover) tray = set.FCTaryEntryName;
-    else if (trayControl == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST && o->bBackCover) tray = set.BCTaryEntryName;
-    else if (trayControl == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST) tray = set.InTaryEntryName;
+    if (trayControl == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST && o->bPerfectBinding)
+        tray = set.PBTaryEntryName;
+    else if (trayControl == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST && o->bFrontCover)
+        tray = set.FCTaryEntryName;
+    else if (trayControl == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST && o->bBackCover)
+        tray = set.BCTaryEntryName;
+    else if (trayControl == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST)
+        tray = set.InTaryEntryName;
     if (!tray) return FALSE;
     OemTrayEntryName t;
     std::memcpy(&t, tray, sizeof t);
@@ -131,8 +140,10 @@ BYTE TrayBits(DWORD op, LONG value, BOOL* testSettings, Media m) {
     }
     BYTE bits = 0;
     if (TestTrayEntry(IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, op, value, testSettings, m)) bits |= TRAY_BIT_MAIN;
-    if (TestTrayEntry(IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, op, value, testSettings, m)) bits |= TRAY_BIT_FRONT_COVER;
-    if (TestTrayEntry(IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, op, value, testSettings, m)) bits |= TRAY_BIT_BACK_COVER;
+    if (TestTrayEntry(IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, op, value, testSettings, m))
+        bits |= TRAY_BIT_FRONT_COVER;
+    if (TestTrayEntry(IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, op, value, testSettings, m))
+        bits |= TRAY_BIT_BACK_COVER;
     return bits;
 }
 
@@ -166,7 +177,7 @@ struct RowEvaluation {
     const ConstraintDataEntry* e;
     LONG* firstFeature;
     LONG* results;
-    BYTE* trayColumns;               // null when the trays are not looked at
+    BYTE* trayColumns;  // null when the trays are not looked at
     BYTE* trayBits;
 };
 
@@ -192,7 +203,8 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
             continue;
         }
         const LONG value = code == ITEM_CODE_NOT_FOUND ? ITEM_CODE_NOT_FOUND : GetFeatureItemValue(feature, code);
-        if (code == ITEM_CODE_NOT_FOUND || value == ITEM_VALUE_NO_LIST || (g_pass.lenientColumns && value == ITEM_VALUE_NONE)) {
+        if (code == ITEM_CODE_NOT_FOUND || value == ITEM_VALUE_NO_LIST ||
+            (g_pass.lenientColumns && value == ITEM_VALUE_NONE)) {
             if (!g_pass.lenientColumns) return code == ITEM_CODE_NOT_FOUND ? ITEM_CODE_NOT_FOUND : ITEM_VALUE_NO_LIST;
             r.results[c] = 0;
             continue;
@@ -208,9 +220,10 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
             anyTray = true;
             r.trayColumns[c] = 1;
             BOOL testSettings = FALSE;
-            BYTE bits = media == Media::Type     ? GetTrayMediaTypeBits(r.page, t.dwOperator, value, &testSettings)
-                        : media == Media::Weight ? GetTrayMediaWeightBits(r.page, t.dwOperator, value, &testSettings)
-                                                 : GetTrayMediaPrePunchedBits(r.page, t.dwOperator, value, &testSettings);
+            BYTE bits = media == Media::Type ? GetTrayMediaTypeBits(r.page, t.dwOperator, value, &testSettings)
+                        : media == Media::Weight
+                            ? GetTrayMediaWeightBits(r.page, t.dwOperator, value, &testSettings)
+                            : GetTrayMediaPrePunchedBits(r.page, t.dwOperator, value, &testSettings);
             if (testSettings && CompareRelationColumn(c, r.e, f.pValue, value, feature)) bits |= TRAY_BIT_SETTINGS;
             r.trayBits[c] = bits;
             r.results[c] = 0;
@@ -240,7 +253,8 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
 
 const BYTE* FindEntryPaperById(const ConstraintWorkArea* w, LONG id) {
     if (!w || !w->PerPage.pEntryPapers || id == 0 || id == -1) return nullptr;
-    const LONG count = w->PerPage.nEntryPapers < ENTRY_PAPER_RECORDS_MAX ? w->PerPage.nEntryPapers : ENTRY_PAPER_RECORDS_MAX;
+    const LONG count =
+        w->PerPage.nEntryPapers < ENTRY_PAPER_RECORDS_MAX ? w->PerPage.nEntryPapers : ENTRY_PAPER_RECORDS_MAX;
     for (LONG i = 0; i < count; ++i) {
         const BYTE* paper = w->PerPage.pEntryPapers + static_cast<size_t>(i) * ENTRY_PAPER_RECORD_SIZE;
         if (ReadShort(paper + ENTRY_PAPER_ID) == id) return paper;
@@ -248,7 +262,8 @@ const BYTE* FindEntryPaperById(const ConstraintWorkArea* w, LONG id) {
     return nullptr;
 }
 
-BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue, LONG feature) {
+BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue,
+                           LONG feature) {
     if (!row || column < 0 || column >= row->byNameCount || !row->pNames) return FALSE;
     if (row->dwKind == CONSTRAINT_KIND_FORCE) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
@@ -259,7 +274,8 @@ BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const vo
         }
     }
     if (!value) return FALSE;
-    return CompareByOperator(LoadFeatureValue(value, feature), itemValue, row->pNames[column].dwOperator) ? TRUE : FALSE;
+    return CompareByOperator(LoadFeatureValue(value, feature), itemValue, row->pNames[column].dwOperator) ? TRUE
+                                                                                                          : FALSE;
 }
 
 BOOL EvaluateRelationExpression(const ConstraintDataEntry* row, const LONG* results, LONG columns) {
@@ -285,8 +301,8 @@ BOOL EvaluateRelationByTrayPlanes(const ConstraintDataEntry* row, LONG* results,
                                   const BYTE* trayBits, LONG columns) {
     if (!row || !results || !trayColumns || !trayBits) return FALSE;
     BOOL last = FALSE;
-    for (BYTE plane : {TRAY_BIT_MAIN, TRAY_BIT_PERFECT_BINDING, TRAY_BIT_FRONT_COVER, TRAY_BIT_BACK_COVER,
-                       TRAY_BIT_SETTINGS}) {
+    for (BYTE plane :
+         {TRAY_BIT_MAIN, TRAY_BIT_PERFECT_BINDING, TRAY_BIT_FRONT_COVER, TRAY_BIT_BACK_COVER, TRAY_BIT_SETTINGS}) {
         bool any = false;
         for (LONG c = 0; c < columns; ++c) {
             if (!trayColumns[c]) continue;
@@ -328,8 +344,8 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
     if (columns > kMaxColumns) columns = kMaxColumns;
     if (columns > 0 && !e->pNames) return ITEM_CODE_NOT_FOUND;
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    const bool userPaperMode = g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded &&
-                               ConstraintRelationTable[row].bUserPaper;
+    const bool userPaperMode =
+        g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded && ConstraintRelationTable[row].bUserPaper;
     const LONG target = ConstraintRelationTable[row].nTarget;
     if (changeFilter || g_pass.perPageCheck) {
         const LONG changed = FindControlFeature(page, controlId);
@@ -340,8 +356,10 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
         if (trayChange && g_pass.settings && ConstraintTrayEdit.bActive &&
             ConstraintTrayEdit.nSource != g_pass.settings->nDefaultSource &&
             MediaOf(FeatureName(target)) == Media::None) {
-            if (g_pass.perPageCheck) g_pass.trayMismatch = TRUE;
-            else if (!IsTrayEntryControl(controlId)) return ROW_NOT_CONCERNED;
+            if (g_pass.perPageCheck)
+                g_pass.trayMismatch = TRUE;
+            else if (!IsTrayEntryControl(controlId))
+                return ROW_NOT_CONCERNED;
         }
         if (changeFilter) {
             bool concerns = false;
@@ -354,9 +372,20 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
     }
     LONG results[kMaxColumns + 1];
     BYTE trayColumns[kMaxColumns + 1], trayBits[kMaxColumns + 1];
-    const bool trays = controlId != IDC_BASICS_MEDIA_TYPE_LIST && controlId != IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST && controlId != IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST && controlId != IDC_PER_PAGE_SETTING_CHANGE_LIST &&
-                       controlId != IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST && controlId != IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST && controlId != IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
-    RowEvaluation r{page, controlId, row, columns, e, firstFeature, results, trays ? trayColumns : nullptr,
+    const bool trays = controlId != IDC_BASICS_MEDIA_TYPE_LIST && controlId != IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST &&
+                       controlId != IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST &&
+                       controlId != IDC_PER_PAGE_SETTING_CHANGE_LIST &&
+                       controlId != IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST &&
+                       controlId != IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST &&
+                       controlId != IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
+    RowEvaluation r{page,
+                    controlId,
+                    row,
+                    columns,
+                    e,
+                    firstFeature,
+                    results,
+                    trays ? trayColumns : nullptr,
                     trays ? trayBits : nullptr};
     BOOL result = FALSE;
     const LONG status = EvaluateOnce(r, userPaperMode, false, &result);
@@ -372,5 +401,6 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
 
 LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds) {
     const ConstraintDataEntry* e = DataRow(row);
-    return EvaluateRelationRow(g_pass.page, g_pass.controlId, row, e ? e->byNameCount : 0, changeFilter, nullptr, holds);
+    return EvaluateRelationRow(g_pass.page, g_pass.controlId, row, e ? e->byNameCount : 0, changeFilter, nullptr,
+                               holds);
 }

@@ -20,10 +20,9 @@
 #include "constraints/constraint_work_area.h"
 
 ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
-    {100}, {101}, {102}, {103}, {104}, {105}, {106}, {107}, {108}, {109}, {110}, {130}, {137}, {156}, {157},
-    {161}, {164}, {187}, {190}, {196}, {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207}, {208}, {209},
-    {210}, {800}, {2124}, {2288}, {2297}, {2309}, {2531}, {2551}, {2555}, {3154}, {3155}, {3270}, {3356}, {3362},
-    {0},
+    {100}, {101}, {102},  {103},  {104},  {105},  {106},  {107},  {108},  {109},  {110},  {130},  {137},  {156},  {157},
+    {161}, {164}, {187},  {190},  {196},  {200},  {201},  {202},  {203},  {204},  {205},  {206},  {207},  {208},  {209},
+    {210}, {800}, {2124}, {2288}, {2297}, {2309}, {2531}, {2551}, {2555}, {3154}, {3155}, {3270}, {3356}, {3362}, {0},
 };
 
 namespace {
@@ -35,8 +34,8 @@ const ConstraintDataEntry* DataRow(LONG row) {
 // The size class of the selected paper of PaperSize or OutPaperSize matches the code.
 bool SelectedPaperMatches(LONG feature, LONG code, bool customNever) {
     LONG custom = 0;
-    if (!MatchUserPaperClass(g_pass.workArea, ProcModel(), ConstraintFeatureTable[feature].szFeature, code, g_pass.settings,
-                             &custom))
+    if (!MatchUserPaperClass(g_pass.workArea, ProcModel(), ConstraintFeatureTable[feature].szFeature, code,
+                             g_pass.settings, &custom))
         return false;
     return !(customNever && custom);
 }
@@ -55,7 +54,10 @@ bool StoredIsItem(LONG target, LONG code) {
     if (!f.pValue) return false;
     LONG stored = LoadFeatureValue(f.pValue, target);
     // The cover trays' entry-name controls show an envelope (270) as a user media (256).
-    if ((g_pass.controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || g_pass.controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST) && stored == 270) stored = 256;
+    if ((g_pass.controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ||
+         g_pass.controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST) &&
+        stored == 270)
+        stored = 256;
     if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
         if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
         return SelectedPaperMatches(target, code, false);
@@ -118,7 +120,9 @@ LONG ShowConstraintRefusal(LONG row, LONG code) {
 
 namespace {
 
-bool IsMediaName(const WCHAR* n) { return WideIs(n, "MediaType") || WideIs(n, "MediaWeight") || WideIs(n, "MediaPrePunched"); }
+bool IsMediaName(const WCHAR* n) {
+    return WideIs(n, "MediaType") || WideIs(n, "MediaWeight") || WideIs(n, "MediaPrePunched");
+}
 
 // A kind-1025 row outside the per-page dialog: the row holds when it holds for some entry of some list.
 LONG EvaluateOverPerPageEntries(LONG r, BOOL* held) {
@@ -128,13 +132,15 @@ LONG EvaluateOverPerPageEntries(LONG r, BOOL* held) {
     for (LONG l = 0; l < PER_PAGE_LISTS; ++l) {
         PerPageList* list = w->PerPage.pLists[l];
         if (!list || !list->pEntries) continue;
-        const LONG count = list->dwCount > PER_PAGE_ENTRIES_MAX ? PER_PAGE_ENTRIES_MAX : static_cast<LONG>(list->dwCount);
+        const LONG count =
+            list->dwCount > PER_PAGE_ENTRIES_MAX ? PER_PAGE_ENTRIES_MAX : static_cast<LONG>(list->dwCount);
         for (LONG j = 0; j < count && !*held; ++j) {
             BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable,
                                list->pEntries + static_cast<size_t>(j) * PER_PAGE_ENTRY_SIZE);
             BOOL holds = FALSE;
-            if (EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr, &holds) ==
-                    ROW_EVALUATED && holds)
+            if (EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr,
+                                    &holds) == ROW_EVALUATED &&
+                holds)
                 *held = TRUE;
         }
     }
@@ -144,11 +150,13 @@ LONG EvaluateOverPerPageEntries(LONG r, BOOL* held) {
 
 // Evaluates a row with the edited tray value in the bound field of a feature for the time of it.
 LONG EvaluateWithEditedValue(LONG r, LONG feature, LONG value, BOOL* held) {
-    if (feature < 0 || feature >= ConstraintFeatureCount || !ConstraintFeatureTable[feature].pValue) return ITEM_CODE_NOT_FOUND;
+    if (feature < 0 || feature >= ConstraintFeatureCount || !ConstraintFeatureTable[feature].pValue)
+        return ITEM_CODE_NOT_FOUND;
     ConstraintFeature& f = ConstraintFeatureTable[feature];
     const LONG old = LoadFeatureValue(f.pValue, feature);
     StoreFeatureValue(feature, f.pValue, value);
-    const LONG status = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr, held);
+    const LONG status =
+        EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr, held);
     StoreFeatureValue(feature, f.pValue, old);
     return status;
 }
@@ -169,32 +177,34 @@ LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
         return EvaluateWithEditedValue(r, FindControlFeature(g_pass.page, controlId), value, held);
     };
     switch (g_pass.controlId) {
-    case 0: {
-        LONG status = ROW_EVALUATED;
-        bool media = false;
-        for (LONG c = 0; c < e->byNameCount; ++c) {
-            const LONG f = GetConstraintRelationCell(r, c);
-            if (f < 0) continue;
-            const WCHAR* n = ConstraintFeatureTable[f].szFeature;
-            if (WideIs(n, "InTray") && trayCounts) return ROW_NOT_CONCERNED;
-            const LONG value = WideIs(n, "MediaType")     ? ConstraintTrayEdit.nMediaType
-                               : WideIs(n, "MediaWeight") ? ConstraintTrayEdit.nMediaWeight
-                                                          : (ConstraintTrayEdit.nMediaPunch & 0xFF);
-            if (!IsMediaName(n)) continue;
-            media = true;
-            status = EvaluateWithEditedValue(r, f, value, held);
+        case 0: {
+            LONG status = ROW_EVALUATED;
+            bool media = false;
+            for (LONG c = 0; c < e->byNameCount; ++c) {
+                const LONG f = GetConstraintRelationCell(r, c);
+                if (f < 0) continue;
+                const WCHAR* n = ConstraintFeatureTable[f].szFeature;
+                if (WideIs(n, "InTray") && trayCounts) return ROW_NOT_CONCERNED;
+                const LONG value = WideIs(n, "MediaType")     ? ConstraintTrayEdit.nMediaType
+                                   : WideIs(n, "MediaWeight") ? ConstraintTrayEdit.nMediaWeight
+                                                              : (ConstraintTrayEdit.nMediaPunch & 0xFF);
+                if (!IsMediaName(n)) continue;
+                media = true;
+                status = EvaluateWithEditedValue(r, f, value, held);
+            }
+            return media ? status : EvaluateRelationRow(r, FALSE, held);
         }
-        return media ? status : EvaluateRelationRow(r, FALSE, held);
-    }
-    case IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST: return edited(IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST, ConstraintTrayEdit.nMediaType, "MediaType", !trayCounts && !entryPaper);
-    case IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST:
-        return edited(IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST, ConstraintTrayEdit.nMediaWeight, "MediaWeight",
-                      o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
-    case IDC_MEDIA_TYPE_HOLE_LIST:
-        return edited(IDC_MEDIA_TYPE_HOLE_LIST, ConstraintTrayEdit.nMediaPunch & 0xFF, "MediaPrePunched",
-                      o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
-    case IDC_LAYOUT_POPUPS3_IN_TRAY_LIST: return ROW_NOT_CONCERNED;
-    default: return EvaluateRelationRow(r, FALSE, held);
+        case IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST:
+            return edited(IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST, ConstraintTrayEdit.nMediaType, "MediaType",
+                          !trayCounts && !entryPaper);
+        case IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST:
+            return edited(IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST, ConstraintTrayEdit.nMediaWeight, "MediaWeight",
+                          o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
+        case IDC_MEDIA_TYPE_HOLE_LIST:
+            return edited(IDC_MEDIA_TYPE_HOLE_LIST, ConstraintTrayEdit.nMediaPunch & 0xFF, "MediaPrePunched",
+                          o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
+        case IDC_LAYOUT_POPUPS3_IN_TRAY_LIST: return ROW_NOT_CONCERNED;
+        default: return EvaluateRelationRow(r, FALSE, held);
     }
 }
 
@@ -206,27 +216,32 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
     bool message = false;
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     const bool dialogOpen = g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW);
-    const bool defaultPaperDialog = g_pass.page && GetDlgItem(g_pass.page, IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST) && w && w->bDefaultPaperDialog;
+    const bool defaultPaperDialog =
+        g_pass.page && GetDlgItem(g_pass.page, IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST) && w && w->bDefaultPaperDialog;
     for (LONG group : {0, 3}) {
         if (group == 3 && (!g_pass.changed || !g_pass.documentSheet)) break;
         const ConstraintGroup& g = ConstraintGroups[group];
         for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
             const ConstraintDataEntry* e = DataRow(r);
-            const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
+            const LONG target =
+                GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
             if (!e) continue;
             BOOL held = FALSE;
             LONG status = ROW_EVALUATED;
             if (group == 3) {
                 if (dialogOpen) {
-                    if (g_pass.controlId == IDC_PER_PAGE_SETTING_CHANGE_LIST) status = EvaluateRelationRow(r, FALSE, &held);
-                } else if ((g_pass.controlId == IDC_COVER_PER_PAGE_SETTING || g_pass.controlId == IDC_COVER_PER_PAGE_SETTING_LIST) && target >= 0 &&
-                           ConstraintFeatureTable[target].nKind != CONTROL_COLUMN) {
+                    if (g_pass.controlId == IDC_PER_PAGE_SETTING_CHANGE_LIST)
+                        status = EvaluateRelationRow(r, FALSE, &held);
+                } else if ((g_pass.controlId == IDC_COVER_PER_PAGE_SETTING ||
+                            g_pass.controlId == IDC_COVER_PER_PAGE_SETTING_LIST) &&
+                           target >= 0 && ConstraintFeatureTable[target].nKind != CONTROL_COLUMN) {
                     status = EvaluateOverPerPageEntries(r, &held);
                 }
             } else if (defaultPaperDialog) {
                 status = EvaluateForDefaultPaperDialog(r, target, &held);
             } else {
-                status = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, e->byNameCount, g_pass.changed, nullptr, &held);
+                status = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, e->byNameCount, g_pass.changed, nullptr,
+                                             &held);
             }
             if (status != ROW_EVALUATED || target < 0) continue;
             ConstraintFeature& f = ConstraintFeatureTable[target];
@@ -258,7 +273,8 @@ BOOL ConfirmConstraintChange(const WCHAR* change) {
     WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
     std::memcpy(text, change, CONSTRAINT_TEXT_CHARS_MAX * sizeof(WCHAR));
     ExpandNewlineEscapes(text);
-    return ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) ==
+           IDYES;
 }
 
 namespace {
@@ -298,54 +314,52 @@ Shown ShowForcedValue(LONG feature, LONG value) {
     HWND control = g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr;
     if (!control || g_pass.item >= 0) return Shown::kDone;
     switch (f.nKind) {
-    case CONTROL_COMBO: {
-        if (WideIs(f.szFeature, "DoubleSides")) return LastAvailableComboItemOf(control, f, value) >= 0 ? Shown::kDone : Shown::kDropped;
-        const LRESULT i = ComboItemOf(control, f, value);
-        if (i < 0) return Shown::kDropped;
-        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        return Shown::kDone;
-    }
-    case CONTROL_LIST: {
-        const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i)
-            if (SendMessageW(control, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) {
-                SendMessageW(control, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                return Shown::kDone;
-            }
-        return Shown::kDropped;
-    }
-    case CONTROL_RADIO:
-        // Every button of the feature: checked when its item carries the value.
-        for (LONG j = 0; j < ConstraintFeatureCount; ++j) {
-            const ConstraintFeature& b = ConstraintFeatureTable[j];
-            if (b.nKind != CONTROL_RADIO || !SameName32(b.szFeature, f.szFeature)) continue;
-            for (const OptionItem* item = b.pItems; item && item->szName[0]; item = NextOptionItem(item)) {
-                WCHAR name[32];
-                char narrow[33] = {};
-                std::memcpy(narrow, item->szName, 32);
-                WidenName(name, narrow);
-                if (!SameName32NoCase(b.szOption, name)) continue;
-                if (HWND button = GetDlgItem(g_pass.page, b.nControlId))
-                    SendMessageW(button, BM_SETCHECK, item->nValue == value ? BST_CHECKED : BST_UNCHECKED, 0);
-                break;
-            }
+        case CONTROL_COMBO: {
+            if (WideIs(f.szFeature, "DoubleSides"))
+                return LastAvailableComboItemOf(control, f, value) >= 0 ? Shown::kDone : Shown::kDropped;
+            const LRESULT i = ComboItemOf(control, f, value);
+            if (i < 0) return Shown::kDropped;
+            SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return Shown::kDone;
         }
-        return Shown::kDone;
-    case CONTROL_EDIT:
-        if (ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea)) w->dwFlags |= CONSTRAINT_EDIT_FLAG;
-        if (!WideIs(f.szFeature, "Paper_Width") && !WideIs(f.szFeature, "Paper_Length")) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(value));
-            WCHAR text[16] = {};
-            for (size_t i = 0; digits[i] && i < 15; ++i) text[i] = static_cast<unsigned char>(digits[i]);
-            SetWindowTextW(control, text);
+        case CONTROL_LIST: {
+            const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i)
+                if (SendMessageW(control, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) {
+                    SendMessageW(control, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                    return Shown::kDone;
+                }
+            return Shown::kDropped;
         }
-        return Shown::kDone;
-    case CONTROL_CHECK:
-        SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-        return Shown::kDone;
-    default:
-        return Shown::kUnknownKind;
+        case CONTROL_RADIO:
+            // Every button of the feature: checked when its item carries the value.
+            for (LONG j = 0; j < ConstraintFeatureCount; ++j) {
+                const ConstraintFeature& b = ConstraintFeatureTable[j];
+                if (b.nKind != CONTROL_RADIO || !SameName32(b.szFeature, f.szFeature)) continue;
+                for (const OptionItem* item = b.pItems; item && item->szName[0]; item = NextOptionItem(item)) {
+                    WCHAR name[32];
+                    char narrow[33] = {};
+                    std::memcpy(narrow, item->szName, 32);
+                    WidenName(name, narrow);
+                    if (!SameName32NoCase(b.szOption, name)) continue;
+                    if (HWND button = GetDlgItem(g_pass.page, b.nControlId))
+                        SendMessageW(button, BM_SETCHECK, item->nValue == value ? BST_CHECKED : BST_UNCHECKED, 0);
+                    break;
+                }
+            }
+            return Shown::kDone;
+        case CONTROL_EDIT:
+            if (ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea)) w->dwFlags |= CONSTRAINT_EDIT_FLAG;
+            if (!WideIs(f.szFeature, "Paper_Width") && !WideIs(f.szFeature, "Paper_Length")) {
+                char digits[16];
+                std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(value));
+                WCHAR text[16] = {};
+                for (size_t i = 0; digits[i] && i < 15; ++i) text[i] = static_cast<unsigned char>(digits[i]);
+                SetWindowTextW(control, text);
+            }
+            return Shown::kDone;
+        case CONTROL_CHECK: SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0); return Shown::kDone;
+        default: return Shown::kUnknownKind;
     }
 }
 
@@ -384,7 +398,8 @@ BOOL ConfirmPerPageChange() {
     }
     for (LONG m = 0; m < count; ++m) AppendConstraintLine(text, PoolText(POOL_CHG_MESSAGE, numbers[m]));
     ExpandNewlineEscapes(text);
-    if (ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
         return TRUE;
     if (BYTE* edited = w->PerPage.pEditedEntry) {
         const SHORT one = 1;

@@ -53,7 +53,7 @@ LONG OhpInterleaveEnabled = 0;
 
 namespace {
 
-LONG g_ohpFeature = 0;           // the feature item of control 1214, found once
+LONG g_ohpFeature = 0;  // the feature item of control 1214, found once
 
 struct Ctx {
     HWND page;
@@ -91,14 +91,14 @@ void Head(const Ctx& c, LONG n) {
 
 DWORD LeadBit(LONG n) {
     switch (n) {
-    case 1: return 0x01;
-    case 2: return 0x02;
-    case 3: return 0x04;
-    case 6: return 0x20;
-    case 7: return 0x40;
-    case 8: return 0x80;
-    case 9: return 0x100;
-    default: return 0;
+        case 1: return 0x01;
+        case 2: return 0x02;
+        case 3: return 0x04;
+        case 6: return 0x20;
+        case 7: return 0x40;
+        case 8: return 0x80;
+        case 9: return 0x100;
+        default: return 0;
     }
 }
 
@@ -107,7 +107,8 @@ void Lead(const Ctx& c, LONG n, bool section = false) {
     if (*c.slot.pLeadBits & bit) return;
     if ((section || n == 8 || n == 9) && TipLength(c)) {
         const size_t len = TipLength(c);
-        if (len + 2 < STOP_ICON_TIP_CHARS) c.slot.pTip[len] = u'\r', c.slot.pTip[len + 1] = u'\n', c.slot.pTip[len + 2] = 0;
+        if (len + 2 < STOP_ICON_TIP_CHARS)
+            c.slot.pTip[len] = u'\r', c.slot.pTip[len + 1] = u'\n', c.slot.pTip[len + 2] = 0;
     }
     Head(c, n);
     *c.slot.pLeadBits |= bit;
@@ -187,7 +188,9 @@ WatermarkCounts CountWatermarks(const Ctx& c) {
     }
     return n;
 }
-bool WatermarkKeyEmpty(LONG_PTR item) { return FieldAt<CHAR>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_KEY) == 0; }
+bool WatermarkKeyEmpty(LONG_PTR item) {
+    return FieldAt<CHAR>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_KEY) == 0;
+}
 bool Sharing(const Ctx& c) { return c.w && c.w->bWatermarkSharing; }
 
 // ---- presets: PresetRecords ----
@@ -199,7 +202,9 @@ struct PresetCounts {
 PresetCounts CountListPresets(const Ctx& c) {
     PresetCounts n;
     for (LONG i = 0, count = ListCount(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST); i < count; ++i)
-        if (const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, i))) (PresetPrivate(p) ? n.personal : n.shared)++;
+        if (const auto* p =
+                reinterpret_cast<const BYTE*>(ListItemData(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, i)))
+            (PresetPrivate(p) ? n.personal : n.shared)++;
     return n;
 }
 
@@ -264,7 +269,7 @@ LONG VersionOf(const std::string& name) {
     static const struct {
         const char* name;
         LONG tenths;
-    } kVersions[] = {{"VERSION_INVALIDATE", 0}, {"VERSION_3_0", 30}, {"VERSION_3_1", 31}, {"VERSION_3_3", 33},
+    } kVersions[] = {{"VERSION_INVALIDATE", 0}, {"VERSION_3_0", 30},   {"VERSION_3_1", 31}, {"VERSION_3_3", 33},
                      {"VERSION_4_0", 40},       {"VERSION_51_1", 511}, {"VERSION_4_2", 42}, {"VERSION_5_0", 50}};
     char padded[33] = {};
     std::memcpy(padded, name.c_str(), name.size() < 32 ? name.size() : 32);
@@ -276,7 +281,8 @@ LONG VersionOf(const std::string& name) {
 // The machine's version for a phase (its position picks the item; past the end 0), or its first.
 LONG MachineVersionForPhase(const std::vector<std::string>& versions, LONG phase) {
     if (versions.empty()) return 0;
-    if (versions.size() > 1 && phase >= 0) return static_cast<size_t>(phase) < versions.size() ? VersionOf(versions[phase]) : 0;
+    if (versions.size() > 1 && phase >= 0)
+        return static_cast<size_t>(phase) < versions.size() ? VersionOf(versions[phase]) : 0;
     return VersionOf(versions[0]);
 }
 
@@ -318,9 +324,9 @@ void DeviceInfoPasswordIcon(const Ctx& c) {
 struct Rule {
     LONG icon;
     bool (*when)(const Ctx&);
-    LONG lead;                   // 0 none; negative: a section lead
+    LONG lead;  // 0 none; negative: a section lead
     LONG entries[2];
-    void (*apply)(const Ctx&);   // the rules of several steps
+    void (*apply)(const Ctx&);  // the rules of several steps
 };
 
 void OhpInterleave(const Ctx& c) {
@@ -413,12 +419,15 @@ void BindingRuleIcon(const Ctx& c) {
 
 void WatermarkLimitIcon(const Ctx& c) {
     const WatermarkCounts n = CountWatermarks(c);
-    if (!c.f.admin && n.personal == 20) Show(c), Add(c, 183);
-    else if (c.f.admin && n.shared == 30 && n.personal == 20) Show(c), Add(c, 182);
+    if (!c.f.admin && n.personal == 20)
+        Show(c), Add(c, 183);
+    else if (c.f.admin && n.shared == 30 && n.personal == 20)
+        Show(c), Add(c, 182);
 }
 
 void WatermarkNewIcon(const Ctx& c) {
-    const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST));
+    const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST,
+                                       ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST));
     if (!c.f.admin && Sharing(c) && item && WatermarkKeyEmpty(item)) Show(c), Add(c, 184);
     if (!*c.slot.pShown && item && !WatermarkKeyEmpty(item)) Show(c), Add(c, 185);
 }
@@ -434,8 +443,10 @@ void WatermarkShareIcon(const Ctx& c) {
     if (Sharing(c)) {
         const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, c.o->wWmkListPos);
         if (!item || FieldAt<LONG>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_SHARED) != 1) return;
-        if (!WatermarkKeyEmpty(item)) Show(c), Add(c, 186);
-        else if (n.personal == 20) Show(c), Add(c, 21);
+        if (!WatermarkKeyEmpty(item))
+            Show(c), Add(c, 186);
+        else if (n.personal == 20)
+            Show(c), Add(c, 21);
     } else if (n.shared == 30) {
         Show(c);
         Add(c, 22);
@@ -443,7 +454,8 @@ void WatermarkShareIcon(const Ctx& c) {
 }
 
 void WatermarkPrivateIcon(const Ctx& c) {
-    const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST));
+    const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST,
+                                       ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST));
     if (!c.f.admin && item && Sharing(c) && WatermarkKeyEmpty(item)) Show(c), Add(c, 151);
 }
 
@@ -452,9 +464,12 @@ void EditPresetSharingIcon(const Ctx& c) {
     const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, index));
     if (!p) return;
     const PresetCounts n = CountListPresets(c);
-    if (!c.f.admin && PresetPrivate(p)) Show(c), Add(c, 20);
-    else if (c.f.admin && !PresetPrivate(p) && !PresetFactory(p) && n.personal >= 20) Show(c), Add(c, 21);
-    else if (c.f.admin && PresetPrivate(p) && n.shared >= 30) Show(c), Add(c, 22);
+    if (!c.f.admin && PresetPrivate(p))
+        Show(c), Add(c, 20);
+    else if (c.f.admin && !PresetPrivate(p) && !PresetFactory(p) && n.personal >= 20)
+        Show(c), Add(c, 21);
+    else if (c.f.admin && PresetPrivate(p) && n.shared >= 30)
+        Show(c), Add(c, 22);
 }
 
 void EditPresetImportIcon(const Ctx& c) {
@@ -465,20 +480,24 @@ void SavePresetSharingIcon(const Ctx& c) {
     PresetCounts n;
     for (const BYTE* p = c.w ? c.w->pPresets : nullptr; p; p = FieldAt<const BYTE*>(p, PRESET_NEXT))
         (PresetPrivate(p) ? n.personal : n.shared)++;
-    if (!c.f.admin) Show(c), Add(c, 20);
-    else if (n.shared >= 30) Show(c), Add(c, 22);
-    else if (n.personal >= 20) Show(c), Add(c, 21);
+    if (!c.f.admin)
+        Show(c), Add(c, 20);
+    else if (n.shared >= 30)
+        Show(c), Add(c, 22);
+    else if (n.personal >= 20)
+        Show(c), Add(c, 21);
 }
 
 // k of the fixed user name rules: the device's user authentication as a bit of the model's targets.
 bool FixedCredentialTarget(const Ctx& c) {
     const LONG rb = FindFeatureIndexByName(u"UserAuthentication_RB");
-    if (rb < 0 || !ConstraintFeatureTable[rb].pValue || *static_cast<const BYTE*>(ConstraintFeatureTable[rb].pValue) != 1)
+    if (rb < 0 || !ConstraintFeatureTable[rb].pValue ||
+        *static_cast<const BYTE*>(ConstraintFeatureTable[rb].pValue) != 1)
         return false;
     if (!c.m->FixUserNamePassword) return false;
-    const LONG k = DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin")      ? 1
+    const LONG k = DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin")       ? 1
                    : DevOption(c, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ? 2
-                                                                                           : 0;
+                                                                                         : 0;
     return (c.m->FixUserNamePasswordTargetAuth & k) != 0;
 }
 
@@ -508,7 +527,8 @@ void SharedFolderSettingIcon(const Ctx& c) {
 }
 
 void SharedFormIcon(const Ctx& c) {
-    const LONG_PTR entry = ListItemData(c.page, IDC_STAMP_OVERLAY_SWITCH_LIST, ListSelection(c.page, IDC_STAMP_OVERLAY_SWITCH_LIST));
+    const LONG_PTR entry =
+        ListItemData(c.page, IDC_STAMP_OVERLAY_SWITCH_LIST, ListSelection(c.page, IDC_STAMP_OVERLAY_SWITCH_LIST));
     if (!SharedFolderOn(c) || !entry || FieldAt<LONG>(reinterpret_cast<const void*>(entry), FORM_ENTRY_SHARED) != 1) {
         *c.slot.pShown = 0;
         return;
@@ -560,8 +580,10 @@ void PerPageFeedIcon(const Ctx& c) {
     if (!e) return;
     SHORT size;
     std::memcpy(&size, e + PP_OUT_PAPER_SIZE, 2);
-    if (g_pass.perPageAttribute == 14 && size == 0) Show(c), Add(c, 767);
-    else if (g_pass.perPageAttribute == 15 && CheckPerPageStapleRule(c.o)) Show(c), Add(c, 550);
+    if (g_pass.perPageAttribute == 14 && size == 0)
+        Show(c), Add(c, 767);
+    else if (g_pass.perPageAttribute == 15 && CheckPerPageStapleRule(c.o))
+        Show(c), Add(c, 550);
 }
 
 void ColorDetailIcon(const Ctx& c) {
@@ -573,17 +595,21 @@ void ColorDetailIcon(const Ctx& c) {
 
 void ShiftIcon(const Ctx& c) {
     if (c.o->nDuplex == 1) {
-        if (c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON || c.icon == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON) Show(c), Add(c, c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? 91 : 101);
+        if (c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON || c.icon == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON)
+            Show(c), Add(c, c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? 91 : 101);
         return;
     }
-    if (c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? c.o->bBindingSame : c.o->bImgShiftBackAuto) Show(c), Add(c, c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? 90 : 100);
+    if (c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? c.o->bBindingSame : c.o->bImgShiftBackAuto)
+        Show(c), Add(c, c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? 90 : 100);
 }
 
 void EntryTrayIcon(const Ctx& c) {
     if (!c.m->EntryPaperName) return;
     const LONG t = c.o->nCoverTray;
-    if (t == 21 || t == 22 || t == 23 || t == 24 || t == 25 || t == 31) Show(c), Lead(c, 1), Add(c, 668);
-    else if (EntryPaperSetEmpty(c)) Show(c), Add(c, 669);
+    if (t == 21 || t == 22 || t == 23 || t == 24 || t == 25 || t == 31)
+        Show(c), Lead(c, 1), Add(c, 668);
+    else if (EntryPaperSetEmpty(c))
+        Show(c), Add(c, 669);
 }
 
 ConstraintSheet SheetOf(const Ctx& c) {
@@ -641,34 +667,107 @@ bool ResolutionUnmarked() {
 
 const Rule kRules[] = {
     // Authentication, EMF spooling and fixed secure print.
-    {IDC_DEVICE_CONFIGURE_VISTALOOM_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_DEVICE_CONFIGURE_VISTALOOM_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_BASICS_OUTPUT_METHOD_ICON, [](const Ctx& c) { return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d->nEMFSpool && Present(315); }, 8, {315}},
-    {IDC_COVER_PER_PAGE_SETTING_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool; }, 1, {304}},
-    {IDC_STAMP_OVL_CREATE_ICON, [](const Ctx& c) { return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304); }, 1, {304}},
-    {IDC_BASICS_AUTHENTICATION_SETTING_ICON, [](const Ctx& c) {
+    {IDC_DEVICE_CONFIGURE_VISTALOOM_ICON,
+     [](const Ctx& c) {
+         return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection &&
+                !c.f.newOS;
+     },
+     2,
+     {315}},
+    {IDC_DEVICE_CONFIGURE_VISTALOOM_ICON,
+     [](const Ctx& c) {
+         return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection;
+     },
+     3,
+     {315}},
+    {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON,
+     [](const Ctx& c) {
+         return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection;
+     },
+     3,
+     {315}},
+    {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON,
+     [](const Ctx& c) {
+         return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS;
+     },
+     2,
+     {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; },
+     3,
+     {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; },
+     2,
+     {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; },
+     3,
+     {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; },
+     2,
+     {315}},
+    {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; },
+     3,
+     {315}},
+    {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; },
+     2,
+     {315}},
+    {IDC_BASICS_OUTPUT_METHOD_ICON,
+     [](const Ctx& c) {
+         return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection &&
+                c.d->nEMFSpool && Present(315);
+     },
+     8,
+     {315}},
+    {IDC_COVER_PER_PAGE_SETTING_ICON,
+     [](const Ctx& c) {
+         return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool;
+     },
+     1,
+     {304}},
+    {IDC_STAMP_OVL_CREATE_ICON,
+     [](const Ctx& c) {
+         return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304);
+     },
+     1,
+     {304}},
+    {IDC_BASICS_AUTHENTICATION_SETTING_ICON,
+     [](const Ctx& c) {
          return c.f.coreSheet && c.f.connection && !c.f.newOS && EmfOn(c) && Present(315) &&
                 (DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
                  DevOption(c, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
                  DevOption(c, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
                  DevOption(c, "DevAccountTrack", "DevAccountTrack_Ena"));
-     }, 2, {315}},
-    {IDC_SHEET_EMAIL_NOTIFY_ICON, [](const Ctx& c) {
+     },
+     2,
+     {315}},
+    {IDC_SHEET_EMAIL_NOTIFY_ICON,
+     [](const Ctx& c) {
          HWND notify = GetDlgItem(c.page, IDC_SHEET_EMAIL_NOTIFY);
          return c.m->EmailNotify && notify && IsWindowEnabled(notify);
-     }, 0, {301}},
-    {IDC_STAMP_WM_ADD_EDIT_ICON, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
-    {IDC_STAMP_COPY_PROTECT_ICON, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
-    {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; }, 0, {349}},
-    {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; }, 0, {338}},
+     },
+     0,
+     {301}},
+    {IDC_STAMP_WM_ADD_EDIT_ICON,
+     [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); },
+     0,
+     {311}},
+    {IDC_STAMP_COPY_PROTECT_ICON,
+     [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); },
+     0,
+     {311}},
+    {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON,
+     [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; },
+     0,
+     {349}},
+    {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON,
+     [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; },
+     0,
+     {338}},
     {IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, nullptr, 0, {}, EmfSpoolIcon},
     {IDC_SHEET_CHK_BLANK_RATIO_ICON, nullptr, 0, {}, BlankRatioIcon},
     {IDC_STAMP_OVERLAY_ICON, nullptr, 0, {}, OverlayIcon},
@@ -682,78 +781,162 @@ const Rule kRules[] = {
     {IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON, nullptr, 0, {}, EditPresetImportIcon},
     {IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, nullptr, 0, {}, SavePresetSharingIcon},
     // Layout, finishing and paper.
-    {IDC_BASICS_MEDIA_TYPE_ICON, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != PaperSourceCode("InTrayAuto", 7); }, 0, {42}},
+    {IDC_BASICS_MEDIA_TYPE_ICON,
+     [](const Ctx& c) {
+         return c.m->PaperSourceTraySetting && c.o->nDefaultSource != PaperSourceCode("InTrayAuto", 7);
+     },
+     0,
+     {42}},
     {IDC_BASICS_FULL_BLEED_ICON, nullptr, 0, {}, FullBleedIcon},
     {IDC_LAYOUT_PRINT_POSITION_SETTING_ICON, nullptr, 0, {}, PrintPositionIcon},
     {IDC_BASICS_FULL_BLEED_POST_CARD_ICON, nullptr, 0, {}, PostcardIcon},
-    {IDC_BASICS_PAPER_PROFILE_ICON, [](const Ctx& c) {
-         return c.m->EntryPaperName && c.m->EntryPaperType == 2 && c.o->nOutPaperSize == 359 && c.o->InTrayPPFValue.nPPFIndex == 0;
-     }, 0, {337}},
-    {IDC_LAYOUT_DOUBLE_SIDES_ICON, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
-    {IDC_COVER_B_COVER_TRAY_ICON, [](const Ctx& c) { return c.m->BCoverPrint && !BookletAvailable() && Duplex34(c) && c.o->bFrontCover && c.o->bBackCover; }, 0, {131}},
+    {IDC_BASICS_PAPER_PROFILE_ICON,
+     [](const Ctx& c) {
+         return c.m->EntryPaperName && c.m->EntryPaperType == 2 && c.o->nOutPaperSize == 359 &&
+                c.o->InTrayPPFValue.nPPFIndex == 0;
+     },
+     0,
+     {337}},
+    {IDC_LAYOUT_DOUBLE_SIDES_ICON,
+     [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); },
+     0,
+     {154}},
+    {IDC_COVER_B_COVER_TRAY_ICON,
+     [](const Ctx& c) {
+         return c.m->BCoverPrint && !BookletAvailable() && Duplex34(c) && c.o->bFrontCover && c.o->bBackCover;
+     },
+     0,
+     {131}},
     {IDC_COVER_OHP_INTERLEAVE_ICON, nullptr, 0, {}, OhpInterleave},
     {IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON, nullptr, 0, {}, ShiftIcon},
     {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON, nullptr, 0, {}, ShiftIcon},
     {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_ICON, nullptr, 0, {}, ShiftIcon},
     {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG_ICON, nullptr, 0, {}, ShiftIcon},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_ICON, [](const Ctx& c) { return c.o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; }, 0, {102}},
+    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_ICON,
+     [](const Ctx& c) { return c.o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; },
+     0,
+     {102}},
     {IDC_FINISH_HOLE_PUNCH_ICON, nullptr, 0, {}, BindingRuleIcon},
     {IDC_FINISH_CENTER_STAPLE_ICON, nullptr, 0, {}, BindingRuleIcon},
-    {IDC_LAYOUT_BINDING_EDGE_ICON, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {73}},
-    {IDC_LAYOUT_BINDING_SHIFT_ICON, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {74}},
-    {IDC_BASICS_FEED_DIRECTION_ICON, [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; }, 0, {}, [](const Ctx& c) {
+    {IDC_LAYOUT_BINDING_EDGE_ICON,
+     [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; },
+     0,
+     {73}},
+    {IDC_LAYOUT_BINDING_SHIFT_ICON,
+     [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; },
+     0,
+     {74}},
+    {IDC_BASICS_FEED_DIRECTION_ICON,
+     [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; },
+     0,
+     {},
+     [](const Ctx& c) {
          Head(c, 2);
          Show(c);
          Add(c, 299);
      }},
-    {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
-    {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
-    {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON,
+     [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); },
+     0,
+     {669}},
+    {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON,
+     [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); },
+     0,
+     {669}},
+    {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON,
+     [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); },
+     0,
+     {669}},
     {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, nullptr, 0, {}, EntryTrayIcon},
     {IDC_PER_PAGE_SETTING_CHANGE_ICON, nullptr, 0, {}, PerPageFeedIcon},
     // Quality, colour and copy protect.
     {1119, nullptr, 0, {}, ColorDetailIcon},
-    {IDC_QUALITY_RESOLUTION_ICON, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {253}},
+    {IDC_QUALITY_RESOLUTION_ICON,
+     [](const Ctx& c) {
+         return ResolutionUnmarked() && IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1;
+     },
+     0,
+     {253}},
     {IDC_STAMP_OVERLAY_SWITCH_ICON, nullptr, 0, {}, OverlaySwitchIcon},
     {2260, [](const Ctx& c) { return IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {41}},
     {2220, [](const Ctx& c) { return HasTwoColorMode(c.m) && c.o->nColorMode != 2; }, 0, {250}},
-    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
-    {IDC_QUALITY_IMAGE_COMPRESSION_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
-    {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON,
+     [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; },
+     0,
+     {270}},
+    {IDC_QUALITY_IMAGE_COMPRESSION_ICON,
+     [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; },
+     2,
+     {254}},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON,
+     [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; },
+     1,
+     {230}},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON,
+     [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; },
+     2,
+     {231}},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON,
+     [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; },
+     2,
+     {231}},
+    {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_ICON,
+     [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; },
+     2,
+     {231}},
     // Overlays and the rest.
     {IDC_STAMP_WATERMARK_CHECK_ICON, nullptr, 0, {}, WatermarkFontIcon},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON, [](const Ctx& c) {
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON,
+     [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
-                c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 && Present(328);
-     }, 2, {328}},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON, [](const Ctx& c) {
+                c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 &&
+                Present(328);
+     },
+     2,
+     {328}},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON,
+     [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlBackPrint && c.o->DevOvlInfo.DevOvlBack.nDevOvlPlacement == 2 && Present(328);
-     }, 2, {328}},
+     },
+     2,
+     {328}},
     {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, nullptr, 0, {}, TabPaperIcon},
     {IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, nullptr, 0, {}, SharedFolderSettingIcon},
     {IDC_OVERLAY_INFO_OVL_PAGES_ICON, nullptr, 0, {}, SharedFormIcon},
     {IDC_SHEET_OVERLAY_FOR_PPT_ICON, [](const Ctx&) { return true; }, 0, {303}},
     {IDC_SHEET_EXCEL_JOB_CTRL_ICON, [](const Ctx&) { return true; }, 0, {302}},
     {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, [](const Ctx&) { return true; }, 0, {340}},
-    {IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_ICON, [](const Ctx& c) {
+    {IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_ICON,
+     [](const Ctx& c) {
          const FrameworkWorkArea* fw = Framework(c);
          return c.d && !c.d->bVistaloom && fw && !fw->szDeviceAddress[0];
-     }, 0, {282}},
-    {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
+     },
+     0,
+     {282}},
+    {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON,
+     [](const Ctx&) { return true; },
+     0,
+     {},
+     [](const Ctx& c) {
          Show(c);
-         Add(c, IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable) ? 170 : 171);
+         Add(c,
+             IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable) ? 170 : 171);
      }},
-    {IDC_OVERLAY_INFO_OVL_MANAGE_FORM_ICON, [](const Ctx& c) {
-         return c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType != 1 && c.m->Overlay_DlgType != 2 && !IsInstalledDLManager();
-     }, 0, {205}},
+    {IDC_OVERLAY_INFO_OVL_MANAGE_FORM_ICON,
+     [](const Ctx& c) {
+         return c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType != 1 && c.m->Overlay_DlgType != 2 &&
+                !IsInstalledDLManager();
+     },
+     0,
+     {205}},
     {IDC_COLOR_SETTING_PROFILE_DOWNLOAD_ICON, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
     {IDC_PAPER_DIALOGS_PAPER_ADD_ICON, nullptr, 0, {}, CustomPaperAddIcon},
     {IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_ICON, nullptr, 0, {}, DeviceInfoPasswordIcon},
-    {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_ICON, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
+    {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_ICON,
+     [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; },
+     0,
+     {55}},
 };
 
 }  // namespace

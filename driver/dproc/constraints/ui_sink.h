@@ -7,13 +7,13 @@
 #include "win/types.h"
 
 #define STOP_ICON_TIP_CHARS 4096
-#define STOP_ICON_LEAD_LINE 0x1          // the tip begins with the lead line
+#define STOP_ICON_LEAD_LINE 0x1  // the tip begins with the lead line
 
 // The engine's view of one stop-icon slot; the fields stay the sink's.
 struct StopIconSlotRef {
     LONG* pShown;
     DWORD* pLeadBits;
-    WCHAR* pTip;                         // STOP_ICON_TIP_CHARS characters
+    WCHAR* pTip;  // STOP_ICON_TIP_CHARS characters
 };
 
 // The tip of a disabled list item that a refusing row explains; the combo-box lists show them.

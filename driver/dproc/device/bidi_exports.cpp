@@ -108,7 +108,8 @@ LONG SheetStart(HANDLE printer, LPCWSTR printerName, QrvxComBlock* block, DEVOPT
             PageContextDriverPassword(pageContext, password.text);
             if (deviceSheet) {
                 DWORD reached = 0;
-                DevSheetInitCore(version, password.text, block, printer, address, d, pageContext, o, &reached, keyStored);
+                DevSheetInitCore(version, password.text, block, printer, address, d, pageContext, o, &reached,
+                                 keyStored);
                 if (reached && firstChange) *firstChange = 1;
             } else {
                 DocSheetInitCore(version, password.text, block, printer, address, d, pageContext, o);
@@ -158,7 +159,8 @@ void ReadDriverUserPassword(HANDLE printer, BYTE (&out)[73]) {
     if (!m || !m->QRVXDriverUserPassword || !printer) return;
     BYTE raw[76] = {};
     DWORD type = 0, got = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, raw, sizeof raw, &got) != ERROR_SUCCESS)
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, raw, sizeof raw, &got) !=
+        ERROR_SUCCESS)
         return;
     WORD length = 0;
     std::memcpy(&length, raw + 74, sizeof length);
@@ -284,7 +286,8 @@ DRVEXPORT BOOL WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR ad
     BOOL read = FALSE, stored = FALSE;
     QrvxSession* s = SessionWithCapability(printer, block, d, address, &read);
     if (s && read)
-        stored = FetchEncryptionKey(s, printer, o, d, reinterpret_cast<const char*>(password), IsDevUserAuthenticInterSV(d));
+        stored =
+            FetchEncryptionKey(s, printer, o, d, reinterpret_cast<const char*>(password), IsDevUserAuthenticInterSV(d));
     QRVX_Cleanup(s);
     Wipe(password, sizeof password);
     return stored;
@@ -292,7 +295,8 @@ DRVEXPORT BOOL WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR ad
 
 DRVEXPORT LONG WINAPI Bidi_DocumentEvent_CreateDC() { return 1; }
 
-void RefreshAuthFromDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, void* pageContext, OEMDEV* o) {
+void RefreshAuthFromDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, void* pageContext,
+                           OEMDEV* o) {
     WaitDialog wait;
     InitWaitDialog(&wait, printer);
     WCHAR name[MAX_PATH] = {};
@@ -345,7 +349,8 @@ void RefreshAuthFromDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVO
     QRVX_Cleanup(s);
 }
 
-DWORD VerifyUserOnDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, CHAR* errorOut, BOOL interim) {
+DWORD VerifyUserOnDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, CHAR* errorOut,
+                         BOOL interim) {
     WCHAR name[MAX_PATH] = {};
     NamesOf(printer, name);
     CHAR address[64] = {};
@@ -407,21 +412,25 @@ BOOL FetchDeviceList(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION*
         if (IsDriverUserCase(s)) {
             DriverPassword password;
             PageContextDriverPassword(pageContext, password.text);
-            fetched = kind == FK_Permanent ? QrvxGetHeaderFooterForDriver(s, password.text, out)
-                                           : QrvxGetFileListForDriver(s, password.text, kind == FK_FileList ? 6 : 9, out);
+            fetched = kind == FK_Permanent
+                          ? QrvxGetHeaderFooterForDriver(s, password.text, out)
+                          : QrvxGetFileListForDriver(s, password.text, kind == FK_FileList ? 6 : 9, out);
             if (!fetched && SameTextNoCase(s->pszError, "GeneralPasswordMismatch")) message = 447;
         } else if (!UpdateAuthCapability(s, block, printer)) {
         } else if (!LoginToDevice(0, s, printer, o, d, interim)) {
             message = 441;
         } else {
-            fetched = kind == FK_Permanent ? QrvxGetHeaderFooter(s, out) : QrvxGetFileList(s, kind == FK_FileList ? 6 : 9, out);
+            fetched = kind == FK_Permanent ? QrvxGetHeaderFooter(s, out)
+                                           : QrvxGetFileList(s, kind == FK_FileList ? 6 : 9, out);
         }
         if (fetched && m && m->InterimAuthenticSetting) ReconcileInterimInput(printer, pageContext, resetBefore);
     }
     QRVX_Cleanup(s);
     StopWaitDialog(&wait);
-    if (message == 441 || message == 447) MsgBoxById(owner, MSG_CONFIRMATION, message, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
-    else if (!fetched && otherMessage) MsgBoxById(owner, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (message == 441 || message == 447)
+        MsgBoxById(owner, MSG_CONFIRMATION, message, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
+    else if (!fetched && otherMessage)
+        MsgBoxById(owner, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return fetched;
 }
 
@@ -447,7 +456,8 @@ BOOL FetchOverlayListWithMessages(HWND owner, HANDLE printer, QrvxComBlock* bloc
                                   void* pageContext, BYTE* list) {
     return FetchDeviceList(owner, printer, block, d, o, pageContext, FK_Overlays, list, 18404, true, true);
 }
-BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, void* pageContext) {
+BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o,
+                              void* pageContext) {
     BYTE* hf = PageContextHeaderFooter(pageContext);
     BYTE* ov = PageContextOverlayList(pageContext);
     DevcomArea* area = DevcomAreaOf(pageContext);
@@ -459,12 +469,14 @@ BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, D
     const bool overlays = m && m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 3;
     BOOL all = TRUE;
     if (headerFooter) {
-        const BOOL got = FetchDeviceList(owner, printer, block, d, o, pageContext, FK_Permanent, hf, 20004, false, false);
+        const BOOL got =
+            FetchDeviceList(owner, printer, block, d, o, pageContext, FK_Permanent, hf, 20004, false, false);
         SetPageContextHeaderFooterValid(pageContext, got);
         all &= got;
     }
     if (overlays) {
-        const BOOL got = FetchDeviceList(owner, printer, block, d, o, pageContext, FK_Overlays, ov, 18404, false, false);
+        const BOOL got =
+            FetchDeviceList(owner, printer, block, d, o, pageContext, FK_Overlays, ov, 18404, false, false);
         area->bOverlayValid = got;
         all &= got;
     }

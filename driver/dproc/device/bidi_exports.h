@@ -8,7 +8,6 @@
 struct DEVOPTION;
 struct OEMDEV;
 
-
 void ReadDriverUserPassword(HANDLE printer, BYTE (&out)[73]);
 double GetQrvxVersionFromMachine(LONG count, const MibOptionItem* items);
 
@@ -28,7 +27,8 @@ BOOL FetchOverlayList(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION
                       BYTE* list);
 BOOL FetchOverlayListWithMessages(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o,
                                   void* pageContext, BYTE* list);
-BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, void* pageContext);
+BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o,
+                              void* pageContext);
 
 extern "C" {
 DRVEXPORT LONG WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QrvxComBlock* block, OEMDEV* o,

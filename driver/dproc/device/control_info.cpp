@@ -39,7 +39,7 @@ LONG Get32(const BYTE* at) {
 }
 
 class Codec {
- public:
+public:
     explicit Codec(HANDLE printer) : printer_(printer) {}
 
     // Encodes at most `chars` characters of the device text (a field of `sourceSize` bytes) into the
@@ -70,7 +70,7 @@ class Codec {
         return std::atol(text);
     }
 
- private:
+private:
     void EncodeText(BYTE* record, size_t at, size_t size, size_t lengthAt, const CHAR* text, size_t n) const {
         BYTE field[512] = {};
         // The encoded form pads to whole 16-byte blocks: keep what fits the field.
@@ -151,54 +151,47 @@ void EncodeField(const Codec& c, BYTE* r, const BYTE* f) {
     r[435] = f[363];
     const size_t k = 436;
     switch (f[363]) {
-    case 1:
-        c.Encode(r, k, 401, k + 402, f + 364, 256, 400);
-        std::memcpy(r + k + 404, f + 620, 4);
-        break;
-    case 2:
-        c.EncodeNumber(r, k, 33, k + 34, "%ld", Get32(f + 624));
-        std::memcpy(r + k + 36, f + 628, 2);
-        std::memcpy(r + k + 40, f + 632, 8);
-        break;
-    case 3:
-        c.EncodeNumber(r, k, 17, k + 18, "%d", f[640]);
-        c.Encode(r, k + 20, 49, k + 70, f + 641, 32, 48);
-        c.Encode(r, k + 72, 49, k + 122, f + 673, 32, 48);
-        break;
-    case 4:
-        c.EncodeNumber(r, k, 17, k + 18, "%d", Get16(f + 706));
-        for (size_t i = 0; i < 6; ++i) c.Encode(r, k + 20 + 20 * i, 17, k + 38 + 20 * i, f + 708 + 8 * i, 8, 16);
-        r[k + 140] = f[756];
-        r[k + 141] = f[757];
-        break;
-    case 5:
-        c.Encode(r, k, 401, k + 402, f + 758, 256, 400);
-        break;
-    case 6:
-        c.Encode(r, k, 49, k + 50, f + 1014, 32, 48);
-        r[k + 52] = f[1046];
-        EncodeChoices(c, r, k + 54, f + 1047);
-        break;
-    case 7:
-        r[k] = f[4408];
-        for (size_t i = 0; i < 20; ++i) {
-            // The names one after the other, their lengths in a table of their own.
-            BYTE name[51] = {};
-            c.Encode(name, 0, 49, 49, f + 4409 + 32 * i, 32, 48);
-            std::memcpy(r + k + 1 + 49 * i, name, 49);
-            std::memcpy(r + k + 982 + 2 * i, name + 49, 2);
-        }
-        r[k + 1022] = f[5049];
-        EncodeChoices(c, r, k + 1024, f + 5050);
-        break;
-    case 9:
-        EncodeComposite(c, r, k, f + 8411);
-        break;
-    case 10:
-        EncodeComposite(c, r, k, f + 8719);
-        break;
-    default:
-        break;
+        case 1:
+            c.Encode(r, k, 401, k + 402, f + 364, 256, 400);
+            std::memcpy(r + k + 404, f + 620, 4);
+            break;
+        case 2:
+            c.EncodeNumber(r, k, 33, k + 34, "%ld", Get32(f + 624));
+            std::memcpy(r + k + 36, f + 628, 2);
+            std::memcpy(r + k + 40, f + 632, 8);
+            break;
+        case 3:
+            c.EncodeNumber(r, k, 17, k + 18, "%d", f[640]);
+            c.Encode(r, k + 20, 49, k + 70, f + 641, 32, 48);
+            c.Encode(r, k + 72, 49, k + 122, f + 673, 32, 48);
+            break;
+        case 4:
+            c.EncodeNumber(r, k, 17, k + 18, "%d", Get16(f + 706));
+            for (size_t i = 0; i < 6; ++i) c.Encode(r, k + 20 + 20 * i, 17, k + 38 + 20 * i, f + 708 + 8 * i, 8, 16);
+            r[k + 140] = f[756];
+            r[k + 141] = f[757];
+            break;
+        case 5: c.Encode(r, k, 401, k + 402, f + 758, 256, 400); break;
+        case 6:
+            c.Encode(r, k, 49, k + 50, f + 1014, 32, 48);
+            r[k + 52] = f[1046];
+            EncodeChoices(c, r, k + 54, f + 1047);
+            break;
+        case 7:
+            r[k] = f[4408];
+            for (size_t i = 0; i < 20; ++i) {
+                // The names one after the other, their lengths in a table of their own.
+                BYTE name[51] = {};
+                c.Encode(name, 0, 49, 49, f + 4409 + 32 * i, 32, 48);
+                std::memcpy(r + k + 1 + 49 * i, name, 49);
+                std::memcpy(r + k + 982 + 2 * i, name + 49, 2);
+            }
+            r[k + 1022] = f[5049];
+            EncodeChoices(c, r, k + 1024, f + 5050);
+            break;
+        case 9: EncodeComposite(c, r, k, f + 8411); break;
+        case 10: EncodeComposite(c, r, k, f + 8719); break;
+        default: break;
     }
 }
 
@@ -213,55 +206,48 @@ void DecodeField(const Codec& c, const BYTE* r, BYTE* f) {
     f[363] = r[435];
     const size_t k = 436;
     switch (r[435]) {
-    case 1:
-        c.Decode(r, k, 401, k + 402, f + 364, 255);
-        std::memcpy(f + 620, r + k + 404, 4);
-        break;
-    case 2: {
-        const LONG v = static_cast<LONG>(c.DecodeNumber(r, k, 33, k + 34));
-        std::memcpy(f + 624, &v, 4);
-        std::memcpy(f + 628, r + k + 36, 2);
-        std::memcpy(f + 632, r + k + 40, 8);
-        break;
-    }
-    case 3:
-        f[640] = c.DecodeNumber(r, k, 17, k + 18) != 0 ? 1 : 0;
-        c.Decode(r, k + 20, 49, k + 70, f + 641, 31);
-        c.Decode(r, k + 72, 49, k + 122, f + 673, 31);
-        break;
-    case 4:
-        Put16(f + 706, c.DecodeNumber(r, k, 17, k + 18));
-        for (size_t i = 0; i < 6; ++i) c.Decode(r, k + 20 + 20 * i, 17, k + 38 + 20 * i, f + 708 + 8 * i, 7);
-        f[756] = r[k + 140];
-        f[757] = r[k + 141];
-        break;
-    case 5:
-        c.Decode(r, k, 401, k + 402, f + 758, 255);
-        break;
-    case 6:
-        c.Decode(r, k, 49, k + 50, f + 1014, 31);
-        f[1046] = r[k + 52];
-        DecodeChoices(c, r, k + 54, f + 1047);
-        break;
-    case 7:
-        f[4408] = r[k];
-        for (size_t i = 0; i < 20; ++i) {
-            BYTE name[51] = {};
-            std::memcpy(name, r + k + 1 + 49 * i, 49);
-            std::memcpy(name + 49, r + k + 982 + 2 * i, 2);
-            c.Decode(name, 0, 49, 49, f + 4409 + 32 * i, 31);
+        case 1:
+            c.Decode(r, k, 401, k + 402, f + 364, 255);
+            std::memcpy(f + 620, r + k + 404, 4);
+            break;
+        case 2: {
+            const LONG v = static_cast<LONG>(c.DecodeNumber(r, k, 33, k + 34));
+            std::memcpy(f + 624, &v, 4);
+            std::memcpy(f + 628, r + k + 36, 2);
+            std::memcpy(f + 632, r + k + 40, 8);
+            break;
         }
-        f[5049] = r[k + 1022];
-        DecodeChoices(c, r, k + 1024, f + 5050);
-        break;
-    case 9:
-        DecodeComposite(c, r, k, f + 8411);
-        break;
-    case 10:
-        DecodeComposite(c, r, k, f + 8719);
-        break;
-    default:
-        break;
+        case 3:
+            f[640] = c.DecodeNumber(r, k, 17, k + 18) != 0 ? 1 : 0;
+            c.Decode(r, k + 20, 49, k + 70, f + 641, 31);
+            c.Decode(r, k + 72, 49, k + 122, f + 673, 31);
+            break;
+        case 4:
+            Put16(f + 706, c.DecodeNumber(r, k, 17, k + 18));
+            for (size_t i = 0; i < 6; ++i) c.Decode(r, k + 20 + 20 * i, 17, k + 38 + 20 * i, f + 708 + 8 * i, 7);
+            f[756] = r[k + 140];
+            f[757] = r[k + 141];
+            break;
+        case 5: c.Decode(r, k, 401, k + 402, f + 758, 255); break;
+        case 6:
+            c.Decode(r, k, 49, k + 50, f + 1014, 31);
+            f[1046] = r[k + 52];
+            DecodeChoices(c, r, k + 54, f + 1047);
+            break;
+        case 7:
+            f[4408] = r[k];
+            for (size_t i = 0; i < 20; ++i) {
+                BYTE name[51] = {};
+                std::memcpy(name, r + k + 1 + 49 * i, 49);
+                std::memcpy(name + 49, r + k + 982 + 2 * i, 2);
+                c.Decode(name, 0, 49, 49, f + 4409 + 32 * i, 31);
+            }
+            f[5049] = r[k + 1022];
+            DecodeChoices(c, r, k + 1024, f + 5050);
+            break;
+        case 9: DecodeComposite(c, r, k, f + 8411); break;
+        case 10: DecodeComposite(c, r, k, f + 8719); break;
+        default: break;
     }
 }
 
@@ -298,7 +284,8 @@ BOOL LoadControlInfo(HANDLE printer, BYTE* setting) {
     if (!key) return FALSE;
     std::unique_ptr<BYTE[]> record(new (std::nothrow) BYTE[CONTROL_INFO_SIZE + 1]());
     DWORD type = 0, got = CONTROL_INFO_SIZE + 1;
-    const bool read = record && RegQueryValueExW(key, u"ControlInfo", nullptr, &type, record.get(), &got) == ERROR_SUCCESS &&
+    const bool read = record &&
+                      RegQueryValueExW(key, u"ControlInfo", nullptr, &type, record.get(), &got) == ERROR_SUCCESS &&
                       got == CONTROL_INFO_SIZE;
     if (!read) {
         RegCloseKey(key);

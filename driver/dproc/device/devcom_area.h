@@ -9,15 +9,15 @@
 
 #pragma pack(push, 1)
 struct DevcomArea {
-    LONG bUserSettingsLoaded;       // the per-user settings were loaded into the sheet's OEMDEV
-    LONG bInterimCopied;            // "InterimUI" was copied to "InterimUITmp"
-    DWORD dwUpdateCountSeen;        // the middle-server update count the sheet last read
-    LONG bOverlayValid;             // the overlay list buffer holds the device's list
+    LONG bUserSettingsLoaded;  // the per-user settings were loaded into the sheet's OEMDEV
+    LONG bInterimCopied;       // "InterimUI" was copied to "InterimUITmp"
+    DWORD dwUpdateCountSeen;   // the middle-server update count the sheet last read
+    LONG bOverlayValid;        // the overlay list buffer holds the device's list
     LONG bAddressResolved;
     LONG bDeviceAnswered;
     LONG bUsb;
-    void* pUsbStatus;               // the open USB status query of the last acquisition
-    LONG bSecurePrintChecked;       // page start checks, once per sheet
+    void* pUsbStatus;          // the open USB status query of the last acquisition
+    LONG bSecurePrintChecked;  // page start checks, once per sheet
     LONG bAuthWarningShown;
     LONG bPostcardRefreshed;
     LONG bPageChecksRan;

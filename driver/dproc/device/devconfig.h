@@ -55,26 +55,25 @@ BOOL TakeAcquiredTrayMedia(const ModelData* model, const MediaTypeLists* lists, 
                            DevOptionTrayInfo* row, const InputTrayStatus* tray);
 LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCSTR address, HMODULE ddproc,
                          LPCWSTR printerName, BOOL readOptions, BOOL readTrays, LONG, LONG, LONG, DEVOPTION* pDevOption,
-                         LONG* pOptionsChanged, LONG* pTraysChanged, LONG, LPCSTR community,
-                         DeviceQueryWaitInfo* wait);
+                         LONG* pOptionsChanged, LONG* pTraysChanged, LONG, LPCSTR community, DeviceQueryWaitInfo* wait);
 // The USB road of a device query: the status job's answer, the model check, then the options and
 // trays asked (none asked: not read). The status query is left in *block, for the caller to release
 // through the device-dependent library. An OPTION_REQUEST_ code.
-LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, UsbStatusBlock** block, LONG optionCount, MibOptionItem* options,
-                          LONG trayCount, InputTrayStatus* trays);
+LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, UsbStatusBlock** block, LONG optionCount,
+                          MibOptionItem* options, LONG trayCount, InputTrayStatus* trays);
 // Releases the USB status query the page context holds, if any.
 void ReleaseUsbStatus(SheetPage* session);
 DRVEXPORT BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNeeded, HANDLE* phPrinter);
 
 // ---- the acquisition record ----
 struct DeviceOptionQuery {
-  DWORD nOptionCount;
-  MibOptionItem* pOptions;
-  DWORD nTrayCount;
-  InputTrayStatus* pTrays;
-  LONG bAuthReported;
-  LONG bKeyObtained;
-  BYTE* pEncryption;  // 64 bytes: key kind text, key text from byte 32
+    DWORD nOptionCount;
+    MibOptionItem* pOptions;
+    DWORD nTrayCount;
+    InputTrayStatus* pTrays;
+    LONG bAuthReported;
+    LONG bKeyObtained;
+    BYTE* pEncryption;  // 64 bytes: key kind text, key text from byte 32
 };
 BOOL AllocDevOptionNames(DeviceOptionQuery* q, DEVOPTION* pDevOption);
 void FreeDevOptionNames(DeviceOptionQuery* q);
@@ -84,21 +83,21 @@ void FreeDevOptionNames(DeviceOptionQuery* q);
 #define DEVCONFIG_PASSWORD_CHARS 73
 #pragma pack(push, 1)
 struct DeviceConfigArea {
-  LONG bAuthReported;
-  LONG bAddressResolved;
-  LONG bDeviceAnswered;
-  LONG bKeyFromDevice;
-  LONG bUsb;
-  SHORT nDeviceKeyKind;
-  CHAR szDeviceKey[21];
-  CHAR szActivationKey[21];
-  WCHAR szCommunity[DEVCONFIG_COMMUNITY_CHARS];
-  WCHAR szCommunitySaved[DEVCONFIG_COMMUNITY_CHARS];
-  WCHAR szPasswordSaved[DEVCONFIG_PASSWORD_CHARS];
-  LONG bPasswordSupported;
-  LONG bPapersLoaded;
-  LONG bDevicePapersPending;
-  LONG nLastAcquireResult;  // what the last acquisition ended with (0 done)
+    LONG bAuthReported;
+    LONG bAddressResolved;
+    LONG bDeviceAnswered;
+    LONG bKeyFromDevice;
+    LONG bUsb;
+    SHORT nDeviceKeyKind;
+    CHAR szDeviceKey[21];
+    CHAR szActivationKey[21];
+    WCHAR szCommunity[DEVCONFIG_COMMUNITY_CHARS];
+    WCHAR szCommunitySaved[DEVCONFIG_COMMUNITY_CHARS];
+    WCHAR szPasswordSaved[DEVCONFIG_PASSWORD_CHARS];
+    LONG bPasswordSupported;
+    LONG bPapersLoaded;
+    LONG bDevicePapersPending;
+    LONG nLastAcquireResult;  // what the last acquisition ended with (0 done)
 };
 #pragma pack(pop)
 // The area of a session of the user-interface core; null for any other.

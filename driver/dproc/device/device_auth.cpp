@@ -37,7 +37,8 @@ template <size_t N>
 void WideToUtf8(const WCHAR* wide, size_t chars, Secret<N>& out) {
     size_t n = 0;
     while (n < chars && wide[n]) ++n;
-    if (n) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.text, static_cast<int>(N - 1), nullptr, nullptr);
+    if (n)
+        WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.text, static_cast<int>(N - 1), nullptr, nullptr);
     out.text[N - 1] = 0;
 }
 
@@ -50,8 +51,8 @@ void DecodedPassword(HANDLE printer, const BYTE* stored, size_t capacity, SHORT 
     if (used > capacity) used = static_cast<DWORD>(capacity);
     const DWORD n = used ? DecryptUIPassword(printer, plain, used, static_cast<DWORD>(capacity)) : 0;
     WCHAR wide[128] = {};
-    const int units = n ? MultiByteToWideChar(1252, 0, reinterpret_cast<const CHAR*>(plain), static_cast<int>(n < capacity ? n : capacity),
-                                              wide, 127)
+    const int units = n ? MultiByteToWideChar(1252, 0, reinterpret_cast<const CHAR*>(plain),
+                                              static_cast<int>(n < capacity ? n : capacity), wide, 127)
                         : 0;
     if (units > 0) WideToUtf8(wide, static_cast<size_t>(units), out);
     Wipe(plain, sizeof plain);
@@ -152,18 +153,20 @@ BOOL MapDeviceAuthTypes(const QrvxSession* s, DEVOPTION* d, LONG* changed) {
     const ModelData* model = ProcModel();
     const char* auth = nullptr;
     switch (QRVX_GetAuthType(s)) {
-    case 1: auth = "DevUserAuthentic_Dis"; break;
-    case 2: auth = "DevUserAuthentic_GeneralSV"; break;
-    case 3: auth = "DevUserAuthentic_Engin"; break;
-    case 4: auth = model && model->InterimAuthenticSetting ? "DevUserAuthentic_InterSV" : "DevUserAuthentic_Dis"; break;
-    default: break;
+        case 1: auth = "DevUserAuthentic_Dis"; break;
+        case 2: auth = "DevUserAuthentic_GeneralSV"; break;
+        case 3: auth = "DevUserAuthentic_Engin"; break;
+        case 4:
+            auth = model && model->InterimAuthenticSetting ? "DevUserAuthentic_InterSV" : "DevUserAuthentic_Dis";
+            break;
+        default: break;
     }
     const BYTE* track = s->Capability + QRVX_CAP_TRACK_TYPE;
-    const char* account = TextIs(track, "None") ? "DevAccountTrack_Dis"
-                        : TextIs(track, "AccountPassword") || TextIs(track, "Password") ||
-                                  TextIs(track, "OnWithUserAuthentication")
-                              ? "DevAccountTrack_Ena"
-                              : nullptr;
+    const char* account =
+        TextIs(track, "None") ? "DevAccountTrack_Dis"
+        : TextIs(track, "AccountPassword") || TextIs(track, "Password") || TextIs(track, "OnWithUserAuthentication")
+            ? "DevAccountTrack_Ena"
+            : nullptr;
     if (!auth && !account) return FALSE;
     bool moved = false;
     if (auth) moved |= SelectValue(d, "DevUserAuthentication", auth);
@@ -209,8 +212,8 @@ BOOL LoginToDevice(LONG mode, QrvxSession* s, HANDLE printer, const OEMDEV* o, c
     CHAR setName[33] = {};
     if (input) std::memcpy(setName, input.get() + 4, 32);
     auto send = [&](LONG selector) {
-        QrvxLoginRecord record = {selector == 1 ? 0 : 2, user.text, password.text, department.text,
-                                  departmentPassword.text, server, empty};
+        QrvxLoginRecord record = {selector == 1 ? 0 : 2,   user.text, password.text, department.text,
+                                  departmentPassword.text, server,    empty};
         return list ? QrvxLogin(s, nullptr, setName, list) : QrvxLogin(s, &record, nullptr, nullptr);
     };
     auto blank = [&](bool users, bool departments) {
@@ -369,11 +372,13 @@ BOOL DocSheetInitCore(double version, const char* driverPassword, QrvxComBlock* 
                 BYTE* ov = PageContextOverlayList(pageContext);
                 bool ok = true;
                 if (headerFooter) {
-                    ok = hf && (driverUser ? QrvxGetHeaderFooterForDriver(s, driverPassword, hf) : QrvxGetHeaderFooter(s, hf));
+                    ok = hf && (driverUser ? QrvxGetHeaderFooterForDriver(s, driverPassword, hf)
+                                           : QrvxGetHeaderFooter(s, hf));
                     if (ok) SetPageContextHeaderFooterValid(pageContext, TRUE);
                 }
                 if (ok && overlays) {
-                    ok = ov && (driverUser ? QrvxGetFileListForDriver(s, driverPassword, 9, ov) : QrvxGetFileList(s, 9, ov));
+                    ok = ov &&
+                         (driverUser ? QrvxGetFileListForDriver(s, driverPassword, 9, ov) : QrvxGetFileList(s, 9, ov));
                     if (ok && area) area->bOverlayValid = 1;
                 }
                 if (!ok) result = FALSE;

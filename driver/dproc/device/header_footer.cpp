@@ -15,7 +15,7 @@ static_assert(offsetof(HeaderFooterDeviceEntry, szText2Switch) == 872);
 
 namespace {
 
-HeaderFooterDeviceRow g_device[HF_DEVICE_ROWS];           // UI thread only
+HeaderFooterDeviceRow g_device[HF_DEVICE_ROWS];  // UI thread only
 HeaderFooterSelectionRow g_selection[HF_SELECTION_ROWS];
 
 // The names the selection offers until the device names its settings; the last row ends the list.

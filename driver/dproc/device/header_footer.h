@@ -6,10 +6,10 @@
 #include "framework/page_neighbours.h"
 #include "win/types.h"
 
-#define HF_DEVICE_LIST_SIZE 20004   // 16-bit count, two spare bytes, 20 entries
+#define HF_DEVICE_LIST_SIZE 20004  // 16-bit count, two spare bytes, 20 entries
 #define HF_DEVICE_ENTRY_SIZE 1000
 #define HF_DEVICE_ENTRY_START 4
-#define HF_DEVICE_ROWS 20           // entries the driver uses
+#define HF_DEVICE_ROWS 20  // entries the driver uses
 #define HF_SELECTION_ROWS 21
 #define HF_NAME_CHARS 32
 #define HF_TEXT_CHARS 128
@@ -18,11 +18,11 @@
 // One entry of the device's list (1,000 bytes); texts are UTF-8, switches "On" or anything else.
 #pragma pack(push, 1)
 struct HeaderFooterDeviceEntry {
-    CHAR szState[32];                // "On" enables the entry
+    CHAR szState[32];  // "On" enables the entry
     BYTE byUnused[2];
     CHAR szName[326];
-    CHAR szDateFormat[32];           // "Date1" to "Date5"
-    CHAR szTimeFormat[32];           // "Time1", "Time2"
+    CHAR szDateFormat[32];  // "Date1" to "Date5"
+    CHAR szTimeFormat[32];  // "Time1", "Time2"
     CHAR szText1[160];
     CHAR szText1Switch[4][32];
     CHAR szText2[160];
@@ -33,8 +33,8 @@ struct HeaderFooterDeviceEntry {
 struct HeaderFooterDeviceRow {
     BYTE bInUse;
     WCHAR szName[HF_NAME_CHARS];
-    SHORT nDateFormat;               // "Date1" 0 ... "Date5" 4
-    SHORT nTimeFormat;               // "Time1" 1, "Time2" 2, else 0
+    SHORT nDateFormat;  // "Date1" 0 ... "Date5" 4
+    SHORT nTimeFormat;  // "Time1" 1, "Time2" 2, else 0
     WCHAR szText1[HF_TEXT_CHARS];
     BYTE bText1Switch[4];
     WCHAR szText2[HF_TEXT_CHARS];
@@ -65,4 +65,3 @@ const HeaderFooterSelectionRow* DefaultHeaderFooterSelection();
 // setting (count 0 or less).
 BOOL ConvertHeaderFooterList(const BYTE* list, size_t size, const HeaderFooterSelectionRow* defaults,
                              HeaderFooterDeviceRow* device, HeaderFooterSelectionRow* selection);
-

@@ -21,7 +21,7 @@ struct Slot {
     size_t at, capacity, length;
 };
 constexpr Slot kTextSlot = {36, 401, 438}, kShortSlot = {36, 17, 54}, kListSlot = {36, 33, 70};
-constexpr Slot kDateSlots[7] = {{37, 17, 54},  {56, 17, 74},  {76, 17, 94},  {96, 17, 114},
+constexpr Slot kDateSlots[7] = {{37, 17, 54},   {56, 17, 74},   {76, 17, 94},  {96, 17, 114},
                                 {116, 17, 134}, {136, 17, 154}, {156, 17, 174}};
 
 void Decode(HANDLE printer, BYTE* field, const Slot& s) {
@@ -35,8 +35,12 @@ void Decode(HANDLE printer, BYTE* field, const Slot& s) {
 
 void DecodeField(HANDLE printer, BYTE* field) {
     switch (field[32]) {
-        case 1: case 5: case 9: case 10: Decode(printer, field, kTextSlot); break;
-        case 2: case 3: Decode(printer, field, kShortSlot); break;
+        case 1:
+        case 5:
+        case 9:
+        case 10: Decode(printer, field, kTextSlot); break;
+        case 2:
+        case 3: Decode(printer, field, kShortSlot); break;
         case 6: Decode(printer, field, kListSlot); break;
         case 4:
             for (const Slot& s : kDateSlots) Decode(printer, field, s);
@@ -73,8 +77,10 @@ void PutZone(char* hours, char* minutes, size_t size, const char* hourText, cons
     const int h = std::atoi(hourText), m = std::atoi(minuteText);
     if (hourText[0] && h < 0) {
         std::snprintf(hours, size, "-%02d", -h);
-        if (m != 0) std::snprintf(minutes, size, "-%02d", std::abs(m));
-        else PutNumber(minutes, size, minuteText, 2);
+        if (m != 0)
+            std::snprintf(minutes, size, "-%02d", std::abs(m));
+        else
+            PutNumber(minutes, size, minuteText, 2);
     } else if (hourText[0] && h == 0 && hourText[0] == '-' && m != 0) {
         std::snprintf(hours, size, "00");
         std::snprintf(minutes, size, "-%02d", std::abs(m));
@@ -88,7 +94,11 @@ void PutZone(char* hours, char* minutes, size_t size, const char* hourText, cons
 bool FieldValue(const BYTE* field, char* out, size_t size) {
     const char* text = reinterpret_cast<const char*>(field + 36);
     switch (field[32]) {
-        case 1: case 5: case 6: case 9: case 10: std::snprintf(out, size, "%s", text); return true;
+        case 1:
+        case 5:
+        case 6:
+        case 9:
+        case 10: std::snprintf(out, size, "%s", text); return true;
         case 2: std::snprintf(out, size, "%ld", std::strtol(text, nullptr, 10)); return true;
         case 3: std::snprintf(out, size, "%s", std::strtol(text, nullptr, 10) != 0 ? "true" : "false"); return true;
         case 4: FormatMiddleServerDate(field, out); return true;
@@ -107,9 +117,7 @@ void FormatMiddleServerDate(const BYTE* field, CHAR out[MS_DATE_TEXT_SIZE]) {
     switch (field[36]) {
         case 1: format = "%s,%s,%s,%s,%s,,"; break;
         case 2: format = "%s,%s,%s,,,,"; break;
-        case 3:
-            std::snprintf(out, MS_DATE_TEXT_SIZE, ",,,%s,%s,,", slot[3], slot[4]);
-            return;
+        case 3: std::snprintf(out, MS_DATE_TEXT_SIZE, ",,,%s,%s,,", slot[3], slot[4]); return;
         case 4:
             PutZone(slot[5], slot[6], sizeof slot[5], PartText(field, 5), PartText(field, 6));
             format = "%s,%s,%s,%s,%s,%s,%s";

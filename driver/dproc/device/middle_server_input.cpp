@@ -75,8 +75,10 @@ void DateEntry(HANDLE printer, const BYTE* field, BYTE* entry) {
             const long m = std::labs(std::strtol(minutes, nullptr, 10));
             const bool half = m >= 16 && m <= 45;
             const bool west = minutes[0] == '-' || hours[0] == '-';
-            if (h == 0 && half && west) std::snprintf(parts[5], sizeof parts[5], "-0");
-            else std::snprintf(parts[5], sizeof parts[5], "%ld", h);
+            if (h == 0 && half && west)
+                std::snprintf(parts[5], sizeof parts[5], "-0");
+            else
+                std::snprintf(parts[5], sizeof parts[5], "%ld", h);
             std::snprintf(parts[6], sizeof parts[6], "%d", half ? 30 : 0);
         }
     }
@@ -102,9 +104,14 @@ void FieldEntry(HANDLE printer, const BYTE* field, BYTE* entry) {
     entry[32] = field[kKind];
     char text[257];
     switch (field[kKind]) {
-        case 1: case 5: case 9: case 10: {
-            const size_t at = field[kKind] == 1 ? kText1 : field[kKind] == 5 ? kFixed
-                              : field[kKind] == 9 ? kComposite9 : kComposite10;
+        case 1:
+        case 5:
+        case 9:
+        case 10: {
+            const size_t at = field[kKind] == 1   ? kText1
+                              : field[kKind] == 5 ? kFixed
+                              : field[kKind] == 9 ? kComposite9
+                                                  : kComposite10;
             TextOf(field + at, 256, text);
             Put(printer, entry, 36, 401, 438, text);
             break;

@@ -14,5 +14,5 @@ struct DEVOPTION;
 struct QrvxComBlock;
 // The middle-server login form (the dialog of dialogs/device) run over the fields the device described.
 // session: the sheet's page parameter, or null at print time with workArea given. 1 confirmed, else 2.
-LONG ShowMiddleServerAuthentic(SheetPage* session, HWND owner, OEMDEV* pOemDev, DEVOPTION* pDevOption,
-                               HANDLE printer, QrvxComBlock* block, BYTE* workArea);
+LONG ShowMiddleServerAuthentic(SheetPage* session, HWND owner, OEMDEV* pOemDev, DEVOPTION* pDevOption, HANDLE printer,
+                               QrvxComBlock* block, BYTE* workArea);

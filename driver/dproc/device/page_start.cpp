@@ -52,9 +52,9 @@ bool SecurePrintMissing(HANDLE printer, const ModelData* m, const DEVOPTION* d, 
         BYTE pass[73] = {};
         std::memcpy(pass, o->bySecPassword, sizeof pass);
         const SHORT length = o->nSecPasswordLen;
-        const DWORD n = length > 0 ? DecryptUIPassword(printer, pass, static_cast<DWORD>(length < 73 ? length : 73),
-                                                       sizeof pass)
-                                   : 0;
+        const DWORD n =
+            length > 0 ? DecryptUIPassword(printer, pass, static_cast<DWORD>(length < 73 ? length : 73), sizeof pass)
+                       : 0;
         std::memset(pass, 0, sizeof pass);
         const bool noId = m->SecurePrintId == 1 && o->szSecurePrintId[0] == 0;
         missing = d->nSecurePrintModeChoice == 1 ? noId || n == 0 : noId;
@@ -100,15 +100,16 @@ void FirstPageInitChecks(HWND page, SheetPage* session) {
     }
     if (!area->bAuthWarningShown) {
         area->bAuthWarningShown = 1;
-        if (AuthenticationOn(m, d) && !UserUsable(m, d, o)) MsgBoxById(page, MSG_WARNING, MSG_USER_NAME_MISSING, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        if (AuthenticationOn(m, d) && !UserUsable(m, d, o))
+            MsgBoxById(page, MSG_WARNING, MSG_USER_NAME_MISSING, 0, MB_OK | MB_ICONWARNING, 0, 0);
     }
     if (m->EntryPaperName && m->EntryPaperType == 1) {
         HKEY key = nullptr;
         DWORD flag = 0;
         if (OpenUserPrinterRegKey(printer, &key)) {
             DWORD type = 0, got = sizeof flag;
-            if (RegQueryValueExW(key, u"EntryPaperNameUpdateFlag", nullptr, &type, reinterpret_cast<BYTE*>(&flag), &got) !=
-                    ERROR_SUCCESS ||
+            if (RegQueryValueExW(key, u"EntryPaperNameUpdateFlag", nullptr, &type, reinterpret_cast<BYTE*>(&flag),
+                                 &got) != ERROR_SUCCESS ||
                 got != sizeof flag)
                 flag = 0;
         }

@@ -53,18 +53,33 @@ struct QrvxSession {
     WORD nPort;
     BYTE bSsl;
     LONG nLastResult;
-    const char* pszError;    // szError, never null
+    const char* pszError;  // szError, never null
     CHAR szAddress[260];
     double dVersion;
-    CHAR szError[260];       // the client's detail text, copied: the client may drop its own
+    CHAR szError[260];  // the client's detail text, copied: the client may drop its own
 };
 
 // ---- binding (the client lock and the bound entry points come from the start-up) ----
 enum QrvxEntry {
-    QE_ConfigurationCheck, QE_AccessWarmUp, QE_AccessInit, QE_AccessEnd, QE_GetErrorDetail, QE_GetAuthCapability,
-    QE_Login, QE_Logout, QE_GetDeviceInfo, QE_GetDeviceInfoDetail, QE_GetPrinterEncryptionSetting,
-    QE_GetDevicePermanentSetting, QE_GetFileInfo, QE_GetMiddleServerSetting, QE_GetAbbrConfiguration, QE_GetAbbr,
-    QE_GetPrinterEncryptionSettingForDriver, QE_GetDevicePermanentSettingForDriver, QE_GetFileInfoForDriver,
+    QE_ConfigurationCheck,
+    QE_AccessWarmUp,
+    QE_AccessInit,
+    QE_AccessEnd,
+    QE_GetErrorDetail,
+    QE_GetAuthCapability,
+    QE_Login,
+    QE_Logout,
+    QE_GetDeviceInfo,
+    QE_GetDeviceInfoDetail,
+    QE_GetPrinterEncryptionSetting,
+    QE_GetDevicePermanentSetting,
+    QE_GetFileInfo,
+    QE_GetMiddleServerSetting,
+    QE_GetAbbrConfiguration,
+    QE_GetAbbr,
+    QE_GetPrinterEncryptionSettingForDriver,
+    QE_GetDevicePermanentSettingForDriver,
+    QE_GetFileInfoForDriver,
 };
 
 // ---- sessions and wrappers: 1 success, 0 failure (code and error text kept in the session) ----

@@ -34,7 +34,7 @@ F Entry(QrvxEntry e) {
 
 // Runs one call into the client under the client lock.
 class ClientLock {
- public:
+public:
     ClientLock() : lock_(QrvxLockSection()) {
         if (lock_) EnterCriticalSection(lock_);
     }
@@ -44,7 +44,7 @@ class ClientLock {
     ClientLock(const ClientLock&) = delete;
     ClientLock& operator=(const ClientLock&) = delete;
 
- private:
+private:
     CRITICAL_SECTION* lock_;
 };
 
@@ -193,7 +193,8 @@ BOOL QrvxGetPrinterEncryptionSetting(QrvxSession* s, BYTE (&out)[QRVX_ENC_SETTIN
     return Finish(s, f ? f(s->hAccess, out) : 1);
 }
 
-BOOL QrvxGetPrinterEncryptionSettingForDriver(QrvxSession* s, const char* password, BYTE (&out)[QRVX_ENC_SETTING_SIZE]) {
+BOOL QrvxGetPrinterEncryptionSettingForDriver(QrvxSession* s, const char* password,
+                                              BYTE (&out)[QRVX_ENC_SETTING_SIZE]) {
     if (!ConnectQrvxSession(s)) return FALSE;
     auto f = Entry<PFN_GetPrinterEncryptionSettingForDriver>(QE_GetPrinterEncryptionSettingForDriver);
     ClientLock lock;

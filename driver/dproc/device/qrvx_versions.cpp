@@ -20,9 +20,9 @@ struct VersionRow {
     const char* name;
     double value;
 };
-const VersionRow kVersions[8] = {{"VERSION_INVALIDATE", 0},   {"VERSION_3_0", 3.0}, {"VERSION_3_1", 3.1},
-                                 {"VERSION_3_3", 3.3},        {"VERSION_4_0", 4.0}, {"VERSION_51_1", 51.1},
-                                 {"VERSION_4_2", 4.2},        {"VERSION_5_0", 5.0}};
+const VersionRow kVersions[8] = {{"VERSION_INVALIDATE", 0}, {"VERSION_3_0", 3.0}, {"VERSION_3_1", 3.1},
+                                 {"VERSION_3_3", 3.3},      {"VERSION_4_0", 4.0}, {"VERSION_51_1", 51.1},
+                                 {"VERSION_4_2", 4.2},      {"VERSION_5_0", 5.0}};
 
 double VersionOfName(const CHAR* name) {
     for (const VersionRow& v : kVersions)
@@ -64,15 +64,14 @@ bool SelectedIs(const DEVOPTION* d, LPCSTR option, LPCSTR value) {
 
 // The tags in the middle-server language list's order; 141 of them.
 const char* const kLanguageTags[] = {
-    "Ja", "En", "De", "Fr", "It", "Nl", "Es", "Da", "Cs", "Pt", "Sv", "No", "Fi", "Hu", "El", "Tr", "Zh_Tw", "Zh_Cn",
-    "Ko", "Ru", "Hr", "Uk", "Ro", "Sl", "Ar", "Th", "Ms", "Pl",
-    "aa", "ab", "af", "am", "as", "ay", "az", "ba", "be", "bg", "bh", "bi", "bn", "bo", "br", "ca", "co", "cy",
-    "dz", "eo", "et", "eu", "fa", "fj", "fo", "fy", "ga", "gd", "gl", "gn", "gu", "ha", "he", "hi", "hy", "ia",
-    "id", "ie", "ik", "is", "iu", "jw", "ka", "kk", "kl", "km", "kn", "ks", "ku", "ky", "la", "ln", "lo", "lt",
-    "lv", "mg", "mi", "mk", "ml", "mn", "mo", "mr", "mt", "my", "na", "ne", "oc", "om", "or", "pa", "ps", "qu",
-    "rm", "rn", "rw", "sa", "sd", "sg", "sh", "si", "sk", "sm", "sn", "so", "sq", "sr", "ss", "st", "su", "sw",
-    "ta", "te", "tg", "ti", "tk", "tl", "tn", "to", "ts", "tt", "tw", "ug", "ur", "uz", "vi", "vo", "wo", "xh",
-    "yi", "yo", "za", "zu", "Other"};
+    "Ja", "En", "De", "Fr", "It", "Nl", "Es", "Da", "Cs", "Pt", "Sv", "No", "Fi", "Hu", "El",   "Tr", "Zh_Tw", "Zh_Cn",
+    "Ko", "Ru", "Hr", "Uk", "Ro", "Sl", "Ar", "Th", "Ms", "Pl", "aa", "ab", "af", "am", "as",   "ay", "az",    "ba",
+    "be", "bg", "bh", "bi", "bn", "bo", "br", "ca", "co", "cy", "dz", "eo", "et", "eu", "fa",   "fj", "fo",    "fy",
+    "ga", "gd", "gl", "gn", "gu", "ha", "he", "hi", "hy", "ia", "id", "ie", "ik", "is", "iu",   "jw", "ka",    "kk",
+    "kl", "km", "kn", "ks", "ku", "ky", "la", "ln", "lo", "lt", "lv", "mg", "mi", "mk", "ml",   "mn", "mo",    "mr",
+    "mt", "my", "na", "ne", "oc", "om", "or", "pa", "ps", "qu", "rm", "rn", "rw", "sa", "sd",   "sg", "sh",    "si",
+    "sk", "sm", "sn", "so", "sq", "sr", "ss", "st", "su", "sw", "ta", "te", "tg", "ti", "tk",   "tl", "tn",    "to",
+    "ts", "tt", "tw", "ug", "ur", "uz", "vi", "vo", "wo", "xh", "yi", "yo", "za", "zu", "Other"};
 static_assert(sizeof kLanguageTags / sizeof kLanguageTags[0] == 141);
 
 void CopyTag(const char* text, CHAR (&tag)[32]) {
@@ -150,7 +149,8 @@ double GetDeviceApiVersionForPhase(const ModelData* model, const DeviceOptionRow
     while (items[count]) ++count;
     double version = VersionOfName(items[0]);
     const LONG position = phase && phase[0] ? ValuePosition(table, "OpMachinePhase", phase) : -1;
-    if (count > 1 && phase && phase[0]) version = position >= 0 && position < count ? VersionOfName(items[position]) : 0;
+    if (count > 1 && phase && phase[0])
+        version = position >= 0 && position < count ? VersionOfName(items[position]) : 0;
     FreeCommaList(items);
     return version;
 }

@@ -64,8 +64,9 @@ void SetBuiltInEntry(ResidentListEntry& e, LPCSTR section, LPCSTR key) {
 void SyncScreens(SheetPage* session, const PrinterResidentCache* c) {
     ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session));
     if (!w || !c) return;
-    const SHORT screens[8] = {c->ESAvlImgDot2,      c->ESAvlImgLine1,      c->ESAvlImgLine2,      c->ESAvlImgStochastic,
-                              c->ESAvlTxtGraphDot2, c->ESAvlTxtGraphLine1, c->ESAvlTxtGraphLine2, c->ESAvlTxtGraphStochastic};
+    const SHORT screens[8] = {c->ESAvlImgDot2,       c->ESAvlImgLine1,          c->ESAvlImgLine2,
+                              c->ESAvlImgStochastic, c->ESAvlTxtGraphDot2,      c->ESAvlTxtGraphLine1,
+                              c->ESAvlTxtGraphLine2, c->ESAvlTxtGraphStochastic};
     w->bResidentScreensLoaded = c->valid != 0;
     for (int i = 0; i < 8; ++i) w->ScreenAvailability[i] = screens[i];
 }
@@ -84,8 +85,10 @@ HKEY OpenPart(SheetPage* session, LPCWSTR sub, bool create, REGSAM access) {
     HKEY user = nullptr;
     if (!OpenUserPrinterRegKey(GetSessionPrinter(session), &user)) return nullptr;
     WCHAR path[128];
-    if (sub && sub[0]) wnsprintfW(path, 128, u"%s\\%s", kResidentKey, sub);
-    else lstrcpynW(path, kResidentKey, 128);
+    if (sub && sub[0])
+        wnsprintfW(path, 128, u"%s\\%s", kResidentKey, sub);
+    else
+        lstrcpynW(path, kResidentKey, 128);
     HKEY key = nullptr;
     const LONG rc = create ? RegCreateKeyExW(user, path, 0, nullptr, 0, access, nullptr, &key, nullptr)
                            : RegOpenKeyExW(user, path, 0, access, &key);
@@ -168,8 +171,8 @@ BOOL SaveList(SheetPage* session, const ListPart& part) {
     if (!key) return FALSE;
     const SHORT last = l->nLastIndex;
     BOOL ok = WriteDword(key, part.count, last) &&
-              RegSetValueExW(key, part.value, 0, REG_BINARY, reinterpret_cast<const BYTE*>(l->Entries), RESIDENT_LIST_BYTES) ==
-                  ERROR_SUCCESS;
+              RegSetValueExW(key, part.value, 0, REG_BINARY, reinterpret_cast<const BYTE*>(l->Entries),
+                             RESIDENT_LIST_BYTES) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
 }
@@ -177,23 +180,25 @@ BOOL SaveList(SheetPage* session, const ListPart& part) {
 // The defaults in loading order: a text field or a 16-bit number.
 struct DefaultValue {
     LPCWSTR name;
-    size_t text;   // offset of a text field, or 0
-    size_t number; // offset of a number field, or 0
+    size_t text;    // offset of a text field, or 0
+    size_t number;  // offset of a number field, or 0
 };
-#define TEXT_FIELD(f) {u## #f, offsetof(PrinterResidentCache, f), 0}
-#define NUMBER_FIELD(f) {u## #f, 0, offsetof(PrinterResidentCache, f)}
+#define TEXT_FIELD(f) \
+    { u## #f, offsetof(PrinterResidentCache, f), 0 }
+#define NUMBER_FIELD(f) \
+    { u## #f, 0, offsetof(PrinterResidentCache, f) }
 const DefaultValue kDefaults[] = {
-    TEXT_FIELD(ColorConfigDefaultFileName),   NUMBER_FIELD(CPRGBDefaultProfileColorConv),
-    TEXT_FIELD(CPRGBDefaultProfileName),      NUMBER_FIELD(CPRGBDefaultProfileImage),
+    TEXT_FIELD(ColorConfigDefaultFileName),    NUMBER_FIELD(CPRGBDefaultProfileColorConv),
+    TEXT_FIELD(CPRGBDefaultProfileName),       NUMBER_FIELD(CPRGBDefaultProfileImage),
     NUMBER_FIELD(CPRGBDefaultProfileGraphics), NUMBER_FIELD(CPRGBDefaultProfileText),
-    NUMBER_FIELD(CPDefaultDestProfileMethod), TEXT_FIELD(CPDefaultDestProfileFileName),
-    TEXT_FIELD(CPDefaultDevLinkNameImage),    TEXT_FIELD(CPDefaultDevLinkNameGraphics),
-    TEXT_FIELD(CPDefaultDevLinkNameText),     TEXT_FIELD(ToneCurvesDefaultFileName),
+    NUMBER_FIELD(CPDefaultDestProfileMethod),  TEXT_FIELD(CPDefaultDestProfileFileName),
+    TEXT_FIELD(CPDefaultDevLinkNameImage),     TEXT_FIELD(CPDefaultDevLinkNameGraphics),
+    TEXT_FIELD(CPDefaultDevLinkNameText),      TEXT_FIELD(ToneCurvesDefaultFileName),
     NUMBER_FIELD(CCDefaultReplaceColorMode),
 };
 const DefaultValue kScreens[] = {
-    NUMBER_FIELD(ESAvlImgDot2),      NUMBER_FIELD(ESAvlImgLine1),      NUMBER_FIELD(ESAvlImgLine2),
-    NUMBER_FIELD(ESAvlImgStochastic), NUMBER_FIELD(ESAvlTxtGraphDot2), NUMBER_FIELD(ESAvlTxtGraphLine1),
+    NUMBER_FIELD(ESAvlImgDot2),       NUMBER_FIELD(ESAvlImgLine1),           NUMBER_FIELD(ESAvlImgLine2),
+    NUMBER_FIELD(ESAvlImgStochastic), NUMBER_FIELD(ESAvlTxtGraphDot2),       NUMBER_FIELD(ESAvlTxtGraphLine1),
     NUMBER_FIELD(ESAvlTxtGraphLine2), NUMBER_FIELD(ESAvlTxtGraphStochastic),
 };
 #undef TEXT_FIELD
@@ -296,8 +301,8 @@ void CopyAnswer(PrinterResidentCache* c, const DeviceColorConfig& a, const Model
 
     c->ToneCurves.nLastIndex = static_cast<SHORT>(a.nToneCurveCount);
     for (LONG j = 0; j < a.nToneCurveCount; ++j)
-        SetEntry(c->ToneCurves.Entries[1 + j], static_cast<SHORT>(a.toneCurves[j].nNumber & 0xFFFF), a.toneCurves[j].szText,
-                 31);
+        SetEntry(c->ToneCurves.Entries[1 + j], static_cast<SHORT>(a.toneCurves[j].nNumber & 0xFFFF),
+                 a.toneCurves[j].szText, 31);
     CopyName(c->ToneCurvesDefaultFileName, a.szToneCurveDefault, 31);
     c->CPRGBDefaultProfileColorConv = static_cast<SHORT>(a.nRgbDefaultValues[3] & 0xFFFF);
 
@@ -339,8 +344,10 @@ LONG Fetch(HWND dialog, SheetPage* session, LONG report, WaitDialog* wait, bool*
             WaitCursor cursor;
             if (!status(address, answer.get(), community)) failure = 154;
             // Counts beyond the answer's room are not the device's lists: nothing of it is used.
-            else if (!AnswerCountsFit(*answer)) failure = 154;
-            else CopyAnswer(cache, *answer, m);
+            else if (!AnswerCountsFit(*answer))
+                failure = 154;
+            else
+                CopyAnswer(cache, *answer, m);
         }
     }
     Wipe(community, sizeof community);
@@ -358,7 +365,8 @@ const RecordPart kDestRecords = {u"Destination Profiles", u"DESTiNum", u"DESTi%d
 
 LONG ReadRecords(HANDLE printer, const RecordPart& part, ColorProfileRecord** records, LONG* count) {
     if (!records) return ERROR_INVALID_PARAMETER;
-    *records = static_cast<ColorProfileRecord*>(LocalAlloc(LPTR, PROFILE_RECORD_LIST_ENTRIES * sizeof(ColorProfileRecord)));
+    *records =
+        static_cast<ColorProfileRecord*>(LocalAlloc(LPTR, PROFILE_RECORD_LIST_ENTRIES * sizeof(ColorProfileRecord)));
     if (!*records) return 0;
     LONG error = 0;
     HKEY key = OpenPrinterPart(printer, part.sub, false, &error);
@@ -471,8 +479,9 @@ BOOL SaveEngineScreens(SheetPage* s) { return SaveValues(s, u"Engine Screen", kS
 BOOL LoadPrinterResidentProfiles(SheetPage* session) {
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     if (!c) return FALSE;
-    BOOL (*const loaders[])(SheetPage*) = {LoadColorConfigList, LoadRGBSourceList, LoadDestinationList, LoadDeviceLinkList,
-                                            LoadToneCurveList,   LoadResidentDefaults, LoadEngineScreens};
+    BOOL(*const loaders[])
+    (SheetPage*) = {LoadColorConfigList, LoadRGBSourceList,    LoadDestinationList, LoadDeviceLinkList,
+                    LoadToneCurveList,   LoadResidentDefaults, LoadEngineScreens};
     for (auto load : loaders)
         if (!load(session)) return FALSE;
     c->valid = 1;
@@ -482,8 +491,9 @@ BOOL LoadPrinterResidentProfiles(SheetPage* session) {
 
 BOOL SavePrinterResidentProfiles(SheetPage* session) {
     if (!GetPrinterResidentCache(session)) return FALSE;
-    BOOL (*const savers[])(SheetPage*) = {SaveColorConfigList, SaveRGBSourceList, SaveDestinationList, SaveDeviceLinkList,
-                                           SaveToneCurveList,   SaveResidentDefaults, SaveEngineScreens};
+    BOOL(*const savers[])
+    (SheetPage*) = {SaveColorConfigList, SaveRGBSourceList,    SaveDestinationList, SaveDeviceLinkList,
+                    SaveToneCurveList,   SaveResidentDefaults, SaveEngineScreens};
     BOOL all = TRUE;
     for (auto save : savers)
         if (!save(session)) all = FALSE;
@@ -555,10 +565,10 @@ void ValidateResidentSelections(SheetPage* session) {
         size_t offset;
         int list;
     } const pairs[] = {
-        {offsetof(OEMDEV, ColAdj_ColConfInfo), 1},     {offsetof(OEMDEV, ColAdj_ToneCrvInfo), 2},
-        {offsetof(OEMDEV, CCD_RGBSrcProfInfo), 3},     {offsetof(OEMDEV, CCD_SelectDestProfInfo), 4},
-        {offsetof(OEMDEV, CCD_RGBDevLink_Img), 5},     {offsetof(OEMDEV, CCD_RGBDevLink_Graph), 6},
-        {offsetof(OEMDEV, CCD_RGBDevLink_Text), 7},    {offsetof(OEMDEV, CCD_ToneCrvInfo), 8},
+        {offsetof(OEMDEV, ColAdj_ColConfInfo), 1},  {offsetof(OEMDEV, ColAdj_ToneCrvInfo), 2},
+        {offsetof(OEMDEV, CCD_RGBSrcProfInfo), 3},  {offsetof(OEMDEV, CCD_SelectDestProfInfo), 4},
+        {offsetof(OEMDEV, CCD_RGBDevLink_Img), 5},  {offsetof(OEMDEV, CCD_RGBDevLink_Graph), 6},
+        {offsetof(OEMDEV, CCD_RGBDevLink_Text), 7}, {offsetof(OEMDEV, CCD_ToneCrvInfo), 8},
     };
     for (const Pair& p : pairs) {
         auto* at = reinterpret_cast<BYTE*>(o) + p.offset;
@@ -576,9 +586,15 @@ void ValidateResidentSelections(SheetPage* session) {
 
 LONG ReadRGBSourceProfileList(HANDLE p, ColorProfileRecord** r, LONG* n) { return ReadRecords(p, kRgbRecords, r, n); }
 LONG ReadSimulationProfileList(HANDLE p, ColorProfileRecord** r, LONG* n) { return ReadRecords(p, kSimRecords, r, n); }
-LONG ReadDestinationProfileList(HANDLE p, ColorProfileRecord** r, LONG* n) { return ReadRecords(p, kDestRecords, r, n); }
-LONG WriteRGBSourceProfileList(HANDLE p, const ColorProfileRecord* r, LONG n) { return WriteRecords(p, kRgbRecords, r, n); }
-LONG WriteSimulationProfileList(HANDLE p, const ColorProfileRecord* r, LONG n) { return WriteRecords(p, kSimRecords, r, n); }
+LONG ReadDestinationProfileList(HANDLE p, ColorProfileRecord** r, LONG* n) {
+    return ReadRecords(p, kDestRecords, r, n);
+}
+LONG WriteRGBSourceProfileList(HANDLE p, const ColorProfileRecord* r, LONG n) {
+    return WriteRecords(p, kRgbRecords, r, n);
+}
+LONG WriteSimulationProfileList(HANDLE p, const ColorProfileRecord* r, LONG n) {
+    return WriteRecords(p, kSimRecords, r, n);
+}
 LONG WriteDestinationProfileList(HANDLE p, const ColorProfileRecord* r, LONG n) {
     return WriteRecords(p, kDestRecords, r, n);
 }

@@ -13,7 +13,7 @@ struct SheetPage;
 #define RESIDENT_LIST_ENTRY_BYTES 146
 #define RESIDENT_LIST_BYTES (RESIDENT_LIST_ENTRIES * RESIDENT_LIST_ENTRY_BYTES)  // 7,446: the stored value
 #define RESIDENT_NAME_CHARS 48
-#define RESIDENT_ID_BUILT_IN 101         // ids from here on name built-in or model entries
+#define RESIDENT_ID_BUILT_IN 101  // ids from here on name built-in or model entries
 #define RESIDENT_ICON_WARNING 32515
 #define PRINTER_RESIDENT_CACHE_BYTES 60288
 #define PROFILE_RECORD_LIST_ENTRIES 12
@@ -21,38 +21,38 @@ struct SheetPage;
 #pragma pack(push, 1)
 struct ResidentListEntry {
     BYTE byReserved[40];
-    DWORD dwMark;                     // non-zero: the owner-drawn lists show the icon before the name
+    DWORD dwMark;  // non-zero: the owner-drawn lists show the icon before the name
     WORD wIcon;
     WORD wReserved;
-    SHORT nId;                        // what a document stores as nIndex of its choice
+    SHORT nId;  // what a document stores as nIndex of its choice
     WCHAR szName[RESIDENT_NAME_CHARS];
 };
 struct ResidentList {
-    SHORT nLastIndex;                 // entries 0..nLastIndex are valid; below 0: none
+    SHORT nLastIndex;  // entries 0..nLastIndex are valid; below 0: none
     ResidentListEntry Entries[RESIDENT_LIST_ENTRIES];
 };
 struct PrinterResidentCache {
     LONG valid;
     SHORT ESAvlImgDot2, ESAvlImgLine1, ESAvlImgLine2, ESAvlImgStochastic;
     SHORT ESAvlTxtGraphDot2, ESAvlTxtGraphLine1, ESAvlTxtGraphLine2, ESAvlTxtGraphStochastic;
-    ResidentList ColorConfigs;                        // list 1
+    ResidentList ColorConfigs;  // list 1
     WCHAR ColorConfigDefaultFileName[RESIDENT_NAME_CHARS];
-    ResidentList ToneCurves;                          // list 2
+    ResidentList ToneCurves;  // list 2
     WCHAR ToneCurvesDefaultFileName[RESIDENT_NAME_CHARS];
     SHORT CPRGBDefaultProfileColorConv;
-    ResidentList RGBSourceProfiles;                   // list 3
+    ResidentList RGBSourceProfiles;  // list 3
     WCHAR CPRGBDefaultProfileName[RESIDENT_NAME_CHARS];
     SHORT CPRGBDefaultProfileImage, CPRGBDefaultProfileGraphics, CPRGBDefaultProfileText;
     SHORT CPDefaultDestProfileMethod;
-    ResidentList DestinationProfiles;                 // list 4
+    ResidentList DestinationProfiles;  // list 4
     WCHAR CPDefaultDestProfileFileName[RESIDENT_NAME_CHARS];
-    ResidentList DevLinkImage;                        // list 5
-    ResidentList DevLinkGraphics;                     // list 6, derived from list 5
-    ResidentList DevLinkText;                         // list 7, derived from list 5
+    ResidentList DevLinkImage;     // list 5
+    ResidentList DevLinkGraphics;  // list 6, derived from list 5
+    ResidentList DevLinkText;      // list 7, derived from list 5
     WCHAR CPDefaultDevLinkNameImage[RESIDENT_NAME_CHARS];
     WCHAR CPDefaultDevLinkNameGraphics[RESIDENT_NAME_CHARS];
     WCHAR CPDefaultDevLinkNameText[RESIDENT_NAME_CHARS];
-    ResidentList CMToneCurves;                        // list 8, derived from list 2
+    ResidentList CMToneCurves;  // list 8, derived from list 2
     SHORT CCDefaultReplaceColorMode;
 };
 #pragma pack(pop)

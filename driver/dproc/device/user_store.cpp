@@ -108,7 +108,7 @@ HKEY OpenBelow(HANDLE printer, BOOL stripped, const WCHAR* tail) {
 }
 
 class Key {
- public:
+public:
     explicit Key(HKEY key) : key_(key) {}
     ~Key() {
         if (key_) RegCloseKey(key_);
@@ -117,7 +117,7 @@ class Key {
     Key& operator=(const Key&) = delete;
     operator HKEY() const { return key_; }
 
- private:
+private:
     HKEY key_;
 };
 
@@ -128,42 +128,42 @@ bool ReadValue(HKEY key, const StoreValue& v, BYTE* record) {
     if (!key || RegQueryValueExW(key, v.name, nullptr, &type, buffer, &got) != ERROR_SUCCESS) return false;
     bool ok = true;
     switch (v.kind) {
-    case VK_ByteDword:
-    case VK_WordDword:
-        if (got != 4) {
-            ok = false;
+        case VK_ByteDword:
+        case VK_WordDword:
+            if (got != 4) {
+                ok = false;
+                break;
+            }
+            std::memcpy(record + v.at, buffer, v.size);
+            break;
+        case VK_Byte:
+            if (got < 1) {
+                ok = false;
+                break;
+            }
+            record[v.at] = buffer[0];
+            break;
+        case VK_Text:
+            if (got > v.size) {
+                ok = false;
+                break;
+            }
+            std::memset(record + v.at, 0, v.size);
+            std::memcpy(record + v.at, buffer, got);
+            record[v.at + v.size - 1] = 0;
+            record[v.at + v.size - 2] = 0;
+            break;
+        case VK_Secret: {
+            if (got > v.size) {
+                ok = false;
+                break;
+            }
+            std::memset(record + v.at, 0, v.size);
+            std::memcpy(record + v.at, buffer, got);
+            const WORD length = static_cast<WORD>(got);
+            std::memcpy(record + v.lengthAt, &length, sizeof length);
             break;
         }
-        std::memcpy(record + v.at, buffer, v.size);
-        break;
-    case VK_Byte:
-        if (got < 1) {
-            ok = false;
-            break;
-        }
-        record[v.at] = buffer[0];
-        break;
-    case VK_Text:
-        if (got > v.size) {
-            ok = false;
-            break;
-        }
-        std::memset(record + v.at, 0, v.size);
-        std::memcpy(record + v.at, buffer, got);
-        record[v.at + v.size - 1] = 0;
-        record[v.at + v.size - 2] = 0;
-        break;
-    case VK_Secret: {
-        if (got > v.size) {
-            ok = false;
-            break;
-        }
-        std::memset(record + v.at, 0, v.size);
-        std::memcpy(record + v.at, buffer, got);
-        const WORD length = static_cast<WORD>(got);
-        std::memcpy(record + v.lengthAt, &length, sizeof length);
-        break;
-    }
     }
     Wipe(buffer, sizeof buffer);
     return ok;
@@ -172,29 +172,28 @@ bool ReadValue(HKEY key, const StoreValue& v, BYTE* record) {
 bool WriteValue(HKEY key, const StoreValue& v, const BYTE* record) {
     if (!key) return false;
     switch (v.kind) {
-    case VK_ByteDword:
-    case VK_WordDword: {
-        DWORD value = 0;
-        std::memcpy(&value, record + v.at, v.size);
-        return RegSetValueExW(key, v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
-    }
-    case VK_Byte:
-        return RegSetValueExW(key, v.name, 0, REG_BINARY, record + v.at, 1) == ERROR_SUCCESS;
-    case VK_Text: {
-        const WCHAR* text = reinterpret_cast<const WCHAR*>(record + v.at);
-        size_t n = 0;
-        while (n < v.size / 2 - 1 && text[n]) ++n;
-        WCHAR copy[128] = {};
-        std::memcpy(copy, text, n * sizeof(WCHAR));
-        return RegSetValueExW(key, v.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(copy),
-                              static_cast<DWORD>((n + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
-    }
-    case VK_Secret: {
-        WORD length = 0;
-        std::memcpy(&length, record + v.lengthAt, sizeof length);
-        if (length > v.size) length = static_cast<WORD>(v.size);
-        return RegSetValueExW(key, v.name, 0, REG_BINARY, record + v.at, length) == ERROR_SUCCESS;
-    }
+        case VK_ByteDword:
+        case VK_WordDword: {
+            DWORD value = 0;
+            std::memcpy(&value, record + v.at, v.size);
+            return RegSetValueExW(key, v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+        }
+        case VK_Byte: return RegSetValueExW(key, v.name, 0, REG_BINARY, record + v.at, 1) == ERROR_SUCCESS;
+        case VK_Text: {
+            const WCHAR* text = reinterpret_cast<const WCHAR*>(record + v.at);
+            size_t n = 0;
+            while (n < v.size / 2 - 1 && text[n]) ++n;
+            WCHAR copy[128] = {};
+            std::memcpy(copy, text, n * sizeof(WCHAR));
+            return RegSetValueExW(key, v.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(copy),
+                                  static_cast<DWORD>((n + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+        }
+        case VK_Secret: {
+            WORD length = 0;
+            std::memcpy(&length, record + v.lengthAt, sizeof length);
+            if (length > v.size) length = static_cast<WORD>(v.size);
+            return RegSetValueExW(key, v.name, 0, REG_BINARY, record + v.at, length) == ERROR_SUCCESS;
+        }
     }
     return false;
 }
@@ -359,11 +358,15 @@ BOOL SaveUserSettingsToReg(HANDLE printer, const OEMDEV* o) {
     return all ? TRUE : FALSE;
 }
 
-BOOL ReadUserTypeValue(HANDLE printer, BYTE* value) { return ReadSingle(printer, USG_Authentication, u"UserType", value); }
+BOOL ReadUserTypeValue(HANDLE printer, BYTE* value) {
+    return ReadSingle(printer, USG_Authentication, u"UserType", value);
+}
 BOOL WriteUserTypeValue(HANDLE printer, BYTE value) {
     return WriteSingleDword(printer, USG_Authentication, u"UserType", value);
 }
-BOOL ReadAuthTypeValue(HANDLE printer, BYTE* value) { return ReadSingle(printer, USG_Authentication, u"AuthType", value); }
+BOOL ReadAuthTypeValue(HANDLE printer, BYTE* value) {
+    return ReadSingle(printer, USG_Authentication, u"AuthType", value);
+}
 BOOL WriteAuthTypeValue(HANDLE printer, BYTE value) {
     return WriteSingleDword(printer, USG_Authentication, u"AuthType", value);
 }
@@ -440,7 +443,8 @@ void Trim(const WCHAR*& b, const WCHAR*& e) {
 
 BOOL ReadPersonalInfoFile(TextLineList* list, LPCWSTR path) {
     if (!list || !path) return FALSE;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     const DWORD size = GetFileSize(file, nullptr);
     if (size == INVALID_FILE_SIZE || size > kPersonalInfoLimit) {
@@ -454,9 +458,9 @@ BOOL ReadPersonalInfoFile(TextLineList* list, LPCWSTR path) {
     if (!read) return FALSE;
     std::unique_ptr<WCHAR[]> text(new (std::nothrow) WCHAR[size + 1]());
     if (!text) return FALSE;
-    const int units = size ? MultiByteToWideChar(1252, 0, bytes.get(), static_cast<int>(size), text.get(),
-                                                 static_cast<int>(size))
-                           : 0;
+    const int units =
+        size ? MultiByteToWideChar(1252, 0, bytes.get(), static_cast<int>(size), text.get(), static_cast<int>(size))
+             : 0;
     if (size && units <= 0) return FALSE;
     DWORD lines = 1;
     for (int i = 0; i + 1 < units; ++i)

@@ -13,8 +13,16 @@ struct DEVOPTION;
 
 // The groups of the printer's per-user key.
 enum UserStoreGroup {
-    USG_Authentication, USG_AccountTrack, USG_SecurePrint, USG_OutputMethod, USG_BoxFileName, USG_BoxNumber,
-    USG_PassCopy, USG_HDDSave, USG_PopupDocNameDlg, USG_Count
+    USG_Authentication,
+    USG_AccountTrack,
+    USG_SecurePrint,
+    USG_OutputMethod,
+    USG_BoxFileName,
+    USG_BoxNumber,
+    USG_PassCopy,
+    USG_HDDSave,
+    USG_PopupDocNameDlg,
+    USG_Count
 };
 
 // "Software\<maker>\<driver>\<printer>" (stripped: the printer name's leading backslashes removed).

@@ -63,44 +63,42 @@ void MakeAnimation(HWND dialog, WaitDialog* w) {
 INT_PTR CALLBACK WaitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* w = reinterpret_cast<WaitDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
-    case WM_INITDIALOG:
-        w = reinterpret_cast<WaitDialog*>(lParam);
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        Center(dialog, w->hOwner);
-        MakeAnimation(dialog, w);
-        if (w->pszTitle) SetWindowTextW(dialog, w->pszTitle);
-        if (w->pszMessage && w->pszMessage[0]) SetDlgItemTextW(dialog, kMessage, w->pszMessage);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL && w) {
-            EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
-            InterlockedExchange(const_cast<LONG*>(&w->bCancel), 1);
+        case WM_INITDIALOG:
+            w = reinterpret_cast<WaitDialog*>(lParam);
+            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+            Center(dialog, w->hOwner);
+            MakeAnimation(dialog, w);
+            if (w->pszTitle) SetWindowTextW(dialog, w->pszTitle);
+            if (w->pszMessage && w->pszMessage[0]) SetDlgItemTextW(dialog, kMessage, w->pszMessage);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL && w) {
+                EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+                InterlockedExchange(const_cast<LONG*>(&w->bCancel), 1);
+            }
+            return TRUE;
+        case kSetText: {
+            WCHAR text[WAIT_MESSAGE_CHARS + 1] = {};
+            GetMessageStr(static_cast<LONG>(wParam), text, WAIT_MESSAGE_CHARS + 1);
+            if (text[0]) SetDlgItemTextW(dialog, kMessage, text);
+            return TRUE;
         }
-        return TRUE;
-    case kSetText: {
-        WCHAR text[WAIT_MESSAGE_CHARS + 1] = {};
-        GetMessageStr(static_cast<LONG>(wParam), text, WAIT_MESSAGE_CHARS + 1);
-        if (text[0]) SetDlgItemTextW(dialog, kMessage, text);
-        return TRUE;
-    }
-    case kRestoreText:
-        if (w && w->pszMessage) SetDlgItemTextW(dialog, kMessage, w->pszMessage);
-        InvalidateRect(dialog, nullptr, TRUE);
-        return TRUE;
-    case kEnableCancel:
-        EnableWindow(GetDlgItem(dialog, IDCANCEL), wParam != 0);
-        return TRUE;
-    default:
-        return FALSE;
+        case kRestoreText:
+            if (w && w->pszMessage) SetDlgItemTextW(dialog, kMessage, w->pszMessage);
+            InvalidateRect(dialog, nullptr, TRUE);
+            return TRUE;
+        case kEnableCancel: EnableWindow(GetDlgItem(dialog, IDCANCEL), wParam != 0); return TRUE;
+        default: return FALSE;
     }
 }
 
 DWORD WINAPI WaitThread(LPVOID parameter) {
     auto* w = static_cast<WaitDialog*>(parameter);
-    HWND dialog = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(WAIT_DIALOG_TEMPLATE), nullptr, WaitProc,
-                                     reinterpret_cast<LPARAM>(w));
+    HWND dialog = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(WAIT_DIALOG_TEMPLATE), nullptr,
+                                     WaitProc, reinterpret_cast<LPARAM>(w));
     if (dialog) {
-        SetWindowLongW(dialog, GWL_EXSTYLE, (GetWindowLongW(dialog, GWL_EXSTYLE) | WS_EX_TOOLWINDOW) & ~WS_EX_APPWINDOW);
+        SetWindowLongW(dialog, GWL_EXSTYLE,
+                       (GetWindowLongW(dialog, GWL_EXSTYLE) | WS_EX_TOOLWINDOW) & ~WS_EX_APPWINDOW);
         ShowWindow(dialog, SW_SHOW);
         SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
@@ -128,8 +126,7 @@ DWORD WINAPI WaitThread(LPVOID parameter) {
 
 // Waits for an event, polling it; the other thread sets it soon.
 void AwaitEvent(HANDLE event) {
-    while (WaitForSingleObject(event, 1) != WAIT_OBJECT_0) {
-    }
+    while (WaitForSingleObject(event, 1) != WAIT_OBJECT_0) {}
 }
 
 }  // namespace
@@ -202,23 +199,21 @@ void DestroyWaitDialog(WaitDialog* w) {
 DRVEXPORT LONG WINAPI OperateWaitDialog(WaitDialog* w, LONG operation, LONG argument) {
     if (!w) return 0;
     switch (operation) {
-    case 1:
-        if (w->hDialog) PostMessageW(w->hDialog, kSetText, static_cast<WPARAM>(argument), 0);
-        return 1;
-    case 2:
-        if (w->hDialog) PostMessageW(w->hDialog, kRestoreText, 0, 0);
-        return 1;
-    case 3:
-        if (w->hDialog) PostMessageW(w->hDialog, kEnableCancel, argument != 0, 0);
-        return 1;
-    case 4:
-        if (w->nNesting) StopWaitDialog(w);
-        MsgBoxById(w->hOwner, kWarningCaption, argument, 0, MB_OK | MB_ICONWARNING, 0, 0);
-        return 1;
-    case 5:
-        return InterlockedCompareExchange(const_cast<LONG*>(&w->bCancel), 0, 0);
-    default:
-        return 0;
+        case 1:
+            if (w->hDialog) PostMessageW(w->hDialog, kSetText, static_cast<WPARAM>(argument), 0);
+            return 1;
+        case 2:
+            if (w->hDialog) PostMessageW(w->hDialog, kRestoreText, 0, 0);
+            return 1;
+        case 3:
+            if (w->hDialog) PostMessageW(w->hDialog, kEnableCancel, argument != 0, 0);
+            return 1;
+        case 4:
+            if (w->nNesting) StopWaitDialog(w);
+            MsgBoxById(w->hOwner, kWarningCaption, argument, 0, MB_OK | MB_ICONWARNING, 0, 0);
+            return 1;
+        case 5: return InterlockedCompareExchange(const_cast<LONG*>(&w->bCancel), 0, 0);
+        default: return 0;
     }
 }
 

@@ -11,7 +11,7 @@
 #define WAIT_MESSAGE_CHARS 290
 
 class WaitDialog {
- public:
+public:
     WaitDialog() = default;
     virtual ~WaitDialog();
     WaitDialog(const WaitDialog&) = delete;

@@ -57,8 +57,10 @@ namespace {
 
 void Hold(SheetPage* param, std::initializer_list<HeldValue> held) {
     for (const HeldValue& h : held) {
-        if (h.paper) HoldPaperViewValue(param, static_cast<PaperViewHeldSlot>(h.slot), h.value);
-        else HoldPrinterViewValue(param, static_cast<PrinterViewHeldSlot>(h.slot), static_cast<LONG>(h.value));
+        if (h.paper)
+            HoldPaperViewValue(param, static_cast<PaperViewHeldSlot>(h.slot), h.value);
+        else
+            HoldPrinterViewValue(param, static_cast<PrinterViewHeldSlot>(h.slot), static_cast<LONG>(h.value));
     }
 }
 

@@ -2,8 +2,9 @@
 // preview's slots, so that a repaint during the constraint pass shows it), the control read into
 // OEMDEV, the constraint pass for the control, the old value back when the pass refuses (100, 101),
 // the hint, the sheet and the preset marked changed when the value really changed, then the page's
-// state refresher and the preview. A popup takes the same road without notifying the sheet. Typed counts split the road: typing stores the number without a
-// range check, leaving the edit runs the pass, leaving the page checks the range.
+// state refresher and the preview. A popup takes the same road without notifying the sheet. Typed counts split the
+// road: typing stores the number without a range check, leaving the edit runs the pass, leaving the page checks the
+// range.
 #pragma once
 #include "win/types.h"
 #include <cstddef>
@@ -51,13 +52,13 @@ struct ChangeRoad {
     bool preset = true;       // a change also marks the preset changed
     bool secondPass = false;  // a pass for the whole page follows the control's own
     bool hint = true;
-    ChangeShower afterPass;        // the work after each pass (a page's finishing marks)
-    ChangeShower settle;           // the page's own step after a refusal was undone, before the hint
-    PageStep refresh = nullptr;    // the page's state refresher, then the preview
-    bool preview = false;          // RefreshPreviewPane at the end
-    bool popup = false;            // a popup's change: the sheet and the preset hear of it at its OK
-    HWND rulesOn = nullptr;        // the window the pass runs on when not the page (a panel's dialog)
-    BOOL hintMyTab = TRUE;         // the hint's My Tab check (popups mostly show theirs without)
+    ChangeShower afterPass;      // the work after each pass (a page's finishing marks)
+    ChangeShower settle;         // the page's own step after a refusal was undone, before the hint
+    PageStep refresh = nullptr;  // the page's state refresher, then the preview
+    bool preview = false;        // RefreshPreviewPane at the end
+    bool popup = false;          // a popup's change: the sheet and the preset hear of it at its OK
+    HWND rulesOn = nullptr;      // the window the pass runs on when not the page (a panel's dialog)
+    BOOL hintMyTab = TRUE;       // the hint's My Tab check (popups mostly show theirs without)
 };
 // The road of a popup's change: no sheet to notify, the hint (0: none) with or without the My Tab check.
 inline ChangeRoad PopupRoad(HWND dlg, SheetPage* session, HWND toolTip, WORD control, WORD hintId = 0,

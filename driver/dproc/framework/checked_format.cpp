@@ -30,8 +30,8 @@ int FormatChecked(WCHAR* out, int capacity, const WCHAR* format, const FormatArg
         }
         while (*q == u'h' || *q == u'l') ++q;
         const WCHAR conversion = *q;
-        const bool number = conversion == u'd' || conversion == u'i' || conversion == u'u' || conversion == u'x' ||
-                            conversion == u'X';
+        const bool number =
+            conversion == u'd' || conversion == u'i' || conversion == u'u' || conversion == u'x' || conversion == u'X';
         const bool text = conversion == u's' || conversion == u'S';
         const FormatArg* arg = next < count ? &args[next] : nullptr;
         if (!arg || (!number && !text) || arg->isText != text || q - p > 12) {

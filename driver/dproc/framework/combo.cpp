@@ -43,7 +43,8 @@ struct PrintTypeRow {
     LONG value;
     LONG key;
 };
-constexpr PrintTypeRow kPrintTypes[] = {{"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Booklet", 3, 3}, {"Booklet_Noreduction", 4, 4}};
+constexpr PrintTypeRow kPrintTypes[] = {
+    {"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Booklet", 3, 3}, {"Booklet_Noreduction", 4, 4}};
 
 bool IsCombo(HWND h) {
     WCHAR name[32] = {};
@@ -96,7 +97,8 @@ LONG PerPageKind(HWND dlg) {
         item.mask = LVIF_PARAM;
         item.iItem = static_cast<int>(at);
         return at >= 0 && SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))
-                   ? static_cast<LONG>(item.lParam) : -1;
+                   ? static_cast<LONG>(item.lParam)
+                   : -1;
     }
     const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
     return at >= 0 ? static_cast<LONG>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0)) : -1;
@@ -115,8 +117,13 @@ Replacement ReplacementOf(HWND dlg, LONG id) {
         if (entryPapers) return kind == 10 ? Replacement::EntryPaper : Replacement::Off;
         return kind == 12 ? Replacement::Profile : Replacement::Off;
     }
-    if (entryPapers && (id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST)) return Replacement::EntryPaper;
-    if (!entryPapers && (id == IDC_COVER_F_COVER_PAPER_PROFILE_LIST || id == IDC_COVER_B_COVER_PAPER_PROFILE_LIST || id == IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST)) return Replacement::Profile;
+    if (entryPapers &&
+        (id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ||
+         id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST))
+        return Replacement::EntryPaper;
+    if (!entryPapers && (id == IDC_COVER_F_COVER_PAPER_PROFILE_LIST || id == IDC_COVER_B_COVER_PAPER_PROFILE_LIST ||
+                         id == IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST))
+        return Replacement::Profile;
     if (id == IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST) return Replacement::Weight;
     if (id == IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST) return Replacement::ColourConfig;
     return Replacement::None;
@@ -283,7 +290,8 @@ void ComboBehaviourProc(HWND hDlg, UINT message, WPARAM wp, LPARAM lp) {
     if (message == WM_INITDIALOG) {
         HWND first = GetWindow(hDlg, GW_CHILD);
         for (HWND child = first; child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (IsCombo(child) && (GetWindowLongW(child, GWL_STYLE) & 3)) SendMessageW(child, CB_SETEXTENDEDUI, TRUE, 0);
+            if (IsCombo(child) && (GetWindowLongW(child, GWL_STYLE) & 3))
+                SendMessageW(child, CB_SETEXTENDEDUI, TRUE, 0);
             if (GetWindow(child, GW_HWNDNEXT) == first) break;
         }
         return;
@@ -383,9 +391,9 @@ LRESULT ListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp, FrameworkWor
     if (message == WM_CTLCOLORLISTBOX && w) {
         if (!w->hComboTip) {
             InitCommonControls();
-            w->hComboTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, combo, nullptr,
-                                           nullptr, nullptr);
+            w->hComboTip =
+                CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, combo, nullptr, nullptr, nullptr);
             if (w->hComboTip && !direct) SendMessageW(w->hComboTip, TTM_SETMAXTIPWIDTH, 0, 1024);
         }
         // The window is shared by the page's combos: each gets its own tool the first time its list
@@ -467,7 +475,9 @@ BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind) {
     return done;
 }
 
-BOOL AddComboListTip(SheetPage* session, HWND hDlg, int id) { return SubclassComboForTip(FrameworkArea(session), hDlg, id, 0); }
+BOOL AddComboListTip(SheetPage* session, HWND hDlg, int id) {
+    return SubclassComboForTip(FrameworkArea(session), hDlg, id, 0);
+}
 
 void DestroyComboTip(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);

@@ -117,8 +117,9 @@ void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textW
                  : wnsprintfW(line, 1024, u"%s \"%s\"", status, text ? text : u"");
     if (n < 0) return;
     if (mode == 3 || mode == 4)
-        n += wnsprintfW(line + n, 1024 - n, u"        #[DisplayWidth: %d, CharWidth: %d, Ctrl: %d, Mrgn: %d, MrgnAdd: %d]#",
-                        usable, textWidth, controlWidth, margin, extraMargin);
+        n += wnsprintfW(line + n, 1024 - n,
+                        u"        #[DisplayWidth: %d, CharWidth: %d, Ctrl: %d, Mrgn: %d, MrgnAdd: %d]#", usable,
+                        textWidth, controlWidth, margin, extraMargin);
     if (n < 1023) lstrcatW(line, u"\n");
     OutputDebugStringW(line);
 }
@@ -150,9 +151,14 @@ LONG ClipKind(HWND h) {
     const LONG style = GetWindowLongW(h, GWL_STYLE);
     if (!lstrcmpiW(cls, u"Button")) {
         switch (style & 0xF) {
-            case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON: return 1;
-            case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return 3;
-            case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return 4;
+            case BS_PUSHBUTTON:
+            case BS_DEFPUSHBUTTON: return 1;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX:
+            case BS_3STATE:
+            case BS_AUTO3STATE: return 3;
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON: return 4;
             case BS_GROUPBOX: return 5;
             default: return 0;
         }
@@ -200,8 +206,10 @@ void CheckControls(HWND hDlg, LONG mode) {
                                          : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
             WCHAR name[32] = {};
             wnsprintfW(name, 32, u"%d", id);
-            if (kind == 6) ClipTest_CheckComboItems(hDlg, id, name, drawn ? 20 : 0, mode);
-            else ClipTest_CheckListItems(hDlg, id, name, drawn ? 20 : 0, mode);
+            if (kind == 6)
+                ClipTest_CheckComboItems(hDlg, id, name, drawn ? 20 : 0, mode);
+            else
+                ClipTest_CheckListItems(hDlg, id, name, drawn ? 20 : 0, mode);
         } else if (kind && GetWindowTextLengthW(h) > 0) {
             ClipTest_CheckItem(hDlg, id, kind, mode);
         }
@@ -231,22 +239,22 @@ BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text) {
     if (!id || !IsWindowVisible(hCombo)) return TRUE;
     LONG extra;
     switch (id) {
-        case IDC_FINISH_FOLDING_LIST: case IDC_BASICS_OUTPUT_METHOD_LIST: case IDC_LAYOUT_DOUBLE_SIDES_LIST: case IDC_COVER_FRONT_COVER_LIST: case IDC_COVER_BACK_COVER_LIST:
-            extra = LOWORD(GetDialogBaseUnits()) + 32;
-            break;
-        case IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_TRAY_LIST:
-            extra = 20;
-            break;
-        case IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST: case IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST:
-            extra = 0;
-            break;
-        default:
-            return TRUE;
+        case IDC_FINISH_FOLDING_LIST:
+        case IDC_BASICS_OUTPUT_METHOD_LIST:
+        case IDC_LAYOUT_DOUBLE_SIDES_LIST:
+        case IDC_COVER_FRONT_COVER_LIST:
+        case IDC_COVER_BACK_COVER_LIST: extra = LOWORD(GetDialogBaseUnits()) + 32; break;
+        case IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST:
+        case IDC_FINISH_OUTPUT_ORDER_LIST:
+        case IDC_FINISH_OUTPUT_TRAY_LIST: extra = 20; break;
+        case IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST:
+        case IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST: extra = 0; break;
+        default: return TRUE;
     }
     HWND list = hList ? hList : hCombo;
     const LONG width = WidthOf(list);
     LONG room = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) ? width - 23 - extra
-                                                              : width - (23 - GetSystemMetrics(SM_CXVSCROLL)) - extra;
+                                                               : width - (23 - GetSystemMetrics(SM_CXVSCROLL)) - extra;
     if (room * 5 / 100 < 4) room -= 4;
     return TextWidth(hCombo, text) <= room;
 }

@@ -333,8 +333,8 @@ BOOL HasMessageStr96() {
 
 namespace {
 
-int ShowComposed(HWND owner, LONG captionNumber, LONG textNumber, LONG secondNumber, UINT style,
-                 const FormatArg* args, SIZE_T resultChars) {
+int ShowComposed(HWND owner, LONG captionNumber, LONG textNumber, LONG secondNumber, UINT style, const FormatArg* args,
+                 SIZE_T resultChars) {
     auto* caption = static_cast<WCHAR*>(g_alloc(MESSAGE_POOL_CHARS * sizeof(WCHAR)));
     auto* text = static_cast<WCHAR*>(g_alloc(MESSAGE_POOL_CHARS * sizeof(WCHAR)));
     auto* result = static_cast<WCHAR*>(g_alloc(resultChars * sizeof(WCHAR)));
@@ -390,23 +390,35 @@ namespace {
 #define AUTH_MATCH_CODE 1
 #define AUTH_MATCH_DETAIL 2
 struct AuthRow {
-    DWORD dwFlags;            // AUTH_MATCH_CODE, AUTH_MATCH_DETAIL, or 0 for any result
+    DWORD dwFlags;  // AUTH_MATCH_CODE, AUTH_MATCH_DETAIL, or 0 for any result
     LONG nCode;
     const char* pszDetail;
     LONG nMessage;
     WCHAR* pText;
 };
 AuthRow g_auth[22] = {
-    {AUTH_MATCH_CODE, 0, "", 420, nullptr},   {AUTH_MATCH_CODE, 1, "", 424, nullptr},   {AUTH_MATCH_CODE, 6, "", 424, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthIllegalAccount", 425, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthAccessDenied", 426, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthIllegalPassword", 427, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthServerSettingError", 428, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthDnsServerError", 429, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthServerNotFound", 430, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthServerAuthFailure", 431, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthServerBusy", 433, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthServerError", 431, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthNotAllowedAuthSetting", 434, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthNotFoundTrack", 435, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthAccessDeniedTrack", 436, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthIllegalPasswordTrack", 437, nullptr}, {AUTH_MATCH_DETAIL, 0, "AuthNotAllowedFunctionTrack", 424, nullptr},
-    {AUTH_MATCH_DETAIL, 0, "AuthServerErrorTrack", 424, nullptr}, {0, 0, "", 422, nullptr},
-    {0, 0, "", 8, nullptr},     {0, 0, "", 442, nullptr},   {0, 0, "", 350, nullptr},
+    {AUTH_MATCH_CODE, 0, "", 420, nullptr},
+    {AUTH_MATCH_CODE, 1, "", 424, nullptr},
+    {AUTH_MATCH_CODE, 6, "", 424, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthIllegalAccount", 425, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthAccessDenied", 426, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthIllegalPassword", 427, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthServerSettingError", 428, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthDnsServerError", 429, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthServerNotFound", 430, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthServerAuthFailure", 431, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthServerBusy", 433, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthServerError", 431, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthNotAllowedAuthSetting", 434, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthNotFoundTrack", 435, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthAccessDeniedTrack", 436, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthIllegalPasswordTrack", 437, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthNotAllowedFunctionTrack", 424, nullptr},
+    {AUTH_MATCH_DETAIL, 0, "AuthServerErrorTrack", 424, nullptr},
+    {0, 0, "", 422, nullptr},
+    {0, 0, "", 8, nullptr},
+    {0, 0, "", 442, nullptr},
+    {0, 0, "", 350, nullptr},
 };
 
 LONG MessageNumberOf(const CHAR* name) {
@@ -462,9 +474,9 @@ const WCHAR* GetAuthErrorMessage(LONG code, const char* detail) {
     // Rows 0 to 18 match by code or detail text; the last of them matches anything.
     for (int i = 0; i <= 18; ++i) {
         const AuthRow& r = g_auth[i];
-        const bool match = r.dwFlags == AUTH_MATCH_CODE ? r.nCode == code
-                         : r.dwFlags == AUTH_MATCH_DETAIL ? detail && SameTextNoCase(detail, r.pszDetail)
-                                          : true;
+        const bool match = r.dwFlags == AUTH_MATCH_CODE     ? r.nCode == code
+                           : r.dwFlags == AUTH_MATCH_DETAIL ? detail && SameTextNoCase(detail, r.pszDetail)
+                                                            : true;
         if (match) return r.pText ? r.pText : GetMessageById(424);
     }
     return GetMessageById(424);

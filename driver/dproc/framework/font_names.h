@@ -10,14 +10,14 @@ struct FontNameNode {
 };
 
 class FontNameList {
- public:
+public:
     FontNameList() = default;
     FontNameList(const FontNameList&) = delete;
     FontNameList& operator=(const FontNameList&) = delete;
     virtual ~FontNameList();
     const FontNameNode* First() const { return head_; }
 
- private:
+private:
     friend BOOL FontNameListAdd(FontNameList*, const WCHAR*, const LOGFONTW*);
     friend void FontNameListClear(FontNameList*);
     FontNameNode* head_ = nullptr;

@@ -56,18 +56,18 @@ DRVEXPORT void WINAPI GetCompanyName(WCHAR* buffer, DWORD capacity);
 
 // ---- page ranges ----
 #define PAGE_RANGE_OK 0
-#define PAGE_RANGE_MISSING 2          // a missing argument, or an entry whose text gives no range
+#define PAGE_RANGE_MISSING 2  // a missing argument, or an entry whose text gives no range
 #define PAGE_RANGE_FORMAT_FAILED 3
 #define PAGE_RANGE_NO_MEMORY 4
-#define PAGE_RANGE_CONFLICT 5         // pages claimed twice; the conflict text lists them
+#define PAGE_RANGE_CONFLICT 5  // pages claimed twice; the conflict text lists them
 #define PAGE_RANGE_ABOVE_MAXIMUM 6
-#define PAGE_RANGE_ZERO 7             // 0, or a number that starts with the digit 0
+#define PAGE_RANGE_ZERO 7  // 0, or a number that starts with the digit 0
 #define PAGE_RANGE_EMPTY_NUMBER 8
 #define PAGE_RANGE_BAD_CHAR 9
 #define PAGE_RANGE_EMPTY_ELEMENT 10
 #define PAGE_RANGE_SECOND_DASH 11
 #define PAGE_RANGE_TOO_MANY 12
-#define PAGE_RANGE_TAB_PAPER 13       // ',' or '-' in the text of an entry on tab paper
+#define PAGE_RANGE_TAB_PAPER 13  // ',' or '-' in the text of an entry on tab paper
 #define PAGE_RANGE_TEXT_CHARS 512
 #define PER_PAGE_ENTRY_BYTES 1236
 struct PageRange {

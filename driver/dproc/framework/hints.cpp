@@ -58,15 +58,250 @@
 
 namespace {
 
-constexpr WORD kInfoDown[] = {IDC_BASICS_ZOOM_ICON, IDC_BASICS_IN_TRAY_ICON, IDC_BASICS_MEDIA_TYPE_ICON, IDC_BASICS_COLLATE_ICON, IDC_BASICS_JOB_OFFSET_ICON, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_PAPER_OPTION1_ICON, IDC_BASICS_PAPER_OPTION2_ICON, IDC_LAYOUT_NUP_ICON, IDC_LAYOUT_SET_NUP_STYLE_ICON, IDC_LAYOUT_DOUBLE_SIDES_ICON, IDC_LAYOUT_CHAPTER_ICON, IDC_LAYOUT_IMAGE_SHIFT_ICON, IDC_LAYOUT_PRINT_POSITION_SETTING_ICON, IDC_LAYOUT_POPUPS_NUP_STYLE_ICON, IDC_LAYOUT_POPUPS_BOOKLET, IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON, IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_BACK_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_ICON, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG_ICON, IDC_PAGE_VARIANTS_PRINT_POSITION, IDC_LAYOUT_POPUPS_PRN_POS_CENTER_ICON, IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE_ICON, IDC_COVER_FRONT_COVER_ICON, IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_BACK_COVER_ICON, IDC_COVER_B_COVER_TRAY_ICON, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER_ICON, IDC_PER_PAGE_SETTING_CHANGE_ICON, IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INT_TRAY_ICON, IDC_PAGE_VARIANTS_WATERMARK_ICON, IDC_WATERMARK_SETTING_WM_CURRENT_ICON, IDC_STAMP_WATERMARK_ICON, IDC_WATERMARK_SETTING_WM_SHARING_ICON, IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE_ICON, 2220, IDC_QUALITY_SELECT_COLOR_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_ICON, IDC_DEVICE_CONFIGURE_OPTION_SETTING_ICON, IDC_OVERLAY_INFO_OVL_FORM_LOCATION_ICON, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON, 1117, IDC_PRESET_FILE_DIALOG_FILE_CONTROLS_MARK, IDC_PAGE_VARIANTS_RESOLUTION_ICON, IDC_PAGE_VARIANTS_GLOSSY_MODE_ICON, IDC_PAGE_VARIANTS_DNST_TONER_SAVE_ICON, 2257, 2259, IDC_QUALITY_COLOR_SEPARATION_ICON, IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON, IDC_PAGE_VARIANTS_DNST_DRAFT_PRINT_ICON, IDC_PAGE_VARIANTS_THINNING_ICON, IDC_PAGE_VARIANTS_PRINT_WITH_BLACK_ICON, 3160, 2346, IDC_QUALITY_COLOR_ADJUSTMENT_ICON, IDC_COLOR_SETTING_RGB_PROF_ICON, IDC_COLOR_SETTING_IMG_RGB_PROF_ICON, IDC_COLOR_SETTING_IMG_RGB_COLOR_MATCH_ICON, IDC_COLOR_SETTING_IMG_RGB_GRAY_ICON, IDC_COLOR_SETTING_IMG_HALFTONE_ICON, IDC_COLOR_SETTING_TEXT_RGB_PROF_ICON, IDC_COLOR_SETTING_TEXT_RGB_COLOR_MATCH_ICON, IDC_COLOR_SETTING_TEXT_RGB_GRAY_ICON, IDC_COLOR_SETTING_TEXT_HALFTONE_ICON, IDC_COLOR_SETTING_GRAPH_RGB_PROF_ICON, IDC_COLOR_SETTING_GRAPH_RGB_COLOR_MATCH_ICON, IDC_COLOR_SETTING_GRAPH_RGB_GRAY_ICON, IDC_COLOR_SETTING_GRAPH_HALFTONE_ICON, 1464, 1881, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_ICON, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_ICON, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_ICON, IDC_FINISH_STAPLE_ICON, IDC_FINISH_HOLE_PUNCH_ICON, IDC_FINISH_FOLDING_ICON, IDC_FINISH_DIVIDE_OUTPUT_ICON, IDC_FINISH_OUTPUT_TRAY_ICON, IDC_FINISH_OUTPUT_ORDER_ICON, IDC_FINISH_PAPER_ARRANGEMENT_ICON, IDC_LAYOUT_COMBINATION_ICON, IDC_LAYOUT_ADHESIVE_BIND_ICON, IDC_LAYOUT_BINDING_EDGE_ICON, IDC_LAYOUT_BINDING_SHIFT_ICON, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER_ICON, IDC_PAGE_VARIANTS_CHK_BLANK_RATIO_OP_ICON, IDC_ICC_PROFILE_COL_ADJ_MATCH_PAPER_COLOR_ICON, IDC_DEVICE_CONFIGURE_VISTALOOM_ICON, IDC_COLOR_SETTING_IMG_EDGE_ICON, IDC_COLOR_SETTING_TEXT_EDGE_ICON, IDC_COLOR_SETTING_GRAPH_EDGE_ICON, IDC_BASICS_AUTHENTICATION_SETTING_ICON, IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON, 2522, IDC_STAMP_DIALOGS_HF_TYPE_ICON, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_ICON, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE_ICON, IDC_STAMP_DIALOGS_HF_COLOR_ICON, IDC_STAMP_DIALOGS_NME_DENSITY_ICON, IDC_PAGE_VARIANTS_IMAGE_COMPRESSION_ICON, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE_ICON, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON, 2571, 2572, IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_BASICS_FULL_BLEED_ICON, 1950, IDC_DEVICE_POPUPS_SNMP, IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_ICON, IDC_STAMP_CROP_MARK_ICON, IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_ICON, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_ICON, IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX_ICON, IDC_LAYOUT_POPUPS2_CM_OFFSET_ICON, IDC_BASICS_FULL_BLEED_POST_CARD_ICON, IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_ALT_COL_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON, IDC_COLOR_ADJUST_CCD_TONE_CRV_ICON, IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_ICON, IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_ICON, IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_ICON, IDC_COLOR_ADJUST_CCD_RGB_CONV_ICON, IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON};
-constexpr WORD kTailRight[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_ICON, IDC_WEBSVC_POPUPS_SEC_PASSWORD_ICON, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, IDC_WEBSVC_POPUPS_HDD_ENGINE_ICON, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON, IDC_WATERMARK_SETTING_WM_DELETE_ICON, IDC_WATERMARK_SETTING_WM_NAME_ICON, IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_ICON, IDC_PAGE_VARIANTS_OVERLAY_ICON, IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON, IDC_PAGE_VARIANTS_OUTLINE_ICON, IDC_LAYOUT_POPUPS2_SMOOTHING_ICON, IDC_LAYOUT_POPUPS2_THINNING_ICON, IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON, IDC_LAYOUT_POPUPS2_AUTO_TRAPPING_ICON, IDC_PAGE_VARIANTS_EMAIL_NOTIFY_ICON, IDC_PAPER_DIALOGS_PAPER_ADD_ICON, IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON, IDC_STAMP_HEADER_FOOTER_ICON, IDC_STAMP_DATE_TIME_ICON, IDC_STAMP_PAGE_NUMBER_ICON, IDC_PAGE_VARIANTS_COPY_PROTECT_ICON, IDC_STAMP_DIALOGS_DPE_DATE_TIME_ICON, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_ICON, IDC_STAMP_DIALOGS_DPE_NUMBERING_ICON, IDC_STAMP_NUMBERING_STAMP_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_ICON, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON, IDC_STAMP_NUMBERING_ICON, IDC_FINISH_CENTER_STAPLE_ICON, IDC_FINISH_CENTER_ERASE_ICON, IDC_FINISH_TRIM_ICON, IDC_FINISH_PILE_MODE_ICON, IDC_FINISH_TANDEM_ICON, IDC_FINISH_PERFECT_BINDING_ICON, IDC_FINISH_RING_BINDING_ICON, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON, IDC_FINISH_STAPLE_WIDTH_ICON, IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE_ICON, 2260, IDC_PAGE_VARIANTS_EXCEL_JOB_CTRL_ICON, IDC_PAGE_VARIANTS_OVERLAY_FOR_PPT_ICON, IDC_PAGE_VARIANTS_RECT_OUT_MODE_ICON, IDC_PAGE_VARIANTS_TWO_COLOUR_GRADATION_ICON, IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_RGB_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY_ICON, IDC_PERFECT_BINDING_PB_SPIN_WIDTH_ICON, IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON, IDC_PERFECT_BINDING_PB_COVER_DUPLEX_ICON, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, IDC_BASICS_PAPER_PROFILE_ICON, IDC_BASICS_FEED_DIRECTION_ICON, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE_ICON, IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, IDC_STAMP_WM_ADD_EDIT_ICON, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, IDC_STAMP_OVL_CREATE_ICON, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT_ICON, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_ICON, 2545, IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON, IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, IDC_OVERLAY_INFO_OVL_PAGES_ICON, IDC_FINISH_TAB_PAPER_EJECTION_ICON, IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON};
+constexpr WORD kInfoDown[] = {IDC_BASICS_ZOOM_ICON,
+                              IDC_BASICS_IN_TRAY_ICON,
+                              IDC_BASICS_MEDIA_TYPE_ICON,
+                              IDC_BASICS_COLLATE_ICON,
+                              IDC_BASICS_JOB_OFFSET_ICON,
+                              IDC_BASICS_OUTPUT_METHOD_ICON,
+                              IDC_BASICS_PAPER_OPTION1_ICON,
+                              IDC_BASICS_PAPER_OPTION2_ICON,
+                              IDC_LAYOUT_NUP_ICON,
+                              IDC_LAYOUT_SET_NUP_STYLE_ICON,
+                              IDC_LAYOUT_DOUBLE_SIDES_ICON,
+                              IDC_LAYOUT_CHAPTER_ICON,
+                              IDC_LAYOUT_IMAGE_SHIFT_ICON,
+                              IDC_LAYOUT_PRINT_POSITION_SETTING_ICON,
+                              IDC_LAYOUT_POPUPS_NUP_STYLE_ICON,
+                              IDC_LAYOUT_POPUPS_BOOKLET,
+                              IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON,
+                              IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_BACK_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_ICON,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG_ICON,
+                              IDC_PAGE_VARIANTS_PRINT_POSITION,
+                              IDC_LAYOUT_POPUPS_PRN_POS_CENTER_ICON,
+                              IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE_ICON,
+                              IDC_COVER_FRONT_COVER_ICON,
+                              IDC_COVER_F_COVER_TRAY_ICON,
+                              IDC_COVER_BACK_COVER_ICON,
+                              IDC_COVER_B_COVER_TRAY_ICON,
+                              IDC_COVER_PI_FRONT_COVER_ICON,
+                              IDC_COVER_PI_BACK_COVER_ICON,
+                              IDC_PER_PAGE_SETTING_CHANGE_ICON,
+                              IDC_COVER_PER_PAGE_SETTING_ICON,
+                              IDC_COVER_OHP_INTERLEAVE_ICON,
+                              IDC_COVER_OHP_INT_TRAY_ICON,
+                              IDC_PAGE_VARIANTS_WATERMARK_ICON,
+                              IDC_WATERMARK_SETTING_WM_CURRENT_ICON,
+                              IDC_STAMP_WATERMARK_ICON,
+                              IDC_WATERMARK_SETTING_WM_SHARING_ICON,
+                              IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE_ICON,
+                              2220,
+                              IDC_QUALITY_SELECT_COLOR_ICON,
+                              IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON,
+                              IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_ICON,
+                              IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_ICON,
+                              IDC_DEVICE_CONFIGURE_OPTION_SETTING_ICON,
+                              IDC_OVERLAY_INFO_OVL_FORM_LOCATION_ICON,
+                              IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON,
+                              IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON,
+                              1117,
+                              IDC_PRESET_FILE_DIALOG_FILE_CONTROLS_MARK,
+                              IDC_PAGE_VARIANTS_RESOLUTION_ICON,
+                              IDC_PAGE_VARIANTS_GLOSSY_MODE_ICON,
+                              IDC_PAGE_VARIANTS_DNST_TONER_SAVE_ICON,
+                              2257,
+                              2259,
+                              IDC_QUALITY_COLOR_SEPARATION_ICON,
+                              IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON,
+                              IDC_PAGE_VARIANTS_DNST_DRAFT_PRINT_ICON,
+                              IDC_PAGE_VARIANTS_THINNING_ICON,
+                              IDC_PAGE_VARIANTS_PRINT_WITH_BLACK_ICON,
+                              3160,
+                              2346,
+                              IDC_QUALITY_COLOR_ADJUSTMENT_ICON,
+                              IDC_COLOR_SETTING_RGB_PROF_ICON,
+                              IDC_COLOR_SETTING_IMG_RGB_PROF_ICON,
+                              IDC_COLOR_SETTING_IMG_RGB_COLOR_MATCH_ICON,
+                              IDC_COLOR_SETTING_IMG_RGB_GRAY_ICON,
+                              IDC_COLOR_SETTING_IMG_HALFTONE_ICON,
+                              IDC_COLOR_SETTING_TEXT_RGB_PROF_ICON,
+                              IDC_COLOR_SETTING_TEXT_RGB_COLOR_MATCH_ICON,
+                              IDC_COLOR_SETTING_TEXT_RGB_GRAY_ICON,
+                              IDC_COLOR_SETTING_TEXT_HALFTONE_ICON,
+                              IDC_COLOR_SETTING_GRAPH_RGB_PROF_ICON,
+                              IDC_COLOR_SETTING_GRAPH_RGB_COLOR_MATCH_ICON,
+                              IDC_COLOR_SETTING_GRAPH_RGB_GRAY_ICON,
+                              IDC_COLOR_SETTING_GRAPH_HALFTONE_ICON,
+                              1464,
+                              1881,
+                              IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER_ICON,
+                              IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_ICON,
+                              IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_ICON,
+                              IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_ICON,
+                              IDC_FINISH_STAPLE_ICON,
+                              IDC_FINISH_HOLE_PUNCH_ICON,
+                              IDC_FINISH_FOLDING_ICON,
+                              IDC_FINISH_DIVIDE_OUTPUT_ICON,
+                              IDC_FINISH_OUTPUT_TRAY_ICON,
+                              IDC_FINISH_OUTPUT_ORDER_ICON,
+                              IDC_FINISH_PAPER_ARRANGEMENT_ICON,
+                              IDC_LAYOUT_COMBINATION_ICON,
+                              IDC_LAYOUT_ADHESIVE_BIND_ICON,
+                              IDC_LAYOUT_BINDING_EDGE_ICON,
+                              IDC_LAYOUT_BINDING_SHIFT_ICON,
+                              IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER_ICON,
+                              IDC_PAGE_VARIANTS_CHK_BLANK_RATIO_OP_ICON,
+                              IDC_ICC_PROFILE_COL_ADJ_MATCH_PAPER_COLOR_ICON,
+                              IDC_DEVICE_CONFIGURE_VISTALOOM_ICON,
+                              IDC_COLOR_SETTING_IMG_EDGE_ICON,
+                              IDC_COLOR_SETTING_TEXT_EDGE_ICON,
+                              IDC_COLOR_SETTING_GRAPH_EDGE_ICON,
+                              IDC_BASICS_AUTHENTICATION_SETTING_ICON,
+                              IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON,
+                              2522,
+                              IDC_STAMP_DIALOGS_HF_TYPE_ICON,
+                              IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_ICON,
+                              IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE_ICON,
+                              IDC_STAMP_DIALOGS_HF_COLOR_ICON,
+                              IDC_STAMP_DIALOGS_NME_DENSITY_ICON,
+                              IDC_PAGE_VARIANTS_IMAGE_COMPRESSION_ICON,
+                              IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE_ICON,
+                              IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON,
+                              2571,
+                              2572,
+                              IDC_STAMP_OVERLAY_SWITCH_ICON,
+                              IDC_BASICS_FULL_BLEED_ICON,
+                              1950,
+                              IDC_DEVICE_POPUPS_SNMP,
+                              IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_ICON,
+                              IDC_STAMP_CROP_MARK_ICON,
+                              IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_ICON,
+                              IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_ICON,
+                              IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON,
+                              IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX_ICON,
+                              IDC_LAYOUT_POPUPS2_CM_OFFSET_ICON,
+                              IDC_BASICS_FULL_BLEED_POST_CARD_ICON,
+                              IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON,
+                              IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON,
+                              IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON,
+                              IDC_COLOR_ADJUST_CCD_ALT_COL_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON,
+                              IDC_COLOR_ADJUST_CCD_TONE_CRV_ICON,
+                              IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_ICON,
+                              IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_RENDER_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_CONV_ICON,
+                              IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON,
+                              IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON,
+                              IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON};
+constexpr WORD kTailRight[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_ICON,
+                               IDC_WEBSVC_POPUPS_SEC_PASSWORD_ICON,
+                               IDC_LAYOUT_SAVE_BLANK_PAPER_ICON,
+                               IDC_WEBSVC_POPUPS_HDD_ENGINE_ICON,
+                               IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON,
+                               IDC_WATERMARK_SETTING_WM_DELETE_ICON,
+                               IDC_WATERMARK_SETTING_WM_NAME_ICON,
+                               IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_ICON,
+                               IDC_PAGE_VARIANTS_OVERLAY_ICON,
+                               IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON,
+                               IDC_PAGE_VARIANTS_OUTLINE_ICON,
+                               IDC_LAYOUT_POPUPS2_SMOOTHING_ICON,
+                               IDC_LAYOUT_POPUPS2_THINNING_ICON,
+                               IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON,
+                               IDC_LAYOUT_POPUPS2_AUTO_TRAPPING_ICON,
+                               IDC_PAGE_VARIANTS_EMAIL_NOTIFY_ICON,
+                               IDC_PAPER_DIALOGS_PAPER_ADD_ICON,
+                               IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON,
+                               IDC_STAMP_HEADER_FOOTER_ICON,
+                               IDC_STAMP_DATE_TIME_ICON,
+                               IDC_STAMP_PAGE_NUMBER_ICON,
+                               IDC_PAGE_VARIANTS_COPY_PROTECT_ICON,
+                               IDC_STAMP_DIALOGS_DPE_DATE_TIME_ICON,
+                               IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_ICON,
+                               IDC_STAMP_DIALOGS_DPE_NUMBERING_ICON,
+                               IDC_STAMP_NUMBERING_STAMP_ICON,
+                               IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_ICON,
+                               IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON,
+                               IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON,
+                               IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_ICON,
+                               IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON,
+                               IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON,
+                               IDC_STAMP_NUMBERING_ICON,
+                               IDC_FINISH_CENTER_STAPLE_ICON,
+                               IDC_FINISH_CENTER_ERASE_ICON,
+                               IDC_FINISH_TRIM_ICON,
+                               IDC_FINISH_PILE_MODE_ICON,
+                               IDC_FINISH_TANDEM_ICON,
+                               IDC_FINISH_PERFECT_BINDING_ICON,
+                               IDC_FINISH_RING_BINDING_ICON,
+                               IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON,
+                               IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON,
+                               IDC_FINISH_STAPLE_WIDTH_ICON,
+                               IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON,
+                               IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE_ICON,
+                               2260,
+                               IDC_PAGE_VARIANTS_EXCEL_JOB_CTRL_ICON,
+                               IDC_PAGE_VARIANTS_OVERLAY_FOR_PPT_ICON,
+                               IDC_PAGE_VARIANTS_RECT_OUT_MODE_ICON,
+                               IDC_PAGE_VARIANTS_TWO_COLOUR_GRADATION_ICON,
+                               IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF_ICON,
+                               IDC_ICC_PROFILE_COL_ADJ_RGB_PROF_ICON,
+                               IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF_ICON,
+                               IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY_ICON,
+                               IDC_PERFECT_BINDING_PB_SPIN_WIDTH_ICON,
+                               IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON,
+                               IDC_PERFECT_BINDING_PB_COVER_DUPLEX_ICON,
+                               IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON,
+                               IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON,
+                               IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON,
+                               IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON,
+                               IDC_BASICS_PAPER_PROFILE_ICON,
+                               IDC_BASICS_FEED_DIRECTION_ICON,
+                               IDC_COVER_F_COVER_PAPER_PROFILE_ICON,
+                               IDC_COVER_B_COVER_PAPER_PROFILE_ICON,
+                               IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON,
+                               IDC_STAMP_WM_ADD_EDIT_ICON,
+                               IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON,
+                               IDC_STAMP_OVL_CREATE_ICON,
+                               IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON,
+                               IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON,
+                               IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT_ICON,
+                               IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON,
+                               IDC_WEBSVC_POPUPS_BOX_FILE_NAME_ICON,
+                               2545,
+                               IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON,
+                               IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON,
+                               IDC_OVERLAY_INFO_OVL_PAGES_ICON,
+                               IDC_FINISH_TAB_PAPER_EJECTION_ICON,
+                               IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON,
+                               IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON};
 constexpr WORD kTailUp[] = {IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON, IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON};
-constexpr WORD kTailDownLeft[] = {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CMYK_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_ICON};
-static_assert(sizeof kInfoDown / 2 + sizeof kTailRight / 2 + sizeof kTailUp / 2 + sizeof kTailDownLeft / 2 == STOP_ICON_SLOTS);
+constexpr WORD kTailDownLeft[] = {
+    IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CMYK_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_ICON,
+    IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_ICON};
+static_assert(sizeof kInfoDown / 2 + sizeof kTailRight / 2 + sizeof kTailUp / 2 + sizeof kTailDownLeft / 2 ==
+              STOP_ICON_SLOTS);
 
-constexpr LONG kHintDialogs[HINT_MAP_ROWS] = {200, 201, 202, 203, 204, 205, 206, 207, 208, 100, 101, 110, 2288, 104, 196,
-                                             161, 156, 157, 199, 132, 2171, 163, 137, 2297, 139, 153, 143, 127, 158, 160,
-                                             159, 210, 168, 187, 3154, 3155, 151, 226, 3312, 3002, 3376, 3377, 3490, 3467};
+constexpr LONG kHintDialogs[HINT_MAP_ROWS] = {200, 201,  202,  203, 204, 205,  206,  207,  208,  100,  101,
+                                              110, 2288, 104,  196, 161, 156,  157,  199,  132,  2171, 163,
+                                              137, 2297, 139,  153, 143, 127,  158,  160,  159,  210,  168,
+                                              187, 3154, 3155, 151, 226, 3312, 3002, 3376, 3377, 3490, 3467};
 
 StopIconSlot g_slots[STOP_ICON_SLOTS + 1];
 HintMapRow g_hintMap[HINT_MAP_ROWS + 1];
@@ -174,8 +409,10 @@ void MoveHintControls(HWND dlg, const HintPlacement* p, bool show) {
     const RECT none = {0, 0, 0, 0};
     const RECT& lamp = show ? p->rcLamp : none;
     const RECT& text = show ? p->rcText : none;
-    if (HWND h = GetDlgItem(dlg, ID_HINT_LAMP)) MoveWindow(h, lamp.left, lamp.top, lamp.right - lamp.left, lamp.bottom - lamp.top, TRUE);
-    if (HWND h = GetDlgItem(dlg, ID_HINT_TEXT)) MoveWindow(h, text.left, text.top, text.right - text.left, text.bottom - text.top, TRUE);
+    if (HWND h = GetDlgItem(dlg, ID_HINT_LAMP))
+        MoveWindow(h, lamp.left, lamp.top, lamp.right - lamp.left, lamp.bottom - lamp.top, TRUE);
+    if (HWND h = GetDlgItem(dlg, ID_HINT_TEXT))
+        MoveWindow(h, text.left, text.top, text.right - text.left, text.bottom - text.top, TRUE);
 }
 
 void PlaceHintArea(HWND dlg, WORD id, bool show) {
@@ -379,19 +616,24 @@ BOOL GetPageHintText(HWND hDlg, SheetPage* session, WORD id, WCHAR* buffer) {
     };
     const ModelData* model = ProcModel();
     switch (id) {
-        case 102: case 156: case 177: case 207:
-            return add(304);
+        case 102:
+        case 156:
+        case 177:
+        case 207: return add(304);
         case 112: {
             const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
             return o && o->bNup && (o->bFrontCover || o->bBackCover) && add(130);
         }
-        case 132: case 3356: {
+        case 132:
+        case 3356: {
             bool known = false;
             if (SessionFlagBit(session, FRAMEWORK_FLAG_USER_SETTING_OUTPUT3, &known)) return add(56);
             if (!known) return add(57);
             return add(SessionFlagBit(session, FRAMEWORK_FLAG_USER_SETTING_OTHER, &known) ? 57 : 58);
         }
-        case 151: case 226: case 3312: {
+        case 151:
+        case 226:
+        case 3312: {
             const SheetSession* s = session ? SessionOf(session) : nullptr;
             if (!s || (s->dwKind & 0xFF) != 0) {
                 add(13);
@@ -409,14 +651,17 @@ BOOL GetPageHintText(HWND hDlg, SheetPage* session, WORD id, WCHAR* buffer) {
             std::memcpy(&priv, preset + PRESET_PRIVATE, sizeof priv);
             WCHAR printer[MAX_PATH] = {};
             const HANDLE h = session ? GetSessionPrinter(session) : nullptr;
-            const bool admin = h && h != INVALID_HANDLE_VALUE && GetPrinterName(h, printer, MAX_PATH) &&
-                               IsPrinterAdmin(printer);
+            const bool admin =
+                h && h != INVALID_HANDLE_VALUE && GetPrinterName(h, printer, MAX_PATH) && IsPrinterAdmin(printer);
             WCHAR name[33] = {};
             GetDlgItemTextW(hDlg, IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, name, 33);
             bool appended = false;
-            if (admin && fixed) appended = add(33);
-            else if (!admin && (fixed || priv == 0)) appended = add(34);
-            else if (model && model->Dlg_EasySet == 2 && name[0]) appended = add(36);
+            if (admin && fixed)
+                appended = add(33);
+            else if (!admin && (fixed || priv == 0))
+                appended = add(34);
+            else if (model && model->Dlg_EasySet == 2 && name[0])
+                appended = add(36);
             if (!name[0]) {
                 add(35);
                 return TRUE;
@@ -436,19 +681,18 @@ BOOL GetPageHintText(HWND hDlg, SheetPage* session, WORD id, WCHAR* buffer) {
             for (const WCHAR* p = name; *p; ++p) blank = blank && *p == u' ';
             return w && LocalCustomPaperCount(w) > 0 && blank && add(291);
         }
-        case 221:
-            return add(307, 500);
-        case 228:
-            return add(317);
-        case 230:
-            return caption(IDC_COLOR_ADJUST_COL_CONF_HINT_TEXT, 315);
-        case 231:
-            return caption(IDC_COLOR_ADJUST_TONE_CRV_HINT_TEXT, 316);
-        case 2286: case 2517: {
+        case 221: return add(307, 500);
+        case 228: return add(317);
+        case 230: return caption(IDC_COLOR_ADJUST_COL_CONF_HINT_TEXT, 315);
+        case 231: return caption(IDC_COLOR_ADJUST_TONE_CRV_HINT_TEXT, 316);
+        case 2286:
+        case 2517: {
             // The name of a colour profile (edit 1543) or an overlay form (edit 1572).
             const bool form = id == 2517;
             WCHAR name[MAX_PATH] = {};
-            GetDlgItemTextW(hDlg, form ? IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT : IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT, name, MAX_PATH);
+            GetDlgItemTextW(
+                hDlg, form ? IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT : IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT,
+                name, MAX_PATH);
             const LONG rule = model ? (form ? model->PrinterOverlay_FileName : model->ColorProfile_FileName) : 0;
             if (!name[0]) return add(202);
             if (rule == 2 && !IsDosFileName(name)) return add(203);
@@ -469,24 +713,19 @@ BOOL GetPageHintText(HWND hDlg, SheetPage* session, WORD id, WCHAR* buffer) {
             HWND list = GetDlgItem(hDlg, IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE_VIEW);
             return add(list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);
         }
-        case 3002:
-            return add(295);
-        case 3154: case 3155:
-            return add(60);
-        case 3376:
-            return add(100);
-        case 3377:
-            return add(101);
-        case 3467:
-            return model && model->FixUserNamePassword && add(308);
+        case 3002: return add(295);
+        case 3154:
+        case 3155: return add(60);
+        case 3376: return add(100);
+        case 3377: return add(101);
+        case 3467: return model && model->FixUserNamePassword && add(308);
         case 3490: {
             // Secure Print Setting on a printer that fixes secure print without a mode choice.
             const DEVOPTION* d = session ? GetDevOption(session) : nullptr;
             return model && d && model->FixSecurePrint == 1 && d->nFixSecurePrint == 1 &&
                    d->nSecurePrintModeChoice == 0 && add(285);
         }
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -511,9 +750,12 @@ void ShowHintText(HWND hDlg, SheetPage* session, WORD id, BOOL checkMyTab) {
     WCHAR text[HINT_TEXT_CHARS] = {};
     const BOOL hasStatic = GetPageHintText(hDlg, session, id, text);
     WORD key = id;
-    if (id == 2286 || id == 2287) key = 126;
-    else if (id == 2225) key = 210;
-    else if (id == 2516 || id == 2517) key = ProcModel() && ProcModel()->PrinterOverlay_MgrType == 2 ? 194 : 127;
+    if (id == 2286 || id == 2287)
+        key = 126;
+    else if (id == 2225)
+        key = 210;
+    else if (id == 2516 || id == 2517)
+        key = ProcModel() && ProcModel()->PrinterOverlay_MgrType == 2 ? 194 : 127;
     for (int r = 0; r < HINT_MAP_ROWS; ++r) {
         const HintMapRow& row = g_hintMap[r];
         if (row.nDialogId != key || !row.bHasHints) continue;
@@ -715,7 +957,9 @@ void AddPreviewRegionTip(HWND hDlg, HWND tip, const RECT* rect, const LONG* entr
             text = grown;
             chars += 32;
             WCHAR title[33] = {};
-            if (o) std::memcpy(title, reinterpret_cast<const BYTE*>(o) + offsetof(OEMDEV, WmkInfo.szWmkTitle), 32 * sizeof(WCHAR));
+            if (o)
+                std::memcpy(title, reinterpret_cast<const BYTE*>(o) + offsetof(OEMDEV, WmkInfo.szWmkTitle),
+                            32 * sizeof(WCHAR));
             const FormatArg arg = {true, 0, title};
             FormatChecked(line, 322, entry, &arg, 1);
             piece = line;

@@ -18,7 +18,7 @@ struct DRAWITEMSTRUCT;
 #define ID_PREVIEW 1123
 #define BITMAP_HINT_LAMP 410
 #define BITMAP_HINT_LAMP_MASK 411
-#define BITMAP_STOP_ICON_STRIP 10034       // three 15 x 15 list-row marks stacked
+#define BITMAP_STOP_ICON_STRIP 10034  // three 15 x 15 list-row marks stacked
 #define BITMAP_STOP_ICON_STRIP_MASK 10035
 
 struct HintPlacement {
@@ -31,17 +31,17 @@ static_assert(sizeof(HintPlacement) == 36);
 struct HintMapRow {
     LONG nDialogId;
     LONG bHasHints;
-    HGLOBAL hList;       // HINT_LIST_ENTRIES unsigned 32-bit HintStr entry numbers
+    HGLOBAL hList;  // HINT_LIST_ENTRIES unsigned 32-bit HintStr entry numbers
     LONG nCount;
     HGLOBAL hPlacement;  // a HintPlacement
 };
 static_assert(sizeof(HintMapRow) == (sizeof(void*) == 8 ? 32 : 20));
 
 struct StopIconSlot {
-    RECT rc;             // recorded position, client coordinates of its dialog
+    RECT rc;  // recorded position, client coordinates of its dialog
     LONG nControlId;
-    WORD wImage;         // ZELTOR_R bitmap drawn with SRCINVERT
-    WORD wMask;          // ZELTOR_R bitmap drawn first with SRCAND
+    WORD wImage;  // ZELTOR_R bitmap drawn with SRCINVERT
+    WORD wMask;   // ZELTOR_R bitmap drawn first with SRCAND
     LONG bShown;
     DWORD dwLeadBits;
     HWND hTip;

@@ -15,25 +15,25 @@ struct MyTabPageRow;
 struct MyTabCreationList;
 
 // Flags of MyTabState::dwFlags.
-#define MYTAB_FLAG_REBUILD 0x01      // the layout changed: rebuild (also held during a rebuild)
-#define MYTAB_FLAG_RESYNC 0x02       // re-synchronisation after a change on My Tab
-#define MYTAB_FLAG_VALIDATE 0x04     // a validation-only page-leave notice
-#define MYTAB_FLAG_CHILD_MENU 0x08   // the child handled the last context menu
-#define MYTAB_FLAG_ACTIVATING 0x10   // activation pass
+#define MYTAB_FLAG_REBUILD 0x01     // the layout changed: rebuild (also held during a rebuild)
+#define MYTAB_FLAG_RESYNC 0x02      // re-synchronisation after a change on My Tab
+#define MYTAB_FLAG_VALIDATE 0x04    // a validation-only page-leave notice
+#define MYTAB_FLAG_CHILD_MENU 0x08  // the child handled the last context menu
+#define MYTAB_FLAG_ACTIVATING 0x10  // activation pass
 
 // Bits of MyTabState::dwChangeBits.
-#define MYTAB_CHANGED 0x01         // a page changed a setting since My Tab gathered the pages' changes
+#define MYTAB_CHANGED 0x01  // a page changed a setting since My Tab gathered the pages' changes
 
 struct MyTabState {
-    DWORD dwTag;           // MYTAB_TAG while My Tab is the active page or builds its child window
+    DWORD dwTag;  // MYTAB_TAG while My Tab is the active page or builds its child window
     DWORD dwFlags;
     HWND hChild;
     LONG nControls;
     LONG nPages;
     LONG nScrollPos, nScrollMax, nPageStep, nPageSize;
     LONG nContentHeight;
-    DWORD dwChangeBits;    // MYTAB_CHANGED once a page changed a setting since My Tab gathered them
-    LONG bPopupOpen;       // 1 while a popup runs through MyDialogBox
+    DWORD dwChangeBits;  // MYTAB_CHANGED once a page changed a setting since My Tab gathered them
+    LONG bPopupOpen;     // 1 while a popup runs through MyDialogBox
     MyTabTemplates* pTemplates;
     const MyTabPageRow** pOwnerPages;
     LONG* pItemTable;

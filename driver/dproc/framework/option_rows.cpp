@@ -4,9 +4,7 @@
 #include "framework/framework.h"
 #include "model_data.h"
 
-const WCHAR* RowText(const OptionItem* row) {
-    return row ? row->szText : u"";
-}
+const WCHAR* RowText(const OptionItem* row) { return row ? row->szText : u""; }
 
 LONG& RowMark(OptionItem* row) { return row->nValueHigh; }
 LONG RowMark(const OptionItem* row) { return row ? row->nValueHigh : 0; }

@@ -17,8 +17,9 @@ const OptionItem* NextRow(const OptionItem* row);
 // Empties the combo and adds the rows of the list the filter keeps (all without one), each with
 // its text and its row as item data; `height` (when not 0) is the selection field's and every
 // item's height. Selects nothing.
-void FillRowCombo(HWND page, int id, const OptionItem* list, bool (*keep)(const OptionItem* row, const void* ctx) = nullptr,
-                  const void* ctx = nullptr, UINT height = 0);
+void FillRowCombo(HWND page, int id, const OptionItem* list,
+                  bool (*keep)(const OptionItem* row, const void* ctx) = nullptr, const void* ctx = nullptr,
+                  UINT height = 0);
 // Adds one row at the end.
 void AddRowItem(HWND page, int id, const OptionItem* row, UINT height = 0);
 // Selects the first item whose row has the value; nothing selected (false) when none has.

@@ -62,9 +62,12 @@ void DrawItemBackground(const DRAWITEMSTRUCT* item) {
     const bool selected = item->itemState & ODS_SELECTED, disabled = item->itemState & ODS_DISABLED;
     const bool list = item->CtlType == ODT_LISTBOX;
     int colour = COLOR_WINDOW;
-    if (selected && disabled && !list) colour = COLOR_INACTIVECAPTION;
-    else if (selected) colour = COLOR_HIGHLIGHT;
-    else if (disabled && !list) colour = COLOR_BTNFACE;
+    if (selected && disabled && !list)
+        colour = COLOR_INACTIVECAPTION;
+    else if (selected)
+        colour = COLOR_HIGHLIGHT;
+    else if (disabled && !list)
+        colour = COLOR_BTNFACE;
     FillRect(item->hDC, &item->rcItem, GetSysColorBrush(colour));
 }
 

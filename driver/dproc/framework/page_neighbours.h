@@ -26,7 +26,7 @@ enum PageNormaliser : DWORD {
     NORMALISE_HOST_DUPLEX = 0x02,  // the host's two-sided item
     NORMALISE_PAGE_LAYOUT = 0x04,
     NORMALISE_BINDING = 0x08,
-    NORMALISE_EDGE = 0x10,         // the binding edge by the orientation
+    NORMALISE_EDGE = 0x10,  // the binding edge by the orientation
     NORMALISE_SHEET_KIND = 0x20,
     NORMALISE_STAPLE = 0x40,
     NORMALISE_PUNCH = 0x80,

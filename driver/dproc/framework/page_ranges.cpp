@@ -48,8 +48,8 @@ LONG CheckPageNumber(const WCHAR* p, const WCHAR* end, LONG* pNumber) {
 LONG PrintKindClass(LONG kind) { return kind == 0 ? 1 : kind == 4 ? 3 : 2; }
 LONG PaperSourceClass(LONG source) { return source >= 1001 && source <= 1005 ? 2 : 1; }
 
-constexpr BYTE kConflictTable[][4] = {{2, 1, 1, 1}, {2, 2, 2, 2}, {2, 2, 1, 1}, {1, 1, 2, 2},
-                                      {1, 1, 1, 1}, {1, 2, 1, 1}, {3, 3, 2, 2}, {3, 3, 1, 1}, {255, 0, 0, 0}};
+constexpr BYTE kConflictTable[][4] = {{2, 1, 1, 1}, {2, 2, 2, 2}, {2, 2, 1, 1}, {1, 1, 2, 2},  {1, 1, 1, 1},
+                                      {1, 2, 1, 1}, {3, 3, 2, 2}, {3, 3, 1, 1}, {255, 0, 0, 0}};
 
 bool Conflicts(const PageRange& a, const PageRange& b) {
     const ModelData* model = ProcModel();
@@ -124,8 +124,7 @@ void SetPageRangeLimits(LONG maxPage, LONG maxTotal) {
     g_maxTotal = maxTotal;
 }
 
-LONG ParsePageRanges(const WCHAR* text, LONG kind, LONG source, LONG tab, PageRange* out, LONG capacity,
-                     LONG* pCount) {
+LONG ParsePageRanges(const WCHAR* text, LONG kind, LONG source, LONG tab, PageRange* out, LONG capacity, LONG* pCount) {
     if (!text || !out || !pCount) return PAGE_RANGE_MISSING;
     *pCount = 0;
     const WCHAR* end = text + lstrlenW(text);

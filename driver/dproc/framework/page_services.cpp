@@ -74,7 +74,9 @@ void Wipe(void* p, size_t n) {
 
 BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
     // A popup without a list of its own has every text checked instead, in the diagnostic mode.
-    if (command == HELP_CONTEXT && window && ClipTestOnHelp(GetAncestor(window, GA_ROOT), GetSessionPrinter(OpenPopupPage()))) return TRUE;
+    if (command == HELP_CONTEXT && window &&
+        ClipTestOnHelp(GetAncestor(window, GA_ROOT), GetSessionPrinter(OpenPopupPage())))
+        return TRUE;
     OSVERSIONINFOW v;
     std::memset(&v, 0, sizeof v);
     v.dwOSVersionInfoSize = sizeof v;
@@ -110,8 +112,7 @@ void UpdateDeviceAddress(HWND, SheetPage* session) {
         WCHAR entered[65] = {};
         std::memcpy(entered, d->szIPAddress, sizeof d->szIPAddress);
         CHAR address[64] = {};
-        if (WideCharToMultiByte(CP_ACP, 0, entered, -1, address, sizeof address, nullptr, nullptr) <= 0)
-            address[0] = 0;
+        if (WideCharToMultiByte(CP_ACP, 0, entered, -1, address, sizeof address, nullptr, nullptr) <= 0) address[0] = 0;
         address[63] = 0;
         std::memcpy(w->szDeviceAddress, address, sizeof address);
     }
@@ -122,8 +123,8 @@ BOOL ReadSNMPCommunityName(HANDLE printer, BYTE* buffer, DWORD* pLength) {
     if (!buffer || !pLength) return FALSE;
     DWORD type = 0, got = 0;
     BYTE stored[SNMP_COMMUNITY_STORED_BYTES] = {};
-    const DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(u"SNMPReadCommunityName"), &type, stored,
-                                     sizeof stored, &got);
+    const DWORD rc =
+        GetPrinterDataW(printer, const_cast<LPWSTR>(u"SNMPReadCommunityName"), &type, stored, sizeof stored, &got);
     if (rc != ERROR_SUCCESS || got == 0 || got > sizeof stored) {
         Wipe(stored, sizeof stored);
         return FALSE;
@@ -149,7 +150,8 @@ void GetSnmpCommunity(HANDLE printer, CHAR* buffer, DWORD capacity) {
     Wipe(decoded, sizeof decoded);
     if (buffer[0]) return;
     // Nothing stored (or nothing readable): the driver's default read community, from the model data.
-    if (const CHAR* fallback = LoaderAnsiText("SnmpReadCommunity")) lstrcpynA(buffer, fallback, static_cast<int>(capacity));
+    if (const CHAR* fallback = LoaderAnsiText("SnmpReadCommunity"))
+        lstrcpynA(buffer, fallback, static_cast<int>(capacity));
 }
 
 BOOL IsAuthOptionSelected(HWND hDlg) {
@@ -184,8 +186,7 @@ void NoteRememberedListLine(SheetPage* session, LONG line) {
 
 LONG_PTR GetRememberedListData(HWND hDlg) {
     HWND list = hDlg ? GetDlgItem(hDlg, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST) : nullptr;
-    const FrameworkWorkArea* w = list ? FrameworkArea(PageOf(hDlg))
-                                      : nullptr;
+    const FrameworkWorkArea* w = list ? FrameworkArea(PageOf(hDlg)) : nullptr;
     if (!w || w->nRememberedListLine <= 0) return 0;
     const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(w->nRememberedListLine - 1), 0);
     return data == LB_ERR ? 0 : static_cast<LONG_PTR>(data);
@@ -203,8 +204,10 @@ void CheckSharedFolder(DEVOPTION* d) {
     if (!folder[0]) return;
     WaitCursor wait;
     wait.Begin();
-    if (IsFolderWritable(folder)) d->dwOverlaySharedKind = SHARED_FOLDER_WRITABLE;
-    else if (FolderExists(folder)) d->dwOverlaySharedKind = SHARED_FOLDER_READ_ONLY;
+    if (IsFolderWritable(folder))
+        d->dwOverlaySharedKind = SHARED_FOLDER_WRITABLE;
+    else if (FolderExists(folder))
+        d->dwOverlaySharedKind = SHARED_FOLDER_READ_ONLY;
     wait.End();
 }
 
@@ -312,7 +315,8 @@ BOOL IsPointOnListedControl(HWND hDlg, HWND window, POINT screen, const int* ids
 }
 
 HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, SheetPage* page) {
-    static const int kContextHelpIds[] = {IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_PRINTER_INFO_BT, IDC_MYTAB_DEFAULT_MEDIA_TYPE, IDC_MYTAB_ENTRY_NAME_SELECT, 0};
+    static const int kContextHelpIds[] = {IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_PRINTER_INFO_BT,
+                                          IDC_MYTAB_DEFAULT_MEDIA_TYPE, IDC_MYTAB_ENTRY_NAME_SELECT, 0};
     if (window != hDlg) return window;
     for (int i = 0; i < 5 && kContextHelpIds[i]; ++i) {
         HWND control = GetDlgItem(hDlg, kContextHelpIds[i]);

@@ -38,7 +38,7 @@ struct PopupTarget {
     HANDLE printer = nullptr;
     BYTE* workArea = nullptr;
     QrvxComBlock* block = nullptr;
-    OEMDEV* saveSlot = nullptr;     // the copy Cancel gives back
+    OEMDEV* saveSlot = nullptr;  // the copy Cancel gives back
 };
 PopupTarget ResolvePopupTarget(LPARAM param);
 // The dialog's parameter stored at WM_INITDIALOG (and the tag in the window's user data when it is a

@@ -30,7 +30,6 @@
 
 namespace popupkit {
 
-
 void KeepSession(HWND dlg, LPARAM lp) { SetWindowLongPtrW(dlg, DWLP_USER, lp); }
 
 OEMDEV* Settings(HWND dlg) {
@@ -59,8 +58,10 @@ bool OnButtonRow(HWND dlg, int id, const ButtonRow& row) {
         case IDOK: row.ok(dlg); return true;
         case IDCANCEL: CancelToCopy(dlg); return true;
         case 9:
-            if (row.help) row.help(dlg);
-            else ShowHelpTopic(dlg, row.helpTopic);
+            if (row.help)
+                row.help(dlg);
+            else
+                ShowHelpTopic(dlg, row.helpTopic);
             return true;
         default: break;
     }
@@ -159,7 +160,9 @@ void GetSpinRange(HWND dlg, int id, LONG* lower, LONG* upper) {
 
 void SetSpinPos(HWND dlg, int id, LONG pos) { SendDlgItemMessageW(dlg, id, UDM_SETPOS32, 0, static_cast<LPARAM>(pos)); }
 
-void LimitEdit(HWND dlg, int id, LONG chars) { SendDlgItemMessageW(dlg, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0); }
+void LimitEdit(HWND dlg, int id, LONG chars) {
+    SendDlgItemMessageW(dlg, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
+}
 
 void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity) {
     switch (decimals) {
@@ -377,7 +380,8 @@ void SetNumber(HWND dlg, int id, LONG value) {
 }
 
 void SetupSpin(HWND dlg, int edit, int spin, LONG low, LONG high) {
-    if (HWND e = GetDlgItem(dlg, edit)) SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(GetMaxDigitCountL(low, high)), 0);
+    if (HWND e = GetDlgItem(dlg, edit))
+        SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(GetMaxDigitCountL(low, high)), 0);
     if (HWND s = GetDlgItem(dlg, spin)) {
         SendMessageW(s, UDM_SETBASE, 10, 0);
         SendMessageW(s, UDM_SETRANGE32, static_cast<WPARAM>(low), static_cast<LPARAM>(high));
@@ -412,8 +416,17 @@ void DrawOption(const DRAWITEMSTRUCT* item) {
 
 WORD ColourSwatch(LONG value, bool numbering) {
     // Swatches of ZELTOR_R: black 1068, red 1072, green 1070, blue 1067, yellow 1073, magenta 1071, cyan 1069.
-    static const WORD kDate[] = {1068, 1068, 1072, IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, IDC_BASICS_ZOOM_MANUAL_PERCENT, 1073, 1071, IDC_WEBSVC_POPUPS_SEPARATOR};
-    static const WORD kNumbering[] = {1068, 1072, IDC_BASICS_ZOOM_MANUAL_PERCENT, IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, 1073, 1071, IDC_WEBSVC_POPUPS_SEPARATOR};
+    static const WORD kDate[] = {1068,
+                                 1068,
+                                 1072,
+                                 IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR,
+                                 IDC_BASICS_ZOOM_MANUAL_PERCENT,
+                                 1073,
+                                 1071,
+                                 IDC_WEBSVC_POPUPS_SEPARATOR};
+    static const WORD kNumbering[] = {
+        1068, 1072, IDC_BASICS_ZOOM_MANUAL_PERCENT, IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR,
+        1073, 1071, IDC_WEBSVC_POPUPS_SEPARATOR};
     if (numbering) return value >= 0 && value <= 6 ? kNumbering[value] : WORD(1068);
     return value >= 0 && value <= 7 ? kDate[value] : WORD(1068);
 }
@@ -423,8 +436,10 @@ void DrawColourOption(const DRAWITEMSTRUCT* item, bool numbering) {
     DrawItemBackground(item);
     const OptionItem* r = nullptr;
     if (const WCHAR* text = ItemText(item, &r)) {
-        if (Warning(r)) DrawIconTextItem(item, Warning(r), text);
-        else DrawListItem(item, NO_ICON_COLUMN, 0, ColourSwatch(r->nValue, numbering), 1063, 0, 16, 16, text);
+        if (Warning(r))
+            DrawIconTextItem(item, Warning(r), text);
+        else
+            DrawListItem(item, NO_ICON_COLUMN, 0, ColourSwatch(r->nValue, numbering), 1063, 0, 16, 16, text);
     }
     if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
 }
@@ -435,8 +450,10 @@ void DrawPositionOption(const DRAWITEMSTRUCT* item) {
     const OptionItem* r = nullptr;
     if (const WCHAR* text = ItemText(item, &r)) {
         const LONG v = r->nValue;
-        if (v >= 1 && v <= 9) DrawListItemText(item, 1064, 1065, static_cast<int>(2 * v - 2), text);
-        else DrawIconTextItem(item, 0, text);
+        if (v >= 1 && v <= 9)
+            DrawListItemText(item, 1064, 1065, static_cast<int>(2 * v - 2), text);
+        else
+            DrawIconTextItem(item, 0, text);
     }
     if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
 }

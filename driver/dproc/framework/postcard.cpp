@@ -61,7 +61,8 @@ void ReadPostcardUnitStatus(FrameworkWorkArea* w, OEMDEV* o, const PostcardStatu
     int enabled = -1;
     for (LONG i = 0; rows && i < count; ++i)
         for (const PostcardRow* r = kPostcardUnit; r->szName[0]; ++r)
-            if (std::strncmp(rows[i].szName, r->szName, 256) == 0 && std::strncmp(rows[i].szValue, r->szValue, 256) == 0)
+            if (std::strncmp(rows[i].szName, r->szName, 256) == 0 &&
+                std::strncmp(rows[i].szValue, r->szValue, 256) == 0)
                 enabled = r->nState;
     if (enabled == 1) {
         w->FullBleedPostcardOk = 1;

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // The status list's entries are read as the postcard unit's rows: the same bytes.
 static_assert(sizeof(PostcardStatusRow) == sizeof(UsbStatusEntry) &&
               offsetof(PostcardStatusRow, szValue) == offsetof(UsbStatusEntry, szValue));
@@ -67,7 +66,8 @@ void ReadPostcardUnitUsb(FrameworkWorkArea* w, HANDLE printer, OEMDEV* o) {
     UsbStatusBlock* list = fetch ? fetch(printer) : nullptr;
     if (list) w->pUsbStatus = list;
     const ULONGLONG count = list && list->pEntries ? list->nCount : 0;
-    ReadPostcardUnitStatus(w, o, list ? reinterpret_cast<const PostcardStatusRow*>(list->pEntries) : nullptr, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count));
+    ReadPostcardUnitStatus(w, o, list ? reinterpret_cast<const PostcardStatusRow*>(list->pEntries) : nullptr,
+                           count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count));
 }
 
 void ReadPostcardUnitNetwork(FrameworkWorkArea* w, LPCSTR address, OEMDEV* o, LPCSTR community) {

@@ -57,8 +57,9 @@ extern "C" INT_PTR WINAPI ZeltorStubProcedure(HWND, UINT, WPARAM, LPARAM) { retu
 
 }  // namespace
 
-#define ZELTOR_STUB(name) \
-    extern "C" __attribute__((visibility("default"), alias("ZeltorStubProcedure"))) INT_PTR WINAPI name(HWND, UINT, WPARAM, LPARAM)
+#define ZELTOR_STUB(name)                                                                                \
+    extern "C" __attribute__((visibility("default"), alias("ZeltorStubProcedure"))) INT_PTR WINAPI name( \
+        HWND, UINT, WPARAM, LPARAM)
 ZELTOR_STUB(FPB_Request_Abbr);
 ZELTOR_STUB(Prc_DocCoverPageProc);
 ZELTOR_STUB(Prc_DocCoverPageProc_T2);

@@ -39,19 +39,45 @@
 namespace {
 
 TextBoxRuleRow g_rules[] = {
-    {"Paper_Name", IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, nullptr},         {"UserPaper_Width", IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, nullptr},  {"UserPaper_Length", IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, nullptr},
-    {"Copies", IDC_BASICS_COPIES_EDIT, nullptr},             {"SecurePrintId", IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, nullptr},    {"SecPassword", IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, nullptr},
-    {"BoxFileName", IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, nullptr},        {"BoxNum", IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, nullptr},           {"BindShift_Front", IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_EDIT, nullptr},
-    {"BindShift_Back", IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_EDIT, nullptr},     {"ImgShiftPrn_FrontH", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, nullptr}, {"ImgShiftPrn_FrontV", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, nullptr},
-    {"ImgShiftPrn_BackH", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, nullptr},  {"ImgShiftPrn_BackV", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, nullptr}, {"RecipientUserName", IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, nullptr},
-    {"RecipientPassword", IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, nullptr},  {"DepartmentName", IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, nullptr},   {"DepartmentPassword", IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, nullptr},
-    {"PerPageEditListName", IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT, nullptr}, {"PerPageNumber", IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, nullptr},   {"PerPageCaption", IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, nullptr},
-    {"WM_String", IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, nullptr},          {"SaveEasy_Name", IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, nullptr},    {"SaveEasy_Comment", IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, nullptr},
-    {"DestPrinterName", IDC_DEVICE_POPUPS_DEST_PRINTER_NAME_EDIT, nullptr},    {"EncryptionKey_op", IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_EDIT, nullptr}, {"Prof_FileName", IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT, nullptr},
-    {"Prof_ProfName", IDC_PROFILE_MANAGEMENT_PROF_PROF_NAME_EDIT, nullptr},      {"OvlForm_FileName", IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, nullptr}, {"OvlForm_FormName", IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, nullptr},
-    {"PBSpinWidth", IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT, nullptr},        {"TABImageShiftValue", IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_EDIT, nullptr}, {"CPE_CP_Density", IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_EDIT, nullptr},
-    {"CPE_SS_Density", IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, nullptr},     {"CSE_Password", IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, nullptr},     {"CSE_CP_Density", IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT, nullptr},
-    {"SnmpReadCommunityName", IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME_EDIT, nullptr}, {"QRVXDriverUserPassword", IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_EDIT, nullptr}, {"DocFileName", IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, nullptr},
+    {"Paper_Name", IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, nullptr},
+    {"UserPaper_Width", IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, nullptr},
+    {"UserPaper_Length", IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, nullptr},
+    {"Copies", IDC_BASICS_COPIES_EDIT, nullptr},
+    {"SecurePrintId", IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, nullptr},
+    {"SecPassword", IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, nullptr},
+    {"BoxFileName", IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, nullptr},
+    {"BoxNum", IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, nullptr},
+    {"BindShift_Front", IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_EDIT, nullptr},
+    {"BindShift_Back", IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_EDIT, nullptr},
+    {"ImgShiftPrn_FrontH", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, nullptr},
+    {"ImgShiftPrn_FrontV", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, nullptr},
+    {"ImgShiftPrn_BackH", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, nullptr},
+    {"ImgShiftPrn_BackV", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, nullptr},
+    {"RecipientUserName", IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, nullptr},
+    {"RecipientPassword", IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, nullptr},
+    {"DepartmentName", IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, nullptr},
+    {"DepartmentPassword", IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, nullptr},
+    {"PerPageEditListName", IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT, nullptr},
+    {"PerPageNumber", IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, nullptr},
+    {"PerPageCaption", IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, nullptr},
+    {"WM_String", IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, nullptr},
+    {"SaveEasy_Name", IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, nullptr},
+    {"SaveEasy_Comment", IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, nullptr},
+    {"DestPrinterName", IDC_DEVICE_POPUPS_DEST_PRINTER_NAME_EDIT, nullptr},
+    {"EncryptionKey_op", IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_EDIT, nullptr},
+    {"Prof_FileName", IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT, nullptr},
+    {"Prof_ProfName", IDC_PROFILE_MANAGEMENT_PROF_PROF_NAME_EDIT, nullptr},
+    {"OvlForm_FileName", IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, nullptr},
+    {"OvlForm_FormName", IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, nullptr},
+    {"PBSpinWidth", IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT, nullptr},
+    {"TABImageShiftValue", IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_EDIT, nullptr},
+    {"CPE_CP_Density", IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_EDIT, nullptr},
+    {"CPE_SS_Density", IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, nullptr},
+    {"CSE_Password", IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, nullptr},
+    {"CSE_CP_Density", IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT, nullptr},
+    {"SnmpReadCommunityName", IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME_EDIT, nullptr},
+    {"QRVXDriverUserPassword", IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_EDIT, nullptr},
+    {"DocFileName", IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, nullptr},
     {"", 0, nullptr},
 };
 static_assert(sizeof g_rules / sizeof g_rules[0] == 40);
@@ -194,8 +220,10 @@ int ApplyCharLists(const TextBoxRule* r, WCHAR* text) {
         bool drop = false;
         if (k >= 0) {
             const TextBoxCharList& list = r->Lists[k];
-            if (list.nOperation == TEXTBOX_LIST_ALLOW) drop = !InList(list, k, p, u);
-            else if (list.nOperation == TEXTBOX_LIST_FORBID) drop = InList(list, k, p, u);
+            if (list.nOperation == TEXTBOX_LIST_ALLOW)
+                drop = !InList(list, k, p, u);
+            else if (list.nOperation == TEXTBOX_LIST_FORBID)
+                drop = InList(list, k, p, u);
         }
         if (!drop) {
             p += u;
@@ -244,7 +272,9 @@ void BoundText(LONG bound, LONG unit, LONG kind, int direction, WCHAR (&out)[32]
     }
 }
 
-void MessageText(LONG entry, WCHAR* buffer, DWORD chars) { GetPoolText(POOL_MESSAGE, static_cast<DWORD>(entry), buffer, chars); }
+void MessageText(LONG entry, WCHAR* buffer, DWORD chars) {
+    GetPoolText(POOL_MESSAGE, static_cast<DWORD>(entry), buffer, chars);
+}
 
 BOOL ShowRuleMessage(HWND hDlg, int id, const WCHAR* caption, const WCHAR* text) {
     MessageBoxW(hDlg, text, caption, MB_OK | MB_ICONWARNING);
@@ -296,7 +326,8 @@ void SetTextKeepingSelection(HWND control, const WCHAR* text, DWORD start, DWORD
     SendMessageW(control, EM_SETSEL, start, end);
 }
 
-BOOL CheckTextBoxCore(HWND hDlg, const TextBoxRule* r, int id, BOOL signOrPoint, LONG unit, LONG kind, LONG countLimit) {
+BOOL CheckTextBoxCore(HWND hDlg, const TextBoxRule* r, int id, BOOL signOrPoint, LONG unit, LONG kind,
+                      LONG countLimit) {
     if (!r || r->nCheckMode == TEXTBOX_MODE_OFF) return TRUE;
     HWND control = GetDlgItem(hDlg, id);
     if (!control) return TRUE;  // a template without the field
@@ -382,17 +413,26 @@ BOOL ClampTextBox(HWND hDlg, const TextBoxRule* r, int id, BOOL signOrPoint, LON
     }
     // The bound in tenths of a millimetre, then written in the field's display kind.
     LONG tenth = bound;
-    if (unit == UNIT_MM) tenth = bound * 10;
-    else if (unit == UNIT_HUNDREDTH_INCH) tenth = ConvertLimit(bound, UNIT_HUNDREDTH_INCH, UNIT_TENTH_MM, 0);
-    else if (unit == UNIT_THOUSANDTH_INCH) tenth = ConvertLimit(bound, UNIT_THOUSANDTH_INCH, UNIT_TENTH_MM, 0);
+    if (unit == UNIT_MM)
+        tenth = bound * 10;
+    else if (unit == UNIT_HUNDREDTH_INCH)
+        tenth = ConvertLimit(bound, UNIT_HUNDREDTH_INCH, UNIT_TENTH_MM, 0);
+    else if (unit == UNIT_THOUSANDTH_INCH)
+        tenth = ConvertLimit(bound, UNIT_THOUSANDTH_INCH, UNIT_TENTH_MM, 0);
     WCHAR out[32];
     const bool metricOrInch = unit >= UNIT_MM && unit <= UNIT_THOUSANDTH_INCH;
-    if (!metricOrInch) wsprintfW(out, u"%d", static_cast<int>(bound));
-    else if (kind == UNIT_MM) wsprintfW(out, u"%d", static_cast<int>(TenthToWholeMm(tenth, direction)));
-    else if (kind == UNIT_TENTH_MM) FormatFixed1(tenth, out, 32);
-    else if (kind == UNIT_HUNDREDTH_INCH) FormatFixed2(ConvertLimit(tenth, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 0), out, 32);
-    else if (kind == UNIT_THOUSANDTH_INCH) FormatFixed3(ConvertLimit(tenth, UNIT_TENTH_MM, UNIT_THOUSANDTH_INCH, 0), out, 32);
-    else wsprintfW(out, u"%d", static_cast<int>(bound));
+    if (!metricOrInch)
+        wsprintfW(out, u"%d", static_cast<int>(bound));
+    else if (kind == UNIT_MM)
+        wsprintfW(out, u"%d", static_cast<int>(TenthToWholeMm(tenth, direction)));
+    else if (kind == UNIT_TENTH_MM)
+        FormatFixed1(tenth, out, 32);
+    else if (kind == UNIT_HUNDREDTH_INCH)
+        FormatFixed2(ConvertLimit(tenth, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 0), out, 32);
+    else if (kind == UNIT_THOUSANDTH_INCH)
+        FormatFixed3(ConvertLimit(tenth, UNIT_TENTH_MM, UNIT_THOUSANDTH_INCH, 0), out, 32);
+    else
+        wsprintfW(out, u"%d", static_cast<int>(bound));
     DWORD start = 0, end = 0;
     SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     SetTextKeepingSelection(control, out, start, end);
@@ -426,11 +466,14 @@ void LoadTextBoxRules(ZpdFile* file, const ModelData* model) {
         DWORD entry = ZpdFindRecord(file, row->szKey);
         // The copy-security colour dialog edits the copy-protect density: without a rule of its own
         // it takes the model's range of that setting.
-        if (!entry && row->nControlId == IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT) entry = ZpdFindRecord(file, "CPE_CP_Density");
+        if (!entry && row->nControlId == IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT)
+            entry = ZpdFindRecord(file, "CPE_CP_Density");
         ZpdKeyEntry key;
         if (!entry || !ZpdReadKeyEntry(file, entry, &key)) continue;
         row->pRule = ReadRule(file, entry + 64);
-        if (!row->pRule || (row->nControlId != IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT && row->nControlId != IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT)) continue;
+        if (!row->pRule || (row->nControlId != IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT &&
+                            row->nControlId != IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT))
+            continue;
         LONG minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
         GetPaperSizeLimits(model, &minWidth, &minLength, &maxWidth, &maxLength);
         row->pRule->nLowerBound = row->nControlId == IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT ? minWidth : minLength;
@@ -495,7 +538,8 @@ BOOL CheckTextBoxCharsRange(HWND hDlg, SheetPage*, int id, BOOL signOrPoint, LON
 BOOL ValidateTextBox(HWND hDlg, SheetPage*, int id, BOOL signOrPoint, LONG unit, LONG kind, LONG countLimit) {
     const TextBoxRule* r = GetTextBoxRule(id);
     if (!r) return TRUE;
-    if (r->nLengthCheck == TEXTBOX_LENGTH_CHECK && !CheckTextBoxLength(hDlg, r, id, signOrPoint, countLimit)) return FALSE;
+    if (r->nLengthCheck == TEXTBOX_LENGTH_CHECK && !CheckTextBoxLength(hDlg, r, id, signOrPoint, countLimit))
+        return FALSE;
     if (r->nCheckMode == TEXTBOX_MODE_REPORT) return CheckTextBoxCore(hDlg, r, id, signOrPoint, unit, kind, countLimit);
     return ClampTextBox(hDlg, r, id, signOrPoint, unit, kind);
 }
@@ -518,7 +562,7 @@ BOOL SetTextBoxRangeText(HWND hDlg, SheetPage*, int editId, int upDownId, int la
     WCHAR lower[32], upper[32];
     BoundText(r->nLowerBound, unit, kind, -1, lower);
     BoundText(r->nUpperBound, unit, kind, 1, upper);
-    const WCHAR* unitText = kind == UNIT_MM || kind == UNIT_TENTH_MM                  ? u"mm "
+    const WCHAR* unitText = kind == UNIT_MM || kind == UNIT_TENTH_MM                      ? u"mm "
                             : kind == UNIT_HUNDREDTH_INCH || kind == UNIT_THOUSANDTH_INCH ? u"inch "
                                                                                           : u"";
     const int longer = lstrlenW(lower) > lstrlenW(upper) ? lstrlenW(lower) : lstrlenW(upper);

@@ -27,9 +27,9 @@ struct ModelData;
 #define UNIT_THOUSANDTH_INCH 4
 
 struct TextBoxCharList {
-    LONG nOperation;   // 107 only the listed characters of the class, 108 not them, else off
-    LONG nCount;       // bytes (lists 0, 1, 3) or UTF-16 characters (list 2)
-    BYTE* pData;       // a zero-filled block of its own; null for a count of 0
+    LONG nOperation;  // 107 only the listed characters of the class, 108 not them, else off
+    LONG nCount;      // bytes (lists 0, 1, 3) or UTF-16 characters (list 2)
+    BYTE* pData;      // a zero-filled block of its own; null for a count of 0
 };
 
 struct TextBoxRule {

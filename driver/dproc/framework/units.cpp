@@ -72,13 +72,13 @@ struct LanguageTag {
     const char* tag;
 };
 constexpr LanguageTag kLanguageTags[49] = {
-    {9, "EN"},     {1033, "EN-US"}, {2057, "EN-GB"}, {12, "FR"},  {7, "DE"},     {16, "IT"},     {10, "ES"},
-    {17, "JA"},    {2052, "ZH-CN"}, {1028, "ZH-TW"}, {18, "KO"},  {5, "CS"},     {13, "HE"},     {14, "HU"},
-    {21, "PL"},    {22, "PT"},      {1046, "PT-BR"}, {2070, "PT-PT"}, {25, "RU"}, {27, "SK"},     {1, "AR"},
-    {6, "DA"},     {29, "SV"},      {11, "FI"},      {20, "NO"},  {19, "NL"},    {24, "RO"},     {31, "TR"},
-    {8, "EL"},     {39, "LT"},      {37, "ET"},      {38, "LV"},  {36, "SL"},    {34, "UK"},     {26, "HR"},
-    {62, "MS"},    {33, "ID"},      {30, "TH"},      {42, "VI"},  {32, "UR"},    {57, "HI"},     {80, "MN"},
-    {54, "AF"},    {3, "CA"},       {41, "FA"},      {35, "BE"},  {2, "BG"},     {58, "MT"},     {15, "IS"}};
+    {9, "EN"},  {1033, "EN-US"}, {2057, "EN-GB"}, {12, "FR"},      {7, "DE"},  {16, "IT"}, {10, "ES"},
+    {17, "JA"}, {2052, "ZH-CN"}, {1028, "ZH-TW"}, {18, "KO"},      {5, "CS"},  {13, "HE"}, {14, "HU"},
+    {21, "PL"}, {22, "PT"},      {1046, "PT-BR"}, {2070, "PT-PT"}, {25, "RU"}, {27, "SK"}, {1, "AR"},
+    {6, "DA"},  {29, "SV"},      {11, "FI"},      {20, "NO"},      {19, "NL"}, {24, "RO"}, {31, "TR"},
+    {8, "EL"},  {39, "LT"},      {37, "ET"},      {38, "LV"},      {36, "SL"}, {34, "UK"}, {26, "HR"},
+    {62, "MS"}, {33, "ID"},      {30, "TH"},      {42, "VI"},      {32, "UR"}, {57, "HI"}, {80, "MN"},
+    {54, "AF"}, {3, "CA"},       {41, "FA"},      {35, "BE"},      {2, "BG"},  {58, "MT"}, {15, "IS"}};
 
 WCHAR g_languageTag[64];
 WCHAR g_driverName[260];
@@ -270,7 +270,8 @@ void ListViewText(HWND list, int item, int column, WCHAR (&text)[MAX_PATH]) {
 BOOL IsListEntryUnique(HWND hDlg, int driverId, int availableId, int editId) {
     HWND driver = GetDlgItem(hDlg, driverId), available = GetDlgItem(hDlg, availableId);
     if (!driver) return TRUE;
-    const int selected = static_cast<int>(SendMessageW(driver, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    const int selected =
+        static_cast<int>(SendMessageW(driver, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     if (selected < 0) return TRUE;
     WCHAR name[MAX_PATH] = {}, third[MAX_PATH], first[MAX_PATH], other[MAX_PATH];
     GetDlgItemTextW(hDlg, editId, name, MAX_PATH);
@@ -290,5 +291,11 @@ BOOL IsListEntryUnique(HWND hDlg, int driverId, int availableId, int editId) {
 
 }  // namespace
 
-BOOL IsFormListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_OVERLAY_INFO_OVL_FORM_DRV_VIEW, IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE_VIEW, IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT); }
-BOOL IsProfileListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_PROFILE_MANAGEMENT_PROF_DRV_VIEW, IDC_PROFILE_MANAGEMENT_PROF_AVAILABLE_VIEW, IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT); }
+BOOL IsFormListEntryUnique(HWND hDlg) {
+    return IsListEntryUnique(hDlg, IDC_OVERLAY_INFO_OVL_FORM_DRV_VIEW, IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE_VIEW,
+                             IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT);
+}
+BOOL IsProfileListEntryUnique(HWND hDlg) {
+    return IsListEntryUnique(hDlg, IDC_PROFILE_MANAGEMENT_PROF_DRV_VIEW, IDC_PROFILE_MANAGEMENT_PROF_AVAILABLE_VIEW,
+                             IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT);
+}

@@ -24,7 +24,7 @@ struct SheetPage;
 #pragma pack(push, 1)
 // The media-type dialogs' copy of the trays the device last reported, in DEVOPTION's row layout.
 struct MediaWorkArea {
-    LONG bAcquired;                  // set: the rows stand for the device's current trays
+    LONG bAcquired;  // set: the rows stand for the device's current trays
     BYTE Reserved[260];
     DevOptionTrayInfo TrayRows[DEVOPTION_TRAY_COUNT];
 };
@@ -35,11 +35,11 @@ struct FrameworkWorkArea {
     LONG bMyTabPresent;
     LONG bMyTabOnly;
     LONG FullBleedPostcardOk;
-    WORD FullBleedPostcardReason;    // ToolChipStr entry; 0 when possible
+    WORD FullBleedPostcardReason;  // ToolChipStr entry; 0 when possible
     WORD wReserved;
     LONG PostcardUnitEnabled;
-    LONG nConnectionKind;            // 1 for a USB printer
-    void* pUsbStatus;                // the device-dependent library's status list
+    LONG nConnectionKind;  // 1 for a USB printer
+    void* pUsbStatus;      // the device-dependent library's status list
     CHAR szDeviceAddress[64];
     LONG nComboTips;
     HGLOBAL hComboTipTable;
@@ -76,7 +76,7 @@ struct FrameworkWorkArea {
     // and the caption fields (szText to TextColor) of the edited entry.
     BYTE TabSetBackup[2][36];
     BYTE CaptionBackup[698];
-    class FontNameList* pCaptionFonts;   // the caption popup's font names while it is open
+    class FontNameList* pCaptionFonts;  // the caption popup's font names while it is open
     // The copy-protect dialog shown by the page's password request (the caret starts in the password),
     // and the print-item check box unchecked last (-1: the last change checked one).
     LONG bPasswordRequest;

@@ -125,7 +125,8 @@ LONG Extent(const ModelData* m, bool largest, void* out) {
     GetPaperSizeLimits2(m, mins, maxs);
     const LONG* v = largest ? maxs : mins;
     if (out) PutLongs(out, 0, v[0], v[1]);
-    return static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(v[0])) | static_cast<DWORD>(static_cast<WORD>(v[1])) << 16);
+    return static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(v[0])) | static_cast<DWORD>(static_cast<WORD>(v[1]))
+                                                                               << 16);
 }
 
 }  // namespace

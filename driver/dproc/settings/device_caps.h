@@ -7,7 +7,7 @@ struct DEVMODEW;
 struct ModelData;
 struct OEMDEV;
 
-LONG DeviceCapabilities(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev,
-                        const DEVMODEEXT* pExt, BOOL formNameFlag, WORD capability, void* pOutput, HANDLE hPrinter);
+LONG DeviceCapabilities(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev, const DEVMODEEXT* pExt,
+                        BOOL formNameFlag, WORD capability, void* pOutput, HANDLE hPrinter);
 void GetPrintRate(const ModelData* model, const DEVMODEEXT* pExt, LONG* pRate, LONG* pUnit);
 LONG GetPrintRatePPM(const ModelData* model, const DEVMODEEXT* pExt);

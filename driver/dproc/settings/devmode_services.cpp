@@ -36,12 +36,18 @@ struct FieldEnd {
     size_t end;
 };
 constexpr FieldEnd kFieldEnds[] = {
-    {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2}, {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperSize) + 2},
-    {DM_PAPERLENGTH, offsetof(DEVMODEW, dmPaperLength) + 2}, {DM_PAPERWIDTH, offsetof(DEVMODEW, dmPaperWidth) + 2},
-    {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},           {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
-    {DM_PRINTQUALITY, offsetof(DEVMODEW, dmPrintQuality) + 2}, {DM_COLOR, offsetof(DEVMODEW, dmColor) + 2},
-    {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},           {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
-    {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},         {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + 4},
+    {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2},
+    {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperSize) + 2},
+    {DM_PAPERLENGTH, offsetof(DEVMODEW, dmPaperLength) + 2},
+    {DM_PAPERWIDTH, offsetof(DEVMODEW, dmPaperWidth) + 2},
+    {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},
+    {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
+    {DM_PRINTQUALITY, offsetof(DEVMODEW, dmPrintQuality) + 2},
+    {DM_COLOR, offsetof(DEVMODEW, dmColor) + 2},
+    {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},
+    {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
+    {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},
+    {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + 4},
 };
 constexpr size_t kMinIncomingSize = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 

@@ -5,8 +5,7 @@
 #include "proc_state.h"
 #include "win/devmode.h"
 
-DRVEXPORT BOOL WINAPI Prc_NormalizeDMode(PDEVMODEW pDevMode, POEMDEV pOemDev, DWORD dwReserved, DWORD dwCaller)
-{
+DRVEXPORT BOOL WINAPI Prc_NormalizeDMode(PDEVMODEW pDevMode, POEMDEV pOemDev, DWORD dwReserved, DWORD dwCaller) {
     (void)pDevMode;
     (void)dwReserved;
     (void)dwCaller;

@@ -21,7 +21,7 @@ namespace {
 
 struct OfferedPaper {
     LONG code;
-    LONG width;                      // 0.1 mm
+    LONG width;  // 0.1 mm
     LONG length;
     std::u16string name;
 };
@@ -71,7 +71,8 @@ void AddForms(const ModelData* model, HANDLE hPrinter, const BYTE* block, std::v
 }
 
 // The whole list. A part whose printer data or forms cannot be read is empty.
-std::vector<OfferedPaper> BuildOffered(const ModelData* model, const OEMDEV* o, const DEVMODEEXT* ext, HANDLE hPrinter) {
+std::vector<OfferedPaper> BuildOffered(const ModelData* model, const OEMDEV* o, const DEVMODEEXT* ext,
+                                       HANDLE hPrinter) {
     std::vector<OfferedPaper> out;
     if (!hPrinter && o) hPrinter = o->hPrinter;
     const LONG rows = PaperTableRowCount(model);
@@ -123,7 +124,8 @@ std::vector<OfferedPaper> BuildOffered(const ModelData* model, const OEMDEV* o, 
 // except the device's own papers in that mode, which carry their name.
 std::u16string NameOf(const ModelData* model, const std::vector<OfferedPaper>& list, LONG index) {
     const OfferedPaper& p = list[static_cast<size_t>(index)];
-    const bool device = DevicePapersMode(model) && p.code >= PAPER_CODE_DEVICE_FIRST && p.code <= PAPER_CODE_CUSTOM_LAST;
+    const bool device =
+        DevicePapersMode(model) && p.code >= PAPER_CODE_DEVICE_FIRST && p.code <= PAPER_CODE_CUSTOM_LAST;
     if (device || p.code < PAPER_CODE_CUSTOM_FIRST || p.code > PAPER_CODE_CUSTOM_LAST) return p.name;
     std::u16string name;
     const LONG rows = PaperTableRowCount(model);
@@ -146,8 +148,7 @@ LONG GetOfferedPaperCode(const ModelData* model, const OEMDEV* o, const DEVMODEE
     try {
         const auto list = BuildOffered(model, o, ext, hPrinter);
         if (index >= 0 && static_cast<size_t>(index) < list.size()) return list[static_cast<size_t>(index)].code;
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     return o ? o->nPaperSize : 0;
 }
 
@@ -182,8 +183,7 @@ LONG FindOfferedPaperIndex(const ModelData* model, const OEMDEV* o, const DEVMOD
         const auto list = BuildOffered(model, o, ext, hPrinter);
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i].code == code) return static_cast<LONG>(i);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     return -1;
 }
 
@@ -204,7 +204,8 @@ BOOL ReadCustomPaperBlock(HANDLE hPrinter, BYTE* pBlock) {
     std::memcpy(&local, pBlock, 2);
     std::memcpy(&device, pBlock + 2, 2);
     if (local < 0 || local > CUSTOM_PAPER_ENTRIES) local = local < 0 ? 0 : CUSTOM_PAPER_ENTRIES;
-    if (device < 0 || device > CUSTOM_PAPER_ENTRIES - local) device = device < 0 ? 0 : static_cast<SHORT>(CUSTOM_PAPER_ENTRIES - local);
+    if (device < 0 || device > CUSTOM_PAPER_ENTRIES - local)
+        device = device < 0 ? 0 : static_cast<SHORT>(CUSTOM_PAPER_ENTRIES - local);
     std::memcpy(pBlock, &local, 2);
     std::memcpy(pBlock + 2, &device, 2);
     for (DWORD i = 0; i < CUSTOM_PAPER_ENTRIES; ++i) std::memset(pBlock + 4 + i * CUSTOM_PAPER_ENTRY_SIZE + 70, 0, 2);
@@ -222,7 +223,8 @@ BOOL MatchFormToCustomPaper(const ModelData* m, const BYTE* block, const FORM_IN
     if (outer) {
         standard = within(w, m->UserPaper_Width_Min, m->UserPaper_Width_Max) &&
                    within(l, m->UserPaper_Length_Min, m->UserPaper_Length_Max);
-        longLength = m->UseLongLengthPaper && within(w, m->UserLongLengthPaper_Width_Min, m->UserLongLengthPaper_Width_Max) &&
+        longLength = m->UseLongLengthPaper &&
+                     within(w, m->UserLongLengthPaper_Width_Min, m->UserLongLengthPaper_Width_Max) &&
                      within(l, m->UserLongLengthPaper_Length_Min, m->UserLongLengthPaper_Length_Max);
         large = m->UseLargeCustomPaper && within(w, m->UserLargePaper_Width_Min, m->UserLargePaper_Width_Max) &&
                 within(l, m->UserLargePaper_Length_Min, m->UserLargePaper_Length_Max);
@@ -243,7 +245,8 @@ BOOL MatchFormToCustomPaper(const ModelData* m, const BYTE* block, const FORM_IN
         const DWORD first = Word16(block, 0), second = Word16(block, 2);
         const DWORD firstCount = first < CUSTOM_PAPER_ENTRIES ? first : CUSTOM_PAPER_ENTRIES;
         DWORD total = firstCount;
-        if (SecondListMode(m)) total += second < CUSTOM_PAPER_ENTRIES - firstCount ? second : CUSTOM_PAPER_ENTRIES - firstCount;
+        if (SecondListMode(m))
+            total += second < CUSTOM_PAPER_ENTRIES - firstCount ? second : CUSTOM_PAPER_ENTRIES - firstCount;
         for (DWORD i = 0; i < total; ++i)
             if (name == EntryName(block + 4 + static_cast<size_t>(i) * CUSTOM_PAPER_ENTRY_SIZE)) return FALSE;
     }

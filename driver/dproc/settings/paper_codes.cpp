@@ -23,8 +23,7 @@ void RowMargins(const PaperSizeRecord* row, LONG margins[4]) {
 // The row's 120-byte block and the seven words from its word group on (four words, three switches).
 void RowBlocks(const PaperSizeRecord* row, ImposedPageInfo* info) {
     std::memcpy(info->Block, row->Block, sizeof info->Block);
-    std::memcpy(info->Words, reinterpret_cast<const BYTE*>(row) + offsetof(PaperSizeRecord, Words),
-                sizeof info->Words);
+    std::memcpy(info->Words, reinterpret_cast<const BYTE*>(row) + offsetof(PaperSizeRecord, Words), sizeof info->Words);
 }
 
 static_assert(offsetof(PaperSizeRecord, dwWordsSwitch) + 4 - offsetof(PaperSizeRecord, Words) == 28);
@@ -132,7 +131,8 @@ BOOL GetBookletPaperSize(const ModelData* model, const OEMDEV* o, ImposedPageInf
     const LONG code = ResolveOutputPaperCode(model, o->nPaperSize, o->nOutPaperSize, o->InTrayPPFValue.nPPFIndex,
                                              o->InTrayPPFValue.nPPFPaper);
     const LONG out = o->nOutPaperSize;
-    const BOOL outputSide = out != PAPER_CODE_OUT_SAME && out != PAPER_CODE_OUT_SAME_NOZOOM && out != PAPER_CODE_OUT_LINKED;
+    const BOOL outputSide =
+        out != PAPER_CODE_OUT_SAME && out != PAPER_CODE_OUT_SAME_NOZOOM && out != PAPER_CODE_OUT_LINKED;
     return GetPaperEntrySize(model, code, outputSide, o, info);
 }
 

@@ -39,7 +39,14 @@ auto CoreSession(Page* pageParam) -> decltype(SessionOf(pageParam)) {
 }
 
 // The controls of the dialog templates that never take the keyboard focus.
-constexpr LONG kNoTabStopIds[] = {IDC_BASICS_ZOOM_ICON, IDC_BASICS_IN_TRAY_ICON, IDC_BASICS_MEDIA_TYPE_ICON, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_AUTHENTICATION_SETTING_ICON, 2260, IDC_BASICS_COLLATE_ICON, -1};
+constexpr LONG kNoTabStopIds[] = {IDC_BASICS_ZOOM_ICON,
+                                  IDC_BASICS_IN_TRAY_ICON,
+                                  IDC_BASICS_MEDIA_TYPE_ICON,
+                                  IDC_BASICS_OUTPUT_METHOD_ICON,
+                                  IDC_BASICS_AUTHENTICATION_SETTING_ICON,
+                                  2260,
+                                  IDC_BASICS_COLLATE_ICON,
+                                  -1};
 
 void SetEntryText(HWND target, const DispStringEntry& e) {
     WCHAR text[DISP_STRING_CHARS + 1] = {};
@@ -175,8 +182,9 @@ DEVOPTION* ReadDefaultDevOption(SheetPage* pageParam) {
     DEVOPTION staging;
     DWORD type = 0, needed = 0;
     WCHAR name[] = u"DefaultDevOption";
-    if (s->hPrinter && GetPrinterDataW(s->hPrinter, name, &type, reinterpret_cast<LPBYTE>(&staging), sizeof staging,
-                                       &needed) == ERROR_SUCCESS &&
+    if (s->hPrinter &&
+        GetPrinterDataW(s->hPrinter, name, &type, reinterpret_cast<LPBYTE>(&staging), sizeof staging, &needed) ==
+            ERROR_SUCCESS &&
         needed == sizeof staging)
         std::memcpy(&s->DefaultDevOption, &staging, sizeof staging);
     else
@@ -360,7 +368,7 @@ BOOL ShowWarningBox(HWND hOwner, DWORD captionEntry, DWORD textEntry) {
     const WCHAR* pool = ProcMessagePool(POOL_MESSAGE);
     if (captionEntry >= MESSAGE_POOL_ENTRIES || textEntry >= MESSAGE_POOL_ENTRIES) return FALSE;
     // The pool keeps the file's texts; a backslash and "n" in them reads as a space and a line feed.
-    auto read = [&](DWORD entry, WCHAR (&out)[MESSAGE_POOL_CHARS + 1]) -> DWORD {
+    auto read = [&](DWORD entry, WCHAR(&out)[MESSAGE_POOL_CHARS + 1]) -> DWORD {
         if (!pool) return GetPoolText(POOL_MESSAGE, entry, out, MESSAGE_POOL_CHARS + 1);
         const WCHAR* text = pool + static_cast<size_t>(entry) * MESSAGE_POOL_CHARS;
         DWORD n = 0;
@@ -455,7 +463,8 @@ BOOL WriteExcelJobCtrl(HANDLE h, DWORD value) {
     if (!ExcelJobCtrlKey(h, path)) return FALSE;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return FALSE;
-    const LONG rc = RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    const LONG rc =
+        RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 }

@@ -129,7 +129,8 @@ BOOL ReadDefaultOEMDev(HANDLE hPrinter, OEMDEV* pOemDev) {
     OEMDEV staging;
     DWORD type = 0, needed = 0;
     WCHAR name[] = u"DefaultOEMDEV";
-    const DWORD rc = GetPrinterDataW(hPrinter, name, &type, reinterpret_cast<LPBYTE>(&staging), sizeof staging, &needed);
+    const DWORD rc =
+        GetPrinterDataW(hPrinter, name, &type, reinterpret_cast<LPBYTE>(&staging), sizeof staging, &needed);
     if (rc != ERROR_SUCCESS || needed != sizeof staging) return FALSE;
     if (pOemDev) std::memcpy(pOemDev, &staging, sizeof staging);
     return TRUE;

@@ -102,8 +102,9 @@ LONG FormatSidText(const void* pSid, WCHAR* buffer, DWORD* pcch) {
     if (a[0] || a[1])
         n += wsprintfW(text + n, u"0x%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
     else
-        n += wsprintfW(text + n, u"%lu",
-                       static_cast<ULONG>(a[2]) << 24 | static_cast<ULONG>(a[3]) << 16 | static_cast<ULONG>(a[4]) << 8 | a[5]);
+        n += wsprintfW(
+            text + n, u"%lu",
+            static_cast<ULONG>(a[2]) << 24 | static_cast<ULONG>(a[3]) << 16 | static_cast<ULONG>(a[4]) << 8 | a[5]);
     const DWORD* subs = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(pSid) + 8);
     for (BYTE i = 0; i < sid->SubAuthorityCount; ++i) {
         DWORD sub;
@@ -314,12 +315,13 @@ BOOL WriteInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list, con
     auto set = [&](LPCWSTR value, DWORD type, const void* data, DWORD size) {
         return RegSetValueExW(key, value, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
     };
-    bool ok = change.on && set(u"InterSheetListName", REG_SZ, name, static_cast<DWORD>(lstrlenW(name) + 1) * sizeof(WCHAR));
+    bool ok =
+        change.on && set(u"InterSheetListName", REG_SZ, name, static_cast<DWORD>(lstrlenW(name) + 1) * sizeof(WCHAR));
     for (DWORD i = 0; ok && i < count; ++i) {
         WCHAR valueName[32];
         wsprintfW(valueName, u"ISPageListData%u", i + 1);
-        ok = entries && set(valueName, REG_BINARY, entries + static_cast<size_t>(i) * PER_PAGE_ENTRY_SIZE,
-                            PER_PAGE_ENTRY_SIZE);
+        ok = entries &&
+             set(valueName, REG_BINARY, entries + static_cast<size_t>(i) * PER_PAGE_ENTRY_SIZE, PER_PAGE_ENTRY_SIZE);
     }
     ok = ok && set(u"ISPageListNum", REG_DWORD, &count, sizeof count);
     ok = ok && set(u"TabSettingData1", REG_BINARY, p->TabPaper1, TAB_PAPER_SET_SIZE);
@@ -373,7 +375,8 @@ BOOL InterSheetListUsesTabPaper(const PerPageList* p) {
     std::memcpy(&entries, &p->pEntries, sizeof entries);
     for (DWORD i = 0; entries && i < p->dwCount; ++i) {
         LONG flag;
-        std::memcpy(&flag, entries + static_cast<size_t>(i) * PER_PAGE_ENTRY_SIZE + PER_PAGE_TAB_PAPER_OFFSET, sizeof flag);
+        std::memcpy(&flag, entries + static_cast<size_t>(i) * PER_PAGE_ENTRY_SIZE + PER_PAGE_TAB_PAPER_OFFSET,
+                    sizeof flag);
         if (flag) return TRUE;
     }
     return FALSE;
@@ -443,8 +446,8 @@ BOOL LinkCustomPaperName(DWORD form, LPCSTR name) {
 
 BOOL SaveCustomPaperData(HANDLE h) {
     WCHAR name[] = u"M-CustomPaperData";
-    return h && SetPrinterDataW(h, name, REG_BINARY, reinterpret_cast<LPBYTE>(&g_customPapers), sizeof g_customPapers) ==
-                    ERROR_SUCCESS;
+    return h && SetPrinterDataW(h, name, REG_BINARY, reinterpret_cast<LPBYTE>(&g_customPapers),
+                                sizeof g_customPapers) == ERROR_SUCCESS;
 }
 
 LONG ReadCustomPaperData(HANDLE h, BYTE* buffer) {
@@ -560,7 +563,8 @@ BOOL ConvertAnsiToUtf8(DWORD sourceLength, CHAR* out, DWORD cbOut, const CHAR* s
 }
 
 BOOL ShellOpen(HWND hWnd, LPCWSTR file) {
-    const auto result = reinterpret_cast<ULONG_PTR>(ShellExecuteW(hWnd, u"open", file, nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<ULONG_PTR>(ShellExecuteW(hWnd, u"open", file, nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;
 }
 

@@ -25,25 +25,64 @@
 #include "win/strings.h"
 
 const char* const DDProcEntryNames[DDPROC_ENTRY_COUNT] = {
-    "DrawPrinterView", "MIB_IsAccessOK", "MIB_IsModelOK", "MIB_OptionRequest", "MIB_MrkSupRequest",
-    "MIB_OverlayRequest", "MIB_FreeOverlayInfo", "MIB_ProfileRequest", "MIB_FreeProfileInfo",
-    "GET_MrkSupItemList", "DrawLogoImage", "DrawLogoVersionTab", "DDProc_DeviceCapabilities", "DDProc_DlgProc",
-    "DDProc_FeatureNameItemTable", "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress",
-    "DDProc_InfinitePaperStatus", "DDProc_EntryPaperNameStatus", "DDProc_CheckStopEntryPaper",
-    "DDProc_CheckPPSSettingChangeCBTray", "DDProc_PaperProFileStatus", "DDProc_IsEnableBdcLib",
-    "DDProc_GetPrinterInfo_MIB2", "DDProc_GetPrinterStatus_USB", "DDProc_DeletePrinterStatus_USB",
-    "DDProc_IsSupportModel_USB", "DDProc_OptionRequest_USB", "DDProc_InputTrayStatus_USB",
-    "DDProc_Chk_ChangeMessage_Staple", "DDProc_Chk_ChangeMessage_Punch", "DDProc_Chk_AvailablePunch",
-    "DDProc_Chk_AvailableStaple", "DDProc_CheckStopPBCoverTray", "DDProc_lGetMaxCheckValue",
-    "DDProc_FBPostCardStatus", "DDProc_ColorConfigStatus",
+    "DrawPrinterView",
+    "MIB_IsAccessOK",
+    "MIB_IsModelOK",
+    "MIB_OptionRequest",
+    "MIB_MrkSupRequest",
+    "MIB_OverlayRequest",
+    "MIB_FreeOverlayInfo",
+    "MIB_ProfileRequest",
+    "MIB_FreeProfileInfo",
+    "GET_MrkSupItemList",
+    "DrawLogoImage",
+    "DrawLogoVersionTab",
+    "DDProc_DeviceCapabilities",
+    "DDProc_DlgProc",
+    "DDProc_FeatureNameItemTable",
+    "DDProc_FeatureNameValuePtr",
+    "DDProc_GetPrinterIPAddress",
+    "DDProc_InfinitePaperStatus",
+    "DDProc_EntryPaperNameStatus",
+    "DDProc_CheckStopEntryPaper",
+    "DDProc_CheckPPSSettingChangeCBTray",
+    "DDProc_PaperProFileStatus",
+    "DDProc_IsEnableBdcLib",
+    "DDProc_GetPrinterInfo_MIB2",
+    "DDProc_GetPrinterStatus_USB",
+    "DDProc_DeletePrinterStatus_USB",
+    "DDProc_IsSupportModel_USB",
+    "DDProc_OptionRequest_USB",
+    "DDProc_InputTrayStatus_USB",
+    "DDProc_Chk_ChangeMessage_Staple",
+    "DDProc_Chk_ChangeMessage_Punch",
+    "DDProc_Chk_AvailablePunch",
+    "DDProc_Chk_AvailableStaple",
+    "DDProc_CheckStopPBCoverTray",
+    "DDProc_lGetMaxCheckValue",
+    "DDProc_FBPostCardStatus",
+    "DDProc_ColorConfigStatus",
 };
 
 const char* const QrvxEntryNames[QRVX_ENTRY_COUNT] = {
-    "QRVXConfigurationCheck", "QRVXAccessWarmUp", "QRVXAccessInit", "QRVXAccessEnd", "QRVXGetErrorDetail",
-    "QRVXGetAuthCapability", "QRVXLogin", "QRVXLogout", "QRVXGetDeviceInfo", "QRVXGetDeviceInfoDetail",
-    "QRVXGetPrinterEncryptionSetting", "QRVXGetDevicePermanentSetting", "QRVXGetFileInfo",
-    "QRVXGetMiddleServerSetting", "QRVXGetAbbrConfiguration", "QRVXGetAbbr",
-    "QRVXGetPrinterEncryptionSettingForDriver", "QRVXGetDevicePermanentSettingForDriver",
+    "QRVXConfigurationCheck",
+    "QRVXAccessWarmUp",
+    "QRVXAccessInit",
+    "QRVXAccessEnd",
+    "QRVXGetErrorDetail",
+    "QRVXGetAuthCapability",
+    "QRVXLogin",
+    "QRVXLogout",
+    "QRVXGetDeviceInfo",
+    "QRVXGetDeviceInfoDetail",
+    "QRVXGetPrinterEncryptionSetting",
+    "QRVXGetDevicePermanentSetting",
+    "QRVXGetFileInfo",
+    "QRVXGetMiddleServerSetting",
+    "QRVXGetAbbrConfiguration",
+    "QRVXGetAbbr",
+    "QRVXGetPrinterEncryptionSettingForDriver",
+    "QRVXGetDevicePermanentSettingForDriver",
     "QRVXGetFileInfoForDriver",
 };
 
@@ -92,53 +131,53 @@ HMODULE LoadCompanion(LPCWSTR name) {
 }
 
 void ProcessAttach(HINSTANCE module) {
-    g_self = module;                                  // 1
-    g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");      // 2
-    g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL");     // 3
-    InitializeCriticalSection(&g_qrvxLock);           // 4
+    g_self = module;                               // 1
+    g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");   // 2
+    g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL");  // 3
+    InitializeCriticalSection(&g_qrvxLock);        // 4
     g_qrvxLockMade = true;
-    g_qrvxStep.Arm();                                 // 5: at first use
-    DeferUiTexts(module);                             // 6: the pools and their texts at first use
+    g_qrvxStep.Arm();      // 5: at first use
+    DeferUiTexts(module);  // 6: the pools and their texts at first use
     InstallFrameworkConstraintUi();
-    for (auto& row : g_hintBlocks) {                  // 7
+    for (auto& row : g_hintBlocks) {  // 7
         row[0] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 400);
         row[1] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 36);
     }
     std::memset(ConstraintPassState, 0, sizeof ConstraintPassState);  // 8
     ClearDataVersions();
-    LoadModelDataFile(module);                        // 9
-    std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);   // 10
+    LoadModelDataFile(module);                                       // 9
+    std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);  // 10
     LoadConstraintDataFile(module, &g_constraintHeader);
-    g_ddprocStep.Arm();                               // 11: at first use
+    g_ddprocStep.Arm();  // 11: at first use
     ProcSetCompanions(g_imageLib, DeviceCapsOnFirstUse);
     const ModelData* model = ProcModel();
     // Without model data there are no per-page slots and no constraint relations.
     if (model) {
-        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);  // 12: at their first use
-        ConstraintFeatureTable = BuildConstraintFeatureTable();                                  // 13
-        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                   // 14
-        BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));      // 15
+        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);                          // 12: at their first use
+        ConstraintFeatureTable = BuildConstraintFeatureTable();                             // 13
+        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                      // 14
+        BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));  // 15
     }
-    ReadDriverDataVersion(module);                    // 16
+    ReadDriverDataVersion(module);  // 16
     ReadCommandDataVersion(module);
-    CHAR key[65] = {};                                // 17
+    CHAR key[65] = {};  // 17
     std::memcpy(key, g_constraintHeader.szVersionKey, 64);
     if (SameTextNoCase(key, "Ver_Cst")) SetConstraintDataVersion(g_constraintHeader.szVersionText);
 }
 
 void ProcessDetach() {
-    ForgetDeferredUiTexts();                          // 1
+    ForgetDeferredUiTexts();  // 1
     FreeMessagePools();
-    for (auto& row : g_hintBlocks)                    // 2
+    for (auto& row : g_hintBlocks)  // 2
         for (HGLOBAL& h : row) {
             if (h) GlobalFree(h);
             h = nullptr;
         }
-    DestroyStopIconToolTips();                        // 3
-    ForgetDeferredWorkBuffers();                      // 4
+    DestroyStopIconToolTips();    // 3
+    ForgetDeferredWorkBuffers();  // 4
     g_qrvxStep.Disarm();
     g_ddprocStep.Disarm();
-    if (g_qrvxLockMade) {                             // 5
+    if (g_qrvxLockMade) {  // 5
         EnterCriticalSection(&g_qrvxLock);
         if (g_qrvx) FreeLibrary(g_qrvx);
         g_qrvx = nullptr;
@@ -147,16 +186,16 @@ void ProcessDetach() {
         DeleteCriticalSection(&g_qrvxLock);
         g_qrvxLockMade = false;
     }
-    if (g_imageLib) FreeLibrary(g_imageLib);          // 6 (ZELTOR_S stays until the process unloads it)
+    if (g_imageLib) FreeLibrary(g_imageLib);  // 6 (ZELTOR_S stays until the process unloads it)
     g_imageLib = nullptr;
     ProcSetCompanions(nullptr, nullptr);
-    FreeConstraintData(&g_constraintHeader);          // 7
+    FreeConstraintData(&g_constraintHeader);  // 7
     FreeConstraintRelationTable();
     UnloadModelDataFile();
     FreeConstraintFeatureTable(ConstraintFeatureTable);  // 8
     ConstraintFeatureTable = nullptr;
-    FreeImportExportErrorTexts();                     // 9
-    UnbindDDProcLibrary();                            // 10
+    FreeImportExportErrorTexts();  // 9
+    UnbindDDProcLibrary();         // 10
 }
 
 }  // namespace
@@ -169,7 +208,8 @@ HMODULE LoadQRVXLibrary() {
     if (lib) {
         FARPROC entries[QRVX_ENTRY_COUNT] = {};
         bool all = true;
-        for (int i = 0; i < QRVX_ENTRY_COUNT && all; ++i) all = (entries[i] = GetProcAddress(lib, QrvxEntryNames[i])) != nullptr;
+        for (int i = 0; i < QRVX_ENTRY_COUNT && all; ++i)
+            all = (entries[i] = GetProcAddress(lib, QrvxEntryNames[i])) != nullptr;
         if (all) {
             g_qrvx = lib;
             std::memcpy(g_qrvxEntries, entries, sizeof entries);
@@ -233,7 +273,9 @@ HMODULE DDProcModule() {
 }
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hModule, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) ProcessAttach(hModule);
-    else if (reason == DLL_PROCESS_DETACH) ProcessDetach();
+    if (reason == DLL_PROCESS_ATTACH)
+        ProcessAttach(hModule);
+    else if (reason == DLL_PROCESS_DETACH)
+        ProcessDetach();
     return TRUE;
 }

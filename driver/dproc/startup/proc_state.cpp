@@ -27,10 +27,10 @@ constexpr DWORD kVendorChars = 256;
 
 struct State {
     std::mutex lock;
-    bool loaded = false;               // the one-time load ran (or records were set)
+    bool loaded = false;  // the one-time load ran (or records were set)
     const ModelData* model = nullptr;
-    ModelData* ownModel = nullptr;     // loaded here: freed by ProcResetState
-    bool installed = false;            // the built-in settings were installed here
+    ModelData* ownModel = nullptr;  // loaded here: freed by ProcResetState
+    bool installed = false;         // the built-in settings were installed here
     const DeviceOptionRow* deviceOptionTable = nullptr;
     const OEMDEV* builtInOemDev = nullptr;
     const DEVOPTION* builtInDevOption = nullptr;
@@ -41,7 +41,7 @@ struct State {
     PFN_DDProc_DeviceCapabilities hook = nullptr;
     bool imageTried = false;
     HMODULE image = nullptr;
-    WCHAR folder[MAX_PATH] = {};       // set for tests; empty: the module's own
+    WCHAR folder[MAX_PATH] = {};  // set for tests; empty: the module's own
     NupOptionList nup = {};
     bool tabBuilt = false;
     TabPaper tab = {};
@@ -60,8 +60,10 @@ State& S() {
 void ReleaseOwnRecords(State& s, bool unloading = false) {
     if (s.installed) ReleaseBuiltInSettings();
     if (s.ownModel) {
-        if (unloading) ForgetDeferredDisplayTexts();
-        else LoadDeferredDisplayTexts();
+        if (unloading)
+            ForgetDeferredDisplayTexts();
+        else
+            LoadDeferredDisplayTexts();
         FreeFeatureOptionLists(s.ownModel);
     }
     s.installed = false;

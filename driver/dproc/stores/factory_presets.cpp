@@ -143,7 +143,8 @@ BOOL FactoryPresetModelMatches(const WCHAR* model, const WCHAR* driverName) {
     static constexpr WCHAR kMono[] = u" Mono";
     if (n >= 5 && std::memcmp(driverName + n - 5, kMono, 5 * sizeof(WCHAR)) == 0) {
         const int base = n - 5;
-        return lstrlenW(model) >= base && std::memcmp(model, driverName, static_cast<size_t>(base) * sizeof(WCHAR)) == 0;
+        return lstrlenW(model) >= base &&
+               std::memcmp(model, driverName, static_cast<size_t>(base) * sizeof(WCHAR)) == 0;
     }
     return lstrcmpW(model, driverName) == 0;
 }

@@ -131,8 +131,10 @@ FormListEntry* MakeEntry(const WCHAR* path, const FormFileHeader& header, DWORD 
 
 void Append(FormListEntry*& first, FormListEntry*& last, FormListEntry* e) {
     e->pPrev = last;
-    if (last) last->pNext = e;
-    else first = e;
+    if (last)
+        last->pNext = e;
+    else
+        first = e;
     last = e;
 }
 
@@ -199,10 +201,14 @@ FormListEntry* AddFormListEntry(FormList* list, LPCWSTR path) {
 
 BOOL RemoveFormListEntry(FormList* list, FormListEntry* entry) {
     if (!list || !entry) return FALSE;
-    if (entry->pPrev) entry->pPrev->pNext = entry->pNext;
-    else list->pFirst = entry->pNext;
-    if (entry->pNext) entry->pNext->pPrev = entry->pPrev;
-    else list->pLast = entry->pPrev;
+    if (entry->pPrev)
+        entry->pPrev->pNext = entry->pNext;
+    else
+        list->pFirst = entry->pNext;
+    if (entry->pNext)
+        entry->pNext->pPrev = entry->pPrev;
+    else
+        list->pLast = entry->pPrev;
     LocalFree(entry);
     return TRUE;
 }
@@ -236,8 +242,10 @@ BOOL SaveFormList(FormList* list) {
     for (const FormListEntry* e = list->pSharedFirst; e && sharedOk; e = e->pNext) {
         WCHAR name[32];
         FormValueName(name, n + 1);
-        if (FormStoreWriteText(list, name, e->pszPath)) ++n;
-        else sharedOk = false;
+        if (FormStoreWriteText(list, name, e->pszPath))
+            ++n;
+        else
+            sharedOk = false;
     }
     // The count of shared entries actually written keeps the registered entries' positions right.
     if (!FormStoreWriteNumber(list, u"SharedFormCount", n)) return FALSE;
@@ -311,7 +319,8 @@ DevOverlayListEntry* FindDev(DevOverlayList* list, const CHAR* name, LONG number
 
 void Narrow(const WCHAR* text, CHAR* out, int bytes) {
     std::memset(out, 0, static_cast<size_t>(bytes));
-    if (WideCharToMultiByte(CP_ACP, 0, text, -1, out, bytes, nullptr, nullptr) <= 0) std::memset(out, 0, static_cast<size_t>(bytes));
+    if (WideCharToMultiByte(CP_ACP, 0, text, -1, out, bytes, nullptr, nullptr) <= 0)
+        std::memset(out, 0, static_cast<size_t>(bytes));
     out[bytes - 1] = 0;
 }
 
@@ -353,8 +362,10 @@ DevOverlayListEntry* AddDevOverlayEntry(DevOverlayList* list, LPCSTR name, LONG 
     lstrcpynA(e->szFname, name, 41);
     e->dwSrcType = number;
     e->pPrev = list->pLast;
-    if (list->pLast) list->pLast->pNext = e;
-    else list->pFirst = e;
+    if (list->pLast)
+        list->pLast->pNext = e;
+    else
+        list->pFirst = e;
     list->pLast = e;
     return e;
 }
@@ -365,10 +376,14 @@ DevOverlayListEntry* FindDevOverlayEntry(DevOverlayList* list, LPCSTR name, LONG
 
 BOOL RemoveDevOverlayEntry(DevOverlayList* list, DevOverlayListEntry* entry) {
     if (!list || !entry) return FALSE;
-    if (entry->pPrev) entry->pPrev->pNext = entry->pNext;
-    else list->pFirst = entry->pNext;
-    if (entry->pNext) entry->pNext->pPrev = entry->pPrev;
-    else list->pLast = entry->pPrev;
+    if (entry->pPrev)
+        entry->pPrev->pNext = entry->pNext;
+    else
+        list->pFirst = entry->pNext;
+    if (entry->pNext)
+        entry->pNext->pPrev = entry->pPrev;
+    else
+        list->pLast = entry->pPrev;
     LocalFree(entry);
     return TRUE;
 }
@@ -467,7 +482,8 @@ bool FormPasses(const FormStore* store, LONG pos, const DEVOPTION* dev) {
 }
 
 LONG Refuse() {
-    MsgBoxById(GetActiveWindow(), MSG_CONFIRMATION, MSG_JOB_NOT_PRINTED, MSG_OVERLAY_FORM_UNUSABLE, MB_ICONINFORMATION, 0, 0);
+    MsgBoxById(GetActiveWindow(), MSG_CONFIRMATION, MSG_JOB_NOT_PRINTED, MSG_OVERLAY_FORM_UNUSABLE, MB_ICONINFORMATION,
+               0, 0);
     return 0;
 }
 
@@ -477,7 +493,8 @@ LONG WINAPI CheckFormFile(HANDLE printer, OEMDEV* o, DEVOPTION* dev) {
     const ModelData* m = ProcModel();
     if (!m || m->Overlay_Shared != 1) return 1;
     if (!o || !dev) return 1;
-    const bool prints = (m->Overlay_DlgType == 1 && o->bOverlay) || (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2);
+    const bool prints =
+        (m->Overlay_DlgType == 1 && o->bOverlay) || (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2);
     if (!prints) return 1;
     WCHAR printerName[MAX_PATH], driver[MAX_PATH];
     if (!printer || !GetPrinterName(printer, printerName, MAX_PATH) || !GetDriverName(printer, driver)) return Refuse();

@@ -12,16 +12,16 @@
 
 #pragma pack(push, 1)
 struct FormFileHeader {
-    CHAR magic[4];         // "ZFO1"
-    WORD wVersion;         // 1 or 2
-    WORD wHeaderSize;      // 96 or 224
+    CHAR magic[4];     // "ZFO1"
+    WORD wVersion;     // 1 or 2
+    WORD wHeaderSize;  // 96 or 224
     BYTE byReserved[8];
-    CHAR szName[64];       // ANSI; empty when the name does not convert without loss
-    LONG nWidth;           // 0.1 mm
+    CHAR szName[64];  // ANSI; empty when the name does not convert without loss
+    LONG nWidth;      // 0.1 mm
     LONG nLength;
-    WORD wColor;           // 1 grayscale, 2 colour
-    WORD wOrientation;     // 1 portrait, 2 landscape
-    WORD wResolution;      // dpi
+    WORD wColor;        // 1 grayscale, 2 colour
+    WORD wOrientation;  // 1 portrait, 2 landscape
+    WORD wResolution;   // dpi
     WORD wReserved;
     WCHAR szWideName[64];  // version 2 only
 };

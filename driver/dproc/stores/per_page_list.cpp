@@ -57,7 +57,8 @@ int InitPerPageList(PerPageList* list, LONG number) {
     if (!list || list->szName[0]) return 0;
     WCHAR name[49] = {};
     DWORD size = 0, capacity = 0;
-    if (const BYTE* options = FindBuiltInList("PerPageSetting", 1, &size, &capacity); options && size >= sizeof(OptionItem)) {
+    if (const BYTE* options = FindBuiltInList("PerPageSetting", 1, &size, &capacity);
+        options && size >= sizeof(OptionItem)) {
         for (DWORD i = 0; i < capacity; ++i) {
             OptionItem item;
             std::memcpy(&item, options + static_cast<size_t>(i) * size, sizeof item);

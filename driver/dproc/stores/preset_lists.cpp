@@ -164,7 +164,8 @@ PerPageList* SheetPerPageList(SheetPage* param, LONG number) {
     if (number < 1 || number > SETTINGS_PER_PAGE_LISTS) return nullptr;
     if (const PerPageList* held = SheetPerPageListAt(param, number)) return CopyInterSheetList(held);
     PresetNames names;
-    PerPageList* list = GetPresetNames(param, &names) ? ReadInterSheetList(names.printer, names.driver, number) : nullptr;
+    PerPageList* list =
+        GetPresetNames(param, &names) ? ReadInterSheetList(names.printer, names.driver, number) : nullptr;
     if (list) InitPerPageList(list, number);
     return list;
 }
@@ -176,7 +177,8 @@ BOOL FillProfileNames(SettingsWork* work, const ColorProfileRecord* const record
         ProfileNameList& p = work->profiles[k];
         const LONG n = records[k] && counts[k] > 0 ? counts[k] : 0;
         if (!n) continue;
-        p.pNames = static_cast<WCHAR(*)[64]>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(n) * 64 * sizeof(WCHAR)));
+        p.pNames = static_cast<WCHAR(*)[64]>(
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(n) * 64 * sizeof(WCHAR)));
         if (!p.pNames) {
             ok = false;
             continue;
@@ -271,7 +273,8 @@ BOOL StorePresetWorkLists(SheetPage* param) {
             ok = work && FormItems(ProcModel(), *forms, false, work);
             // An empty list is stored too: the preset had no forms.
             if (ok && !work->pForms)
-                work->pForms = static_cast<OverlayFormItem*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OverlayFormItem)));
+                work->pForms = static_cast<OverlayFormItem*>(
+                    HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OverlayFormItem)));
             ok = ok && work->pForms && StoreSettingsLists(work, names.printer, names.driver, false, nullptr);
             if (work) {
                 FreeSettingsWork(work);

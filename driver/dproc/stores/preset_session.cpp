@@ -56,8 +56,9 @@ bool SameSession(SheetPage* param) { return param && g_sheet.session && g_sheet.
 void ReadFixList(HANDLE printer, FixSettingList* fix) {
     std::memset(fix, 0, sizeof *fix);
     DWORD type = 0, needed = 0;
-    if (!printer || GetPrinterDataW(printer, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<BYTE*>(fix),
-                                    sizeof *fix, &needed) != ERROR_SUCCESS ||
+    if (!printer ||
+        GetPrinterDataW(printer, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<BYTE*>(fix), sizeof *fix,
+                        &needed) != ERROR_SUCCESS ||
         needed != sizeof *fix || fix->dwCount > FIX_SETTING_PAIRS)
         std::memset(fix, 0, sizeof *fix);
 }
@@ -131,13 +132,15 @@ PresetRecord* LoadDefaultEasySet(HANDLE hPrinter) {
     if (!hPrinter) return nullptr;
     DWORD type = 0, needed = 0;
     BYTE probe = 0;
-    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"DefaultEasySet"), &type, &probe, 0, &needed) != ERROR_MORE_DATA ||
+    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"DefaultEasySet"), &type, &probe, 0, &needed) !=
+            ERROR_MORE_DATA ||
         needed < sizeof(WCHAR) || needed > PRESET_CHUNK_BYTES * PRESET_MAX_CHUNKS)
         return nullptr;
     std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
     DWORD got = 0;
     if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"DefaultEasySet"), &type, reinterpret_cast<BYTE*>(text.data()),
-                        needed, &got) != ERROR_SUCCESS || got > needed)
+                        needed, &got) != ERROR_SUCCESS ||
+        got > needed)
         return nullptr;
     IniDocument* doc = IniDocumentFromText(text.data(), got / sizeof(WCHAR));
     if (!doc) return nullptr;
@@ -157,7 +160,8 @@ PresetRecord* BuildPresetRecord(const WCHAR* name, const WCHAR* comment, const B
     PresetRecord* r = nullptr;
     if (doc && copy) {
         std::memcpy(copy, settings, sizeof(OEMDEV));
-        FillPresetHeader(&work->header, name, comment, GetPrinterDriverName(hPrinter), groupFlags, fixed, iconShown, icon);
+        FillPresetHeader(&work->header, name, comment, GetPrinterDriverName(hPrinter), groupFlags, fixed, iconShown,
+                         icon);
         work->pOemDev = copy;
         if (FillPresetWorkLists(param, work) && SerializePresetText(1, doc, hPrinter, work)) {
             DWORD cb = 0;
@@ -207,7 +211,8 @@ static_assert(offsetof(PresetRecord, dwPrivate) == PRESET_PRIVATE && offsetof(Pr
 void LinkEnginePresets(SheetPage* param) {
     ConstraintWorkArea* w = param ? WorkAreaFields(GetSessionWorkArea(param)) : nullptr;
     if (!w) return;
-    const BYTE* head = SameSession(param) && g_sheet.list ? reinterpret_cast<const BYTE*>(g_sheet.list->pHead) : nullptr;
+    const BYTE* head =
+        SameSession(param) && g_sheet.list ? reinterpret_cast<const BYTE*>(g_sheet.list->pHead) : nullptr;
     std::memcpy(reinterpret_cast<BYTE*>(w) + offsetof(ConstraintWorkArea, pPresets), &head, sizeof head);
 }
 
@@ -240,7 +245,8 @@ PresetList* LoadSessionPresets(SheetPage* param) {
     }
     LoadSharedPresets(list, printer);
     LoadUserPresets(list, names.vendor, names.printer, names.driver);
-    auto* table = static_cast<PresetOrderTable*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PresetOrderTable)));
+    auto* table =
+        static_cast<PresetOrderTable*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PresetOrderTable)));
     if (!table) {
         DestroyPresetList(list);
         return nullptr;
@@ -291,8 +297,10 @@ void SelectCurrentPreset(SheetPage* param, PresetList* list, BOOL check) {
     if (found && o->byPresetKind == PRESET_KIND_SHARED && found->dwDefaultEntry) found = nullptr;
     list->pCurrent = found;
     if (!check || !found) return;
-    if (PresetMatchesSettings(param, found)) ApplyPresetToSession(found, param);
-    else list->pCurrent = nullptr;
+    if (PresetMatchesSettings(param, found))
+        ApplyPresetToSession(found, param);
+    else
+        list->pCurrent = nullptr;
 }
 
 BOOL PresetMatchesSettings(SheetPage* param, const PresetRecord* record) {

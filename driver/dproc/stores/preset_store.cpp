@@ -49,14 +49,16 @@ bool HeaderAccepted(const SettingsFileHeader& h) {
 // ---- the two kinds of value store ----
 
 LONG ReadValue(const PresetValueStore& s, const WCHAR* name, DWORD* type, BYTE* data, DWORD size, DWORD* needed) {
-    if (s.hPrinter) return static_cast<LONG>(GetPrinterDataW(s.hPrinter, const_cast<LPWSTR>(name), type, data, size, needed));
+    if (s.hPrinter)
+        return static_cast<LONG>(GetPrinterDataW(s.hPrinter, const_cast<LPWSTR>(name), type, data, size, needed));
     *needed = size;
     return RegQueryValueExW(s.hKey, name, nullptr, type, data, needed);
 }
 
 LONG WriteValue(const PresetValueStore& s, const WCHAR* name, DWORD type, const BYTE* data, DWORD size) {
     if (s.hPrinter)
-        return static_cast<LONG>(SetPrinterDataW(s.hPrinter, const_cast<LPWSTR>(name), type, const_cast<LPBYTE>(data), size));
+        return static_cast<LONG>(
+            SetPrinterDataW(s.hPrinter, const_cast<LPWSTR>(name), type, const_cast<LPBYTE>(data), size));
     return RegSetValueExW(s.hKey, name, 0, type, data, size);
 }
 
@@ -181,8 +183,7 @@ DWORD ParsePresetStream(PresetList* list, const BYTE* bytes, size_t filled, DWOR
         std::memcpy(&header, bytes + at, sizeof header);
         TerminateTexts(header);
         // A record whose text runs past the bytes read is cut: refuse it and what follows.
-        if (!HeaderAccepted(header) || header.cbText % sizeof(WCHAR) ||
-            header.cbText > filled - at - sizeof header)
+        if (!HeaderAccepted(header) || header.cbText % sizeof(WCHAR) || header.cbText > filled - at - sizeof header)
             break;
         PresetRecord* r =
             AllocPresetRecord(&header, reinterpret_cast<const WCHAR*>(bytes + at + sizeof header), header.cbText);
@@ -218,7 +219,8 @@ DWORD LoadPresetStore(PresetList* list, const PresetValueStore& store, DWORD isP
         WCHAR name[24];
         ChunkName(n, name);
         // A chunk is never larger than its share: a bigger value does not fit and ends the reading.
-        const DWORD room = static_cast<DWORD>(capacity - filled < PRESET_CHUNK_BYTES ? capacity - filled : PRESET_CHUNK_BYTES);
+        const DWORD room =
+            static_cast<DWORD>(capacity - filled < PRESET_CHUNK_BYTES ? capacity - filled : PRESET_CHUNK_BYTES);
         DWORD got = 0;
         if (ReadValue(store, name, &type, bytes + filled, room, &got) != ERROR_SUCCESS || got > room) break;
         filled += got;
@@ -265,7 +267,8 @@ BOOL WritePresetStore(const PresetList* list, const PresetValueStore& store, DWO
         }
     }
     Release(bytes);
-    const LONG rc = WriteValue(store, u"EasySetDataCnt", REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+    const LONG rc =
+        WriteValue(store, u"EasySetDataCnt", REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
     if (rc != ERROR_SUCCESS) {
         SetLastError(static_cast<DWORD>(rc));
         return FALSE;
@@ -330,7 +333,8 @@ BOOL SerializeUserPresets(const PresetList* list, LPCWSTR vendor, LPCWSTR printe
 
 void BuildPresetOrder(const PresetList* list, PresetOrderTable* table) {
     std::memset(table, 0, sizeof *table);
-    for (const PresetRecord* r = list ? list->pHead : nullptr; r && table->dwCount < PRESET_ORDER_ENTRIES; r = r->pNext) {
+    for (const PresetRecord* r = list ? list->pHead : nullptr; r && table->dwCount < PRESET_ORDER_ENTRIES;
+         r = r->pNext) {
         PresetOrderEntry& e = table->Entries[table->dwCount++];
         CopyField(e.szName, 32, r->header.name);
         e.dwPrivate = r->dwPrivate ? 1 : 0;
@@ -500,7 +504,8 @@ PresetRecord* BuildOemDevPreset(const SettingsFileHeader* header, const OEMDEV* 
     OEMDEV copy;
     std::memcpy(&copy, settings, sizeof copy);
     PresetRecord* r = nullptr;
-    if (ReadWriteEasySetHeader(1, doc, nullptr, &h, nullptr) && SerializeOEMDevSection(1, doc, FALSE, &copy, nullptr, nullptr))
+    if (ReadWriteEasySetHeader(1, doc, nullptr, &h, nullptr) &&
+        SerializeOEMDevSection(1, doc, FALSE, &copy, nullptr, nullptr))
         r = ClonePresetRecord(doc, &h);
     FreeIniDocument(doc);
     return r;

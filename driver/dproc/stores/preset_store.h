@@ -25,7 +25,7 @@ struct PresetRecord {
     DWORD dwPrivate;       // 0 shared (printer data), 1 private (per user)
     PresetRecord* pPrev;
     PresetRecord* pNext;
-    WCHAR* pText;          // always the text behind the header
+    WCHAR* pText;  // always the text behind the header
     SettingsFileHeader header;
 };
 

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr DWORD kArgChars = 260;         // 259 characters and the NUL
+constexpr DWORD kArgChars = 260;                  // 259 characters and the NUL
 constexpr WCHAR kDriverVersionText[] = u"1.2.6";  // the version of this build of the driver
 
 bool ToWide(LPCSTR text, WCHAR (&out)[kArgChars]) {
@@ -171,7 +171,7 @@ bool CountsAreNumbers(const IniDocument* doc) {
         const WCHAR* section;
         const WCHAR* key;
     } counts[] = {
-        {u"Overlay", u"FormListNum"},       {u"Watermark_Private", u"WMInfoCnt"}, {u"Watermark_Public", u"WMInfoCnt"},
+        {u"Overlay", u"FormListNum"},        {u"Watermark_Private", u"WMInfoCnt"}, {u"Watermark_Public", u"WMInfoCnt"},
         {u"Watermark_Order", u"WMOrderCnt"}, {u"DeviceOption", u"OptionCount"},    {u"CustomPaper", u"PaperCount"},
     };
     for (const auto& c : counts)
@@ -257,7 +257,8 @@ LONG CheckSettingsFileHeader(HANDLE hPrinter, const SettingsFileHeader* header) 
     if (!header || header->versionnum != SETTINGS_FORMAT_VERSION) return SETTINGS_OTHER_VERSION;
     WCHAR model[37], language[8];
     std::memcpy(model, reinterpret_cast<const BYTE*>(header) + offsetof(SettingsFileHeader, model), sizeof model);
-    std::memcpy(language, reinterpret_cast<const BYTE*>(header) + offsetof(SettingsFileHeader, language), sizeof language);
+    std::memcpy(language, reinterpret_cast<const BYTE*>(header) + offsetof(SettingsFileHeader, language),
+                sizeof language);
     model[36] = language[7] = 0;
     WCHAR driver[37] = {};
     lstrcpynW(driver, GetPrinterDriverName(hPrinter), 37);
@@ -300,8 +301,7 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
     if (!SerializeSettingsFile(1, doc.doc, p.handle, work)) return SETTINGS_WRITE_FILE;
     // The My Tab sections join the same file; they never refuse the export.
     ExportMyTabSettings(p.handle, p.name, doc.doc, &work->devOption);
-    if (!WriteIniFile(doc.doc, widePath))
-        return SETTINGS_WRITE_FILE;
+    if (!WriteIniFile(doc.doc, widePath)) return SETTINGS_WRITE_FILE;
     return SETTINGS_OK;
 }
 
@@ -377,13 +377,14 @@ LPCSTR WINAPI GetSettingsImportCuts(void) {
         CHAR section[64], key[160];
         WideCharToMultiByte(CP_ACP, 0, c.section, -1, section, sizeof section, nullptr, nullptr);
         WideCharToMultiByte(CP_ACP, 0, c.key, -1, key, sizeof key, nullptr, nullptr);
-        const int n = std::snprintf(t_cutText + at, sizeof t_cutText - at, "[%s] %s=%ld was stored as %ld\n", section, key,
-                                    static_cast<long>(c.given), static_cast<long>(c.stored));
+        const int n = std::snprintf(t_cutText + at, sizeof t_cutText - at, "[%s] %s=%ld was stored as %ld\n", section,
+                                    key, static_cast<long>(c.given), static_cast<long>(c.stored));
         if (n <= 0 || static_cast<size_t>(n) >= sizeof t_cutText - at) break;
         at += static_cast<size_t>(n);
     }
     if (t_cuts.dropped)
-        std::snprintf(t_cutText + at, sizeof t_cutText - at, "and %lu more values\n", static_cast<unsigned long>(t_cuts.dropped));
+        std::snprintf(t_cutText + at, sizeof t_cutText - at, "and %lu more values\n",
+                      static_cast<unsigned long>(t_cuts.dropped));
     return t_cutText;
 }
 
@@ -419,8 +420,8 @@ LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
     DWORD cb = 0;
     WCHAR* text = IniDocumentToText(doc.doc, &cb);
     if (!text) return SETTINGS_STORE_DEFAULT;
-    const DWORD stored = SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultEasySet"), REG_BINARY,
-                                         reinterpret_cast<BYTE*>(text), cb);
+    const DWORD stored =
+        SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultEasySet"), REG_BINARY, reinterpret_cast<BYTE*>(text), cb);
     FreeIniText(text);
     return stored == ERROR_SUCCESS && change.Keep() ? SETTINGS_OK : SETTINGS_STORE_DEFAULT;
 }
@@ -537,7 +538,6 @@ bool PutPassword(HANDLE printer, BYTE* oem, size_t offset, size_t capacity, size
     return true;
 }
 
-
 }  // namespace
 
 LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
@@ -568,12 +568,14 @@ LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
     } keys[] = {
 #define AT(field) offsetof(OEMDEV, field)
         {u"QZUserName", "RecipientUserName", 80, USER, AT(szRecipientUserName), 81, 162, 0, true},
-        {u"QZUserKey", "RecipientPassword", 64, PASSWORD, AT(byRecipientPassword), 81, 81, AT(nRecipientPasswordLen), true},
-        {u"QZSectionName", "DepartmentName", 12, TEXT, AT(szDepartmentName), 13, 26, 0, true},
-        {u"QZSectionKey", "DepartmentPassword", 8, PASSWORD, AT(byDepartmentPassword), 73, 73, AT(nDepartmentPasswordLen),
+        {u"QZUserKey", "RecipientPassword", 64, PASSWORD, AT(byRecipientPassword), 81, 81, AT(nRecipientPasswordLen),
          true},
+        {u"QZSectionName", "DepartmentName", 12, TEXT, AT(szDepartmentName), 13, 26, 0, true},
+        {u"QZSectionKey", "DepartmentPassword", 8, PASSWORD, AT(byDepartmentPassword), 73, 73,
+         AT(nDepartmentPasswordLen), true},
         {u"ServerSetting", nullptr, 0, SERVER, AT(nServerSetting), 0, 0, 0, true},
-        {u"TreeDomainName", "TreeDomainName", 80, TEXT, AT(szTreeDomainName), 81, 162, 0, model && model->TreeDomainName},
+        {u"TreeDomainName", "TreeDomainName", 80, TEXT, AT(szTreeDomainName), 81, 162, 0,
+         model && model->TreeDomainName},
         {u"ExpenseCode", "ExpenseCode", 8, TEXT, AT(szExpenseCode), 9, 18, 0, model && model->ExpenseCode},
         {u"ExpenseCodePassword", "ExpenseCodePassword", 8, PASSWORD, AT(byExpenseCodePassword), 73, 73,
          AT(nExpenseCodePasswordLen), model && model->ExpenseCodePassword},

@@ -11,19 +11,19 @@ struct SettingsFileHeader;
 // Result codes.
 enum SettingsResult : LONG {
     SETTINGS_OK = 0,
-    SETTINGS_NO_PRINTER = 1,         // the printer cannot be opened with the access asked for
-    SETTINGS_NO_DEVMODE = 2,         // no current DEVMODE, or one without private settings
-    SETTINGS_STORE_DEVMODE = 3,      // storing the DEVMODE failed
-    SETTINGS_READ_BLOCK = 4,         // the printer-wide settings block cannot be read
-    SETTINGS_IMPORT_BLOCK = 5,       // the printer-wide settings block cannot be read back or written
+    SETTINGS_NO_PRINTER = 1,     // the printer cannot be opened with the access asked for
+    SETTINGS_NO_DEVMODE = 2,     // no current DEVMODE, or one without private settings
+    SETTINGS_STORE_DEVMODE = 3,  // storing the DEVMODE failed
+    SETTINGS_READ_BLOCK = 4,     // the printer-wide settings block cannot be read
+    SETTINGS_IMPORT_BLOCK = 5,   // the printer-wide settings block cannot be read back or written
     SETTINGS_NO_MEMORY = 6,
-    SETTINGS_BAD_FILE = 7,           // the settings file cannot be read, parsed or applied
-    SETTINGS_WRITE_FILE = 8,         // the settings file cannot be built or written
-    SETTINGS_STORE_DEFAULT = 9,      // the default printer data cannot be stored
+    SETTINGS_BAD_FILE = 7,       // the settings file cannot be read, parsed or applied
+    SETTINGS_WRITE_FILE = 8,     // the settings file cannot be built or written
+    SETTINGS_STORE_DEFAULT = 9,  // the default printer data cannot be stored
     SETTINGS_OTHER_DRIVER = 10,
     SETTINGS_OTHER_LANGUAGE = 11,
     SETTINGS_OTHER_VERSION = 13,
-    SETTINGS_STORE_FIX = 15,         // "DD-FixSetting" cannot be stored
+    SETTINGS_STORE_FIX = 15,  // "DD-FixSetting" cannot be stored
 };
 
 extern "C" {

@@ -57,7 +57,9 @@ BOOL LoadSettingsLists(HANDLE printer, LPCWSTR printerName, LPCWSTR driverName, 
     if (HostForms(m)) {
         FormList* list = OpenFormList(ProcVendorKeyName(), printerName, driverName);
         for (const FormListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) ++count;
-        if (count) work->pForms = static_cast<OverlayFormItem*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(OverlayFormItem)));
+        if (count)
+            work->pForms = static_cast<OverlayFormItem*>(
+                HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(OverlayFormItem)));
         DWORD n = 0;
         for (const FormListEntry* e = list && work->pForms ? list->pFirst : nullptr; e; e = e->pNext, ++n) {
             size_t units = 0;
@@ -69,8 +71,11 @@ BOOL LoadSettingsLists(HANDLE printer, LPCWSTR printerName, LPCWSTR driverName, 
         CloseFormList(list);
     } else if (m && m->Overlay_DlgType == 0) {
         DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printerName, driverName);
-        for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) count += e->bInDriverList ? 1 : 0;
-        if (count) work->pForms = static_cast<OverlayFormItem*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(OverlayFormItem)));
+        for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext)
+            count += e->bInDriverList ? 1 : 0;
+        if (count)
+            work->pForms = static_cast<OverlayFormItem*>(
+                HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(OverlayFormItem)));
         DWORD n = 0;
         for (const DevOverlayListEntry* e = list && work->pForms ? list->pFirst : nullptr; e; e = e->pNext) {
             if (!e->bInDriverList) continue;
@@ -113,7 +118,8 @@ BOOL StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR d
             CloseFormList(list);
         } else if (m && m->Overlay_DlgType == 0) {
             DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printerName, driverName);
-            for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) n += e->bInDriverList ? 1 : 0;
+            for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext)
+                n += e->bInDriverList ? 1 : 0;
             CloseDevOverlayList(list);
         }
         return TRUE;

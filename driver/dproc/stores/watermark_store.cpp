@@ -46,9 +46,9 @@ HKEY OpenUserKey(LPCWSTR printerName, LPCWSTR driverName, const WCHAR* tail, boo
     WCHAR path[1024];
     if (!UserKeyPath(printerName, driverName, tail, path)) return nullptr;
     HKEY key = nullptr;
-    const LONG rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                                             &key, nullptr)
-                           : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
+    const LONG rc =
+        create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+               : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -108,7 +108,8 @@ bool SharedListWhole(HANDLE printer, DWORD count) {
         RecordName(name, i + 1);
         WatermarkRecord record;
         DWORD type = 0, got = 0;
-        if (GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(&record), kRecordBytes, &got) != ERROR_SUCCESS ||
+        if (GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(&record), kRecordBytes, &got) !=
+                ERROR_SUCCESS ||
             got != kRecordBytes)
             return false;
     }
@@ -136,7 +137,8 @@ void WriteDefaultWatermarks(HANDLE printer) {
         WatermarkRecord record = table[i];
         WCHAR name[32];
         RecordName(name, i + 1);
-        ok = SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&record), kRecordBytes) == ERROR_SUCCESS;
+        ok =
+            SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&record), kRecordBytes) == ERROR_SUCCESS;
     }
     DWORD count = builtIns;
     ok = ok && SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&count),
@@ -205,9 +207,8 @@ DWORD WritePrinterWatermarks(LPCWSTR printerName, const WatermarkRecord* records
             result = 0;
     }
     DWORD value = count;
-    if (result &&
-        SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) !=
-            ERROR_SUCCESS)
+    if (result && SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                                  4) != ERROR_SUCCESS)
         result = 0;
     for (DWORD n = count + 1; result && hadOld && n <= old && n <= kLeftoverValuesMax; ++n) {
         WCHAR name[32];
@@ -300,7 +301,8 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
             if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&entry), &size) != ERROR_SUCCESS)
                 break;
             SealEntry(entry);
-            const bool named = entry.bPublic ? Names(entry, shared, sharedCount) : Names(entry, privateList, privateCount);
+            const bool named =
+                entry.bPublic ? Names(entry, shared, sharedCount) : Names(entry, privateList, privateCount);
             if (named) entries[taken++] = entry;
         }
         RegCloseKey(key);
@@ -308,7 +310,8 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
     // Watermarks the stored order does not name follow it, the shared ones first.
     for (DWORD i = 0; i < sharedCount && taken < n; ++i) {
         bool listed = false;
-        for (DWORD k = 0; k < taken && !listed; ++k) listed = entries[k].bPublic && IsSameWatermarkName(&entries[k], &shared[i]);
+        for (DWORD k = 0; k < taken && !listed; ++k)
+            listed = entries[k].bPublic && IsSameWatermarkName(&entries[k], &shared[i]);
         if (!listed) MakeWatermarkOrderEntry(&entries[taken++], &shared[i], 1);
     }
     for (DWORD i = 0; i < privateCount && taken < n; ++i) {
@@ -336,7 +339,8 @@ DWORD WriteWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, const Waterma
         WatermarkOrderEntry entry = entries[k];
         WCHAR name[32];
         OrderName(name, k);
-        if (RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), kEntryBytes) != ERROR_SUCCESS)
+        if (RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), kEntryBytes) !=
+            ERROR_SUCCESS)
             result = 0;
     }
     // The first missing value ends the old order.

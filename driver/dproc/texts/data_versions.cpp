@@ -18,7 +18,8 @@ struct VersionText {
     const char* which;
     WCHAR text[kVersionChars];
 };
-VersionText g_versions[] = {{"Basic", {}}, {"UISetup", {}}, {"Localize", {}}, {"Driver", u"1.2.6"}, {"Command", {}}, {"Constraint", {}}};
+VersionText g_versions[] = {{"Basic", {}},        {"UISetup", {}}, {"Localize", {}},
+                            {"Driver", u"1.2.6"}, {"Command", {}}, {"Constraint", {}}};
 // The driver version reads this when its file or item is missing.
 constexpr WCHAR kDriverVersionDefault[] = u"1.2.6";
 
@@ -63,9 +64,12 @@ void LoadDataFileVersions(ZpdFile* file) {
     ForEachKeyItem(file, "Version", [&](DWORD item, const CHAR* name, DWORD) {
         WCHAR text[ZPD_STRING_BUFFER];
         if (!ReadItemText(file, item, text)) return true;
-        if (SameName(name, "Ver_Basic")) SetVersion("Basic", text);
-        else if (SameName(name, "Ver_UISetup")) SetVersion("UISetup", text);
-        else if (SameName(name, "Ver_Localize")) SetVersion("Localize", text);
+        if (SameName(name, "Ver_Basic"))
+            SetVersion("Basic", text);
+        else if (SameName(name, "Ver_UISetup"))
+            SetVersion("UISetup", text);
+        else if (SameName(name, "Ver_Localize"))
+            SetVersion("Localize", text);
         return true;
     });
 }

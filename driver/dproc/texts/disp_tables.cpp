@@ -13,7 +13,7 @@ namespace {
 struct Seed {
     const char* table;  // set on the row that opens a table
     DWORD occurrence;
-    const char* key;    // set on an entry row
+    const char* key;  // set on an entry row
     LONG ids[DISP_STRING_IDS];
 };
 

@@ -17,8 +17,10 @@ BOOL ForEachKeyItem(ZpdFile* file, LPCSTR key, F&& f, DWORD* pCount = nullptr) {
     ZpdListHeader header;
     if (!ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &header)) return TRUE;
     DWORD count = header.count;
-    if (header.indexTable >= file->imageSize) count = 0;
-    else if (count > (file->imageSize - header.indexTable) / 4) count = (file->imageSize - header.indexTable) / 4;
+    if (header.indexTable >= file->imageSize)
+        count = 0;
+    else if (count > (file->imageSize - header.indexTable) / 4)
+        count = (file->imageSize - header.indexTable) / 4;
     if (pCount) *pCount = count;
     for (DWORD i = 0; i < count; ++i) {
         DWORD item = 0, nameAt = 0;

@@ -42,11 +42,11 @@ struct SettingSeed {
     LONG kind;
 };
 constexpr SettingSeed kSettings[PER_PAGE_SETTINGS] = {
-    {"PerPageListPrintType", 1},     {"PerPageListTabPaper", 6},      {"PerPageListPaperSrc", 2},
-    {"PPSListEntryPaperName", 10},   {"PerPageListOutPaperSize", 11}, {"PerPageListPaperProfile", 12},
-    {"PerPageListFeedDirection", 14}, {"PerPageListStaple", 3},       {"PerPageListStapleWidth", 15},
-    {"PerPageListStapleEnd", 4},     {"PerPageListHolePunch", 5},     {"PerPageListGlossyMode", 13},
-    {"PerPageListCaption", 8},       {"PPSListInsertPage", 9},
+    {"PerPageListPrintType", 1},      {"PerPageListTabPaper", 6},      {"PerPageListPaperSrc", 2},
+    {"PPSListEntryPaperName", 10},    {"PerPageListOutPaperSize", 11}, {"PerPageListPaperProfile", 12},
+    {"PerPageListFeedDirection", 14}, {"PerPageListStaple", 3},        {"PerPageListStapleWidth", 15},
+    {"PerPageListStapleEnd", 4},      {"PerPageListHolePunch", 5},     {"PerPageListGlossyMode", 13},
+    {"PerPageListCaption", 8},        {"PPSListInsertPage", 9},
 };
 
 // The headings the other lists take from their tables' text-only entries.
@@ -99,14 +99,14 @@ bool SameKey(const CHAR* a, const char* b) { return std::strncmp(a, b, 32) == 0;
 const BYTE* ModelList(const ModelData* m, LONG kind) {
     if (!m) return nullptr;
     switch (kind) {
-    case 1: return reinterpret_cast<const BYTE*>(m->pPerPageListPrintType);
-    case 2: return reinterpret_cast<const BYTE*>(m->pPerPageListPaperSrc);
-    case 3: return reinterpret_cast<const BYTE*>(m->pPerPageListStaple);
-    case 11: return reinterpret_cast<const BYTE*>(m->pPerPageListOutPaperSize);
-    case 13: return reinterpret_cast<const BYTE*>(m->pPerPageListGlossyMode);
-    case 14: return reinterpret_cast<const BYTE*>(m->pPerPageListFeedDirection);
-    case 15: return reinterpret_cast<const BYTE*>(m->pPerPageListStapleWidth);
-    default: return nullptr;
+        case 1: return reinterpret_cast<const BYTE*>(m->pPerPageListPrintType);
+        case 2: return reinterpret_cast<const BYTE*>(m->pPerPageListPaperSrc);
+        case 3: return reinterpret_cast<const BYTE*>(m->pPerPageListStaple);
+        case 11: return reinterpret_cast<const BYTE*>(m->pPerPageListOutPaperSize);
+        case 13: return reinterpret_cast<const BYTE*>(m->pPerPageListGlossyMode);
+        case 14: return reinterpret_cast<const BYTE*>(m->pPerPageListFeedDirection);
+        case 15: return reinterpret_cast<const BYTE*>(m->pPerPageListStapleWidth);
+        default: return nullptr;
     }
 }
 

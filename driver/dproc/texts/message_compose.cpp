@@ -11,9 +11,12 @@ size_t Length(const WCHAR* text, size_t capacity) {
 // The length of text without the line breaks it ends in.
 size_t TrimmedLength(const WCHAR* text, size_t n) {
     for (;;) {
-        if (n >= 2 && text[n - 2] == u'\\' && text[n - 1] == u'n') n -= 2;
-        else if (n >= 1 && (text[n - 1] == u'\n' || text[n - 1] == u'\r')) --n;
-        else break;
+        if (n >= 2 && text[n - 2] == u'\\' && text[n - 1] == u'n')
+            n -= 2;
+        else if (n >= 1 && (text[n - 1] == u'\n' || text[n - 1] == u'\r'))
+            --n;
+        else
+            break;
         // The blank a reader puts before each break it makes belongs to that break.
         if (n >= 1 && text[n - 1] == u' ') --n;
     }

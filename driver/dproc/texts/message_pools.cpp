@@ -107,8 +107,8 @@ BOOL LoadMessagePool(ZpdFile* file, LPCSTR key, int kind) {
 }
 
 void LoadMessagePools(ZpdFile* file) {
-    static const char* const kPoolKeys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
-                                                      "ToolChipStr", "ViewTipsStr", "HintStr"};
+    static const char* const kPoolKeys[POOL_COUNT] = {"MessageStr",  "ChgMessageStr", "CstMessageStr",
+                                                      "ToolChipStr", "ViewTipsStr",   "HintStr"};
     for (int k = 0; k < POOL_COUNT; ++k) LoadMessagePool(file, kPoolKeys[k], k);
 }
 

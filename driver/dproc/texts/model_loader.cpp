@@ -52,10 +52,10 @@ RangeRow g_ranges[] = {
 // ---- single texts ----
 struct SingleText {
     const char* name;
-    DWORD chars;                 // the field, NUL included
+    DWORD chars;  // the field, NUL included
     const char16_t* builtIn;
     WCHAR text[257];
-    bool display = false;        // filled with the display texts (U rows of the plan)
+    bool display = false;  // filled with the display texts (U rows of the plan)
 };
 SingleText g_texts[] = {
     {"EasySetDefaults", 32, u"Default", {}, true},
@@ -102,7 +102,8 @@ WatermarkRecord g_watermarkTemplate = {};
 WCHAR g_watermarkFonts[WATERMARK_FONTS][32] = {};
 // Copies of the copy-protect and copy-security string lists that the dialogs rebuild from.
 BYTE g_cpStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] = {},
-     g_csStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] = {};
+                                                g_csStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] =
+                                                    {};
 
 SingleText* FindText(const char* name) {
     for (SingleText& t : g_texts)
@@ -174,8 +175,8 @@ bool ValueOf(const char* list, DWORD occurrence, const CHAR* name, LONG* value, 
 // A list rebuilt from the key's items in the file's order: names of the fixed set only (byName), or
 // every item with the value the set gives (or its position), at most the list's capacity.
 enum class Pick { KnownNames, AnyName, Position };
-BOOL BuildChosenList(ZpdFile* file, const char* key, const ListRef& l, const char* valueList, DWORD valueOcc,
-                     Pick pick, DWORD limit = 0, bool (*accept)(const CHAR*) = nullptr) {
+BOOL BuildChosenList(ZpdFile* file, const char* key, const ListRef& l, const char* valueList, DWORD valueOcc, Pick pick,
+                     DWORD limit = 0, bool (*accept)(const CHAR*) = nullptr) {
     if (!l.entries) return FALSE;
     const DWORD max = limit && limit < l.capacity ? limit : l.capacity;
     ClearList(l);
@@ -247,7 +248,8 @@ BOOL ItemText(ZpdFile* file, const char* key, const char* itemName, WCHAR (&text
         CHAR a[ZPD_STRING_BUFFER] = {}, b[ZPD_STRING_BUFFER] = {};
         CopyNameToField(a, sizeof a, name);
         CopyNameToField(b, sizeof b, itemName);
-        if (compare) a[compare < sizeof a ? compare : sizeof a - 1] = 0, b[compare < sizeof b ? compare : sizeof b - 1] = 0;
+        if (compare)
+            a[compare < sizeof a ? compare : sizeof a - 1] = 0, b[compare < sizeof b ? compare : sizeof b - 1] = 0;
         if (!SameName(a, b)) return true;
         found = ReadItemText(file, item, text);
         return !found;
@@ -313,7 +315,9 @@ void StepTabPaperTexts(ZpdFile*) {
 
 void StepPerPageColumns(ZpdFile*) { AssignPerPageColumnLists(g_planModel); }
 
-void StepOverlayFormHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageOvlForm", FindDispTable("Dlg_ManageOvlForm")); }
+void StepOverlayFormHeadings(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_ManageOvlForm", FindDispTable("Dlg_ManageOvlForm"));
+}
 
 void StepProfileHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageProfile", FindDispTable("Dlg_ManageProfile")); }
 
@@ -474,9 +478,11 @@ void CopyStringLists() {
     std::memset(g_cpStringCopy, 0, sizeof g_cpStringCopy);
     std::memset(g_csStringCopy, 0, sizeof g_csStringCopy);
     if (cp.entries)
-        std::memcpy(g_cpStringCopy, cp.entries, std::min<size_t>(sizeof g_cpStringCopy, size_t(cp.size) * (cp.capacity + 1)));
+        std::memcpy(g_cpStringCopy, cp.entries,
+                    std::min<size_t>(sizeof g_cpStringCopy, size_t(cp.size) * (cp.capacity + 1)));
     if (cs.entries)
-        std::memcpy(g_csStringCopy, cs.entries, std::min<size_t>(sizeof g_csStringCopy, size_t(cs.size) * (cs.capacity + 1)));
+        std::memcpy(g_csStringCopy, cs.entries,
+                    std::min<size_t>(sizeof g_csStringCopy, size_t(cs.size) * (cs.capacity + 1)));
 }
 
 void StepCopyProtectColorTables(ZpdFile* file) {
@@ -495,8 +501,8 @@ void StepCopyProtectLists(ZpdFile* file) {
         struct Pair {
             const char* from;
             const char* to;
-        } const pairs[] = {{"CPDE_String", "CPE_String"},     {"CPDE_TextSize", "CPE_TextSize"},
-                           {"CPDE_TextAngle", "CPE_TextAngle"}, {"CPDE_Effect", "CPE_CP_Effect"},
+        } const pairs[] = {{"CPDE_String", "CPE_String"},          {"CPDE_TextSize", "CPE_TextSize"},
+                           {"CPDE_TextAngle", "CPE_TextAngle"},    {"CPDE_Effect", "CPE_CP_Effect"},
                            {"CPDE_Placement", "CPE_CP_Placement"}, {"CPDE_Pattern", "CPE_CP_Pattern"},
                            {"CPDE_Color", "CPE_CP_Color"}};
         for (const Pair& p : pairs) {
@@ -517,18 +523,21 @@ void StepCopyProtectLists(ZpdFile* file) {
         ListTexts(file, "CPDE_Color", "CPE_CP_Color", 1);
         return;
     }
-    if (m->CopyProtect == 2) ListTexts(file, "CSE_String", "CSE_String", 1);
+    if (m->CopyProtect == 2)
+        ListTexts(file, "CSE_String", "CSE_String", 1);
     else if (m->CopyProtect_DlgType == 3) {
         ListRef l = List("CPE_String");
         if (l.entries) LoadOptionListFromData(file, "CPE_StringTYPE3_op", l.entries, l.size, FALSE);
     } else
         ListTexts(file, "CPE_String", "CPE_String", 1);
     CopyStringLists();
-    for (const char* k : {"CPE_TextSize", "CPE_TextAngle", "CPE_CP_Effect", "CPE_CP_Placement"}) ListTexts(file, k, k, 1);
+    for (const char* k : {"CPE_TextSize", "CPE_TextAngle", "CPE_CP_Effect", "CPE_CP_Placement"})
+        ListTexts(file, k, k, 1);
     ListFromData(file, "CPE_CP_Pattern");
     for (const char* k : {"CPE_CP_Color", "CPE_SS_Placement", "CPE_SS_Color"}) ListTexts(file, k, k, 1);
     ListFromData(file, "CopyProtect_op");
-    for (const char* k : {"CSE_TextSize", "CSE_TextAngle", "CSE_CP_Color", "CSE_CP_Placement"}) ListTexts(file, k, k, 1);
+    for (const char* k : {"CSE_TextSize", "CSE_TextAngle", "CSE_CP_Color", "CSE_CP_Placement"})
+        ListTexts(file, k, k, 1);
     ListFromData(file, "CSE_CP_Pattern");
     ListTexts(file, "CSE_CP_Effect", "CSE_CP_Effect", 1);
 }
@@ -536,7 +545,8 @@ void StepCopyProtectLists(ZpdFile* file) {
 void StepColorAdjustTables(ZpdFile* file) {
     const ModelData* m = g_planModel;
     if (!m || !m->Dlg_ColorAdjust) return;
-    if (m->Dlg_ColorAdjustType == 1) Texts(file, "Dlg_ColorAdjust", "Dlg_ColorAdjust", 1);
+    if (m->Dlg_ColorAdjustType == 1)
+        Texts(file, "Dlg_ColorAdjust", "Dlg_ColorAdjust", 1);
     else
         for (DWORD occ = 2; occ <= 7; ++occ) Texts(file, "Dlg_ColorAdjust", "Dlg_ColorAdjust", occ);
     Texts(file, "Dlg_ColorAdjust_T1", "Dlg_ColorAdjust_T1", 1);
@@ -620,7 +630,8 @@ void StepProfileLists(ZpdFile* file) {
 }
 
 void StepDriverVersionLabel(ZpdFile*) {
-    SetText("DriverVersionLabel", DispTableText(FindDispTable("Dlg_VersionInfo"), "Version_Driver")); }
+    SetText("DriverVersionLabel", DispTableText(FindDispTable("Dlg_VersionInfo"), "Version_Driver"));
+}
 
 void LoadVersionNotices(ZpdFile* file) {
     for (const char* k : {"Copyright1", "Copyright2", "Copyright3"}) {
@@ -728,7 +739,10 @@ void ReadSingleSettings(ZpdFile* file) {
 
 // Kind 1, 2 or 4: the text, image or graphics destination list; 0 for another kind or an absent key.
 BOOL LoadDestinationList(ZpdFile* file, DWORD kind) {
-    const char* key = kind == 1 ? "Text_Destination" : kind == 2 ? "Img_Destination" : kind == 4 ? "Graph_Destination" : nullptr;
+    const char* key = kind == 1   ? "Text_Destination"
+                      : kind == 2 ? "Img_Destination"
+                      : kind == 4 ? "Graph_Destination"
+                                  : nullptr;
     if (!key || !ZpdFindRecord(file, key)) return FALSE;
     ListRef l = List(key);
     if (!l.entries) return FALSE;
@@ -736,7 +750,8 @@ BOOL LoadDestinationList(ZpdFile* file, DWORD kind) {
     std::memcpy(autoName, EntryAt(l, 0) + kNameAt, 31);
     WCHAR builtText[kTextChars] = {};
     std::memcpy(builtText, EntryAt(l, 0) + kTextAt, sizeof builtText);
-    if (!autoName[0]) CopyCompiledList(key, l.entries, l.size, l.capacity), std::memcpy(autoName, EntryAt(l, 0) + kNameAt, 31);
+    if (!autoName[0])
+        CopyCompiledList(key, l.entries, l.size, l.capacity), std::memcpy(autoName, EntryAt(l, 0) + kNameAt, 31);
     ClearList(l);
     ForEachKeyItem(file, key, [&](DWORD item, const CHAR* name, DWORD i) {
         // An automatic item beyond the list's room has no entry.
@@ -784,13 +799,13 @@ void RunPlan(ZpdFile* file, const ModelData* model, PlanPart part) {
         const bool display = row.op == Op::Texts || row.op == Op::DisplayStep;
         if (part == (display ? PlanPart::AllButDisplay : PlanPart::Display)) continue;
         switch (row.op) {
-        case Op::Texts: Texts(file, row.key, row.dest, row.occurrence); break;
-        case Op::ListTexts: ListTexts(file, row.key, row.dest, row.occurrence); break;
-        case Op::FromData: ListFromData(file, row.key); break;
-        case Op::Model: ModelListTexts(file, row.key); break;
-        case Op::Range: LoadRange(file, row.key); break;
-        case Op::Step:
-        case Op::DisplayStep: row.step(file); break;
+            case Op::Texts: Texts(file, row.key, row.dest, row.occurrence); break;
+            case Op::ListTexts: ListTexts(file, row.key, row.dest, row.occurrence); break;
+            case Op::FromData: ListFromData(file, row.key); break;
+            case Op::Model: ModelListTexts(file, row.key); break;
+            case Op::Range: LoadRange(file, row.key); break;
+            case Op::Step:
+            case Op::DisplayStep: row.step(file); break;
         }
     }
     g_planModel = nullptr;
@@ -867,10 +882,10 @@ const CHAR* LoaderAnsiText(LPCSTR name) {
 }
 
 BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text) {
-    CHAR* field = name && std::strcmp(name, "ConsumURL") == 0     ? g_consumUrl
-                  : name && std::strcmp(name, "DLFileName") == 0 ? g_dlFileName
+    CHAR* field = name && std::strcmp(name, "ConsumURL") == 0           ? g_consumUrl
+                  : name && std::strcmp(name, "DLFileName") == 0        ? g_dlFileName
                   : name && std::strcmp(name, "SnmpReadCommunity") == 0 ? g_snmpCommunity
-                                                                  : nullptr;
+                                                                        : nullptr;
     if (!field || !text) return FALSE;
     CopyNameToField(field, field == g_snmpCommunity ? sizeof g_snmpCommunity : 256, text);
     return TRUE;

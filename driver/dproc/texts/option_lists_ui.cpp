@@ -50,8 +50,8 @@ struct ListIndex {
     DWORD occurrence;
     DWORD entrySize;
     DWORD capacity;
-    DWORD seed;      // index of its opening row
-    BYTE* entries;   // capacity + 1 entries
+    DWORD seed;     // index of its opening row
+    BYTE* entries;  // capacity + 1 entries
 };
 
 ListIndex* g_lists = nullptr;
@@ -186,7 +186,8 @@ BOOL LoadOptionListFromData(ZpdFile* file, LPCSTR key, void* list, DWORD entrySi
     BYTE* entries = static_cast<BYTE*>(list);
     const DWORD n = CountListEntries(entries, entrySize);
     DWORD itemCount = 0;
-    ForEachKeyItem(file, key, [](DWORD, const CHAR*, DWORD) { return false; }, &itemCount);
+    ForEachKeyItem(
+        file, key, [](DWORD, const CHAR*, DWORD) { return false; }, &itemCount);
     const DWORD c = n < itemCount ? n : itemCount;
     if (c == 0) return TRUE;
     BYTE* work = new (std::nothrow) BYTE[static_cast<size_t>(entrySize) * (c + 1)];

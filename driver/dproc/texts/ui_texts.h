@@ -72,8 +72,8 @@ BOOL GetSettingRange(LPCSTR key, LONG* pMinimum, LONG* pMaximum);
 
 // Single texts of the loader, by name ("EasySetDefaults", "OverlayNone", ...); null when unknown.
 const WCHAR* LoaderText(LPCSTR name);
-void SetLoaderText(LPCSTR name, const WCHAR* text);  // an empty text changes nothing
-const CHAR* LoaderAnsiText(LPCSTR name);  // "ConsumURL", "DLFileName"
+void SetLoaderText(LPCSTR name, const WCHAR* text);     // an empty text changes nothing
+const CHAR* LoaderAnsiText(LPCSTR name);                // "ConsumURL", "DLFileName"
 BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text);  // for tests; 0 for another name
 BYTE LoaderMarvuFlag();
 // The model's on-line order flag ("OnlineOrder" of "ConsumSetting": "Enable" sets it).

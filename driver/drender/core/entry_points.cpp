@@ -15,44 +15,44 @@
 // ---- the device record check ----
 
 BOOL Rdr_CheckPdev(const RDR_PDEV* pdev) {
-  return pdev && pdev->wSignature == RDR_PDEV_SIGNATURE && pdev->dwSize == RDR_PDEV_SIZE &&
-         pdev->wSignature2 == RDR_PDEV_SIGNATURE;
+    return pdev && pdev->wSignature == RDR_PDEV_SIGNATURE && pdev->dwSize == RDR_PDEV_SIZE &&
+           pdev->wSignature2 == RDR_PDEV_SIGNATURE;
 }
 
 RDR_PDEV* Rdr_PdevOfSurface(const void* surface) {
-  const SURFOBJ* pso = static_cast<const SURFOBJ*>(surface);
-  if (!pso) return nullptr;
-  RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(pso->dhpdev);
-  return Rdr_CheckPdev(pdev) ? pdev : nullptr;
+    const SURFOBJ* pso = static_cast<const SURFOBJ*>(surface);
+    if (!pso) return nullptr;
+    RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(pso->dhpdev);
+    return Rdr_CheckPdev(pdev) ? pdev : nullptr;
 }
 
 namespace {
 
 RDR_PDEV* Checked(SURFOBJ* pso) {
-  RDR_PDEV* pdev = Rdr_PdevOfSurface(pso);
-  if (!pdev) SetLastError(ERROR_INVALID_PARAMETER);
-  return pdev;
+    RDR_PDEV* pdev = Rdr_PdevOfSurface(pso);
+    if (!pdev) SetLastError(ERROR_INVALID_PARAMETER);
+    return pdev;
 }
 
 void SetBandOrigin(RDR_PDEV* pdev, DWORD band) {
-  const LONG* record = reinterpret_cast<const LONG*>(pdev->abBandTable + band * 48);
-  pdev->ptlBandOrg.x = record[0];
-  pdev->ptlBandOrg.y = record[1];
+    const LONG* record = reinterpret_cast<const LONG*>(pdev->abBandTable + band * 48);
+    pdev->ptlBandOrg.x = record[0];
+    pdev->ptlBandOrg.y = record[1];
 }
 
 void BeginJobAndPage(RDR_PDEV* pdev) {
-  if (pdev->nDocPages == 1) {
-    Rdr_BeginJob(pdev);
-    pdev->fJobState |= RDR_JOB_BEGUN;
-  }
-  Rdr_BeginPage(pdev);
-  pdev->fJobState |= RDR_JOB_PAGE_OPEN;
+    if (pdev->nDocPages == 1) {
+        Rdr_BeginJob(pdev);
+        pdev->fJobState |= RDR_JOB_BEGUN;
+    }
+    Rdr_BeginPage(pdev);
+    pdev->fJobState |= RDR_JOB_PAGE_OPEN;
 }
 
 void SendPage(RDR_PDEV* pdev) {
-  Rdr_EndPage(pdev);
-  pdev->fJobState = (pdev->fJobState & ~RDR_JOB_PAGE_OPEN) | RDR_JOB_PAGE_SENT;
-  Rdr_SpoolFlush(pdev);
+    Rdr_EndPage(pdev);
+    pdev->fJobState = (pdev->fJobState & ~RDR_JOB_PAGE_OPEN) | RDR_JOB_PAGE_SENT;
+    Rdr_SpoolFlush(pdev);
 }
 
 // Module state: the library holds one reference on the model data from attach to detach.
@@ -61,24 +61,23 @@ bool g_attached = false;
 }  // namespace
 
 BOOL Rdr_DllEntry(HMODULE module, DWORD reason) {
-  switch (reason) {
-    case DLL_PROCESS_ATTACH: {
-      WCHAR folder[MAX_PATH];
-      if (!ModuleFolder(module, folder) || !Rdr_LoadModelDataFrom(folder)) return FALSE;
-      g_attached = true;
-      return TRUE;
+    switch (reason) {
+        case DLL_PROCESS_ATTACH: {
+            WCHAR folder[MAX_PATH];
+            if (!ModuleFolder(module, folder) || !Rdr_LoadModelDataFrom(folder)) return FALSE;
+            g_attached = true;
+            return TRUE;
+        }
+        case DLL_PROCESS_DETACH:
+            if (g_attached) Rdr_ReleaseModelData();
+            g_attached = false;
+            return TRUE;
+        default: return TRUE;
     }
-    case DLL_PROCESS_DETACH:
-      if (g_attached) Rdr_ReleaseModelData();
-      g_attached = false;
-      return TRUE;
-    default:
-      return TRUE;
-  }
 }
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return Rdr_DllEntry(reinterpret_cast<HMODULE>(instance), reason);
+    return Rdr_DllEntry(reinterpret_cast<HMODULE>(instance), reason);
 }
 
 // ---- the document and banding entry points ----
@@ -86,89 +85,89 @@ DRVEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 VOID APIENTRY DrvDisableDriver() {}
 
 BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
-  RDR_PDEV* pdev = Checked(pso);
-  if (!pdev) return FALSE;
-  if (docName) {
-    Rdr_TakeDocumentName(pdev->szDocName, MAX_PATH, docName, MAX_PATH);
-  }
-  if (jobId != 0) pdev->dwJobId = jobId;
-  pdev->dwStartDocJobId = jobId;
-  return TRUE;
+    RDR_PDEV* pdev = Checked(pso);
+    if (!pdev) return FALSE;
+    if (docName) {
+        Rdr_TakeDocumentName(pdev->szDocName, MAX_PATH, docName, MAX_PATH);
+    }
+    if (jobId != 0) pdev->dwJobId = jobId;
+    pdev->dwStartDocJobId = jobId;
+    return TRUE;
 }
 
 BOOL APIENTRY DrvStartPage(SURFOBJ* pso) {
-  RDR_PDEV* pdev = Checked(pso);
-  if (!pdev) return FALSE;
-  ++pdev->nDocPages;
-  ++pdev->nJobPages;
-  ++pdev->nEnabledPages;
-  Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_START_PAGE);
-  if (pdev->bBanding) return TRUE;
-  BeginJobAndPage(pdev);
-  pdev->iBand = 0;
-  SetBandOrigin(pdev, 0);
-  return TRUE;
+    RDR_PDEV* pdev = Checked(pso);
+    if (!pdev) return FALSE;
+    ++pdev->nDocPages;
+    ++pdev->nJobPages;
+    ++pdev->nEnabledPages;
+    Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_START_PAGE);
+    if (pdev->bBanding) return TRUE;
+    BeginJobAndPage(pdev);
+    pdev->iBand = 0;
+    SetBandOrigin(pdev, 0);
+    return TRUE;
 }
 
 BOOL APIENTRY DrvSendPage(SURFOBJ* pso) {
-  RDR_PDEV* pdev = Checked(pso);
-  if (!pdev) return FALSE;
-  if (!pdev->bBanding) SendPage(pdev);
-  Rdr_PageCoverageRatio(pdev, pso);
-  return TRUE;
+    RDR_PDEV* pdev = Checked(pso);
+    if (!pdev) return FALSE;
+    if (!pdev->bBanding) SendPage(pdev);
+    Rdr_PageCoverageRatio(pdev, pso);
+    return TRUE;
 }
 
 BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG flags) {
-  RDR_PDEV* pdev = Checked(pso);
-  if (!pdev) return FALSE;
-  const bool aborted = flags == ED_ABORTDOC;
-  if (aborted) pdev->fJobState |= RDR_JOB_OUTPUT_STOPPED;
-  pdev->dwJobId = 0;
-  pdev->bStreamOpen = 0;
-  BOOL complete = TRUE;
-  if (pdev->fJobState & RDR_JOB_BEGUN) {
-    complete = Rdr_EndJob(pdev);
-    pdev->fJobState &= ~RDR_JOB_BEGUN;
-  }
-  Rdr_SpoolFlush(pdev);
-  // A job whose output failed, or a held job that could not be stored or replayed, is incomplete: the
-  // document ends with an error rather than as a silently cut stream.
-  const bool failed = !aborted && (!complete || (pdev->fJobState & RDR_JOB_OUTPUT_STOPPED));
-  pdev->nDocPages = 0;
-  pdev->nJobPages = 0;
-  pdev->fJobState = 0;
-  pdev->nLogicalPage = 0;
-  pdev->bPageOpen = 0;
-  Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_END_DOC);
-  if (failed) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  return TRUE;
+    RDR_PDEV* pdev = Checked(pso);
+    if (!pdev) return FALSE;
+    const bool aborted = flags == ED_ABORTDOC;
+    if (aborted) pdev->fJobState |= RDR_JOB_OUTPUT_STOPPED;
+    pdev->dwJobId = 0;
+    pdev->bStreamOpen = 0;
+    BOOL complete = TRUE;
+    if (pdev->fJobState & RDR_JOB_BEGUN) {
+        complete = Rdr_EndJob(pdev);
+        pdev->fJobState &= ~RDR_JOB_BEGUN;
+    }
+    Rdr_SpoolFlush(pdev);
+    // A job whose output failed, or a held job that could not be stored or replayed, is incomplete: the
+    // document ends with an error rather than as a silently cut stream.
+    const bool failed = !aborted && (!complete || (pdev->fJobState & RDR_JOB_OUTPUT_STOPPED));
+    pdev->nDocPages = 0;
+    pdev->nJobPages = 0;
+    pdev->fJobState = 0;
+    pdev->nLogicalPage = 0;
+    pdev->bPageOpen = 0;
+    Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_END_DOC);
+    if (failed) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL APIENTRY DrvStartBanding(SURFOBJ* pso, POINTL* origin) {
-  RDR_PDEV* pdev = Checked(pso);
-  if (!pdev) return FALSE;
-  pdev->iBand = 0;
-  SetBandOrigin(pdev, 0);
-  if (origin) *origin = pdev->ptlBandOrg;
-  return TRUE;
+    RDR_PDEV* pdev = Checked(pso);
+    if (!pdev) return FALSE;
+    pdev->iBand = 0;
+    SetBandOrigin(pdev, 0);
+    if (origin) *origin = pdev->ptlBandOrg;
+    return TRUE;
 }
 
 BOOL APIENTRY DrvNextBand(SURFOBJ* pso, POINTL* origin) {
-  RDR_PDEV* pdev = Checked(pso);
-  if (!pdev) return FALSE;
-  if (pdev->iBand == 0) BeginJobAndPage(pdev);
-  if (pdev->iBand + 1 >= pdev->nBands) {
-    SendPage(pdev);
-    if (origin) *origin = POINTL{-1, -1};
+    RDR_PDEV* pdev = Checked(pso);
+    if (!pdev) return FALSE;
+    if (pdev->iBand == 0) BeginJobAndPage(pdev);
+    if (pdev->iBand + 1 >= pdev->nBands) {
+        SendPage(pdev);
+        if (origin) *origin = POINTL{-1, -1};
+        return TRUE;
+    }
+    ++pdev->iBand;
+    SetBandOrigin(pdev, pdev->iBand);
+    if (origin) *origin = pdev->ptlBandOrg;
     return TRUE;
-  }
-  ++pdev->iBand;
-  SetBandOrigin(pdev, pdev->iBand);
-  if (origin) *origin = pdev->ptlBandOrg;
-  return TRUE;
 }
 
 // ---- entry points of other files ----
@@ -186,8 +185,8 @@ ULONG APIENTRY DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);  // escap
 // Drawing entry points (draw/).
 BOOL APIENTRY DrvBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
                         ROP4);
-BOOL APIENTRY DrvStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                            POINTL*, ULONG);
+BOOL APIENTRY DrvStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                            RECTL*, POINTL*, ULONG);
 BOOL APIENTRY DrvCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
 BOOL APIENTRY DrvGradientFill(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG);
 BOOL APIENTRY DrvStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
@@ -214,7 +213,7 @@ namespace {
 
 template <typename F>
 PFN Fn(F f) {
-  return reinterpret_cast<PFN>(f);
+    return reinterpret_cast<PFN>(f);
 }
 
 const DRVFN kFunctions[] = {
@@ -258,13 +257,13 @@ static_assert(sizeof(DRVFN) == RDR_BUILD(16, 8));
 }  // namespace
 
 DRVEXPORT ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count) {
-  if (!table) return kFunctionCount;
-  if (count < kFunctionCount) {
-    SetLastError(ERROR_BAD_DRIVER_LEVEL);
-    return 0;
-  }
-  std::memcpy(table, kFunctions, sizeof kFunctions);
-  return kFunctionCount;
+    if (!table) return kFunctionCount;
+    if (count < kFunctionCount) {
+        SetLastError(ERROR_BAD_DRIVER_LEVEL);
+        return 0;
+    }
+    std::memcpy(table, kFunctions, sizeof kFunctions);
+    return kFunctionCount;
 }
 
 DRVEXPORT ULONG WINAPI SetChildInfo() { return 0; }

@@ -33,7 +33,7 @@ BOOL Rdr_DefineWatermarkHatch(RDR_PDEV* pdev);
 
 // ---- services of the job control (page and job control, copy protection, tab texts) ----
 struct RdrPaperGeometry {
-    LONG paperWidth;                 // paper-table units (0.1 mm)
+    LONG paperWidth;  // paper-table units (0.1 mm)
     LONG paperLength;
     LONG printableWidth;
     LONG printableLength;

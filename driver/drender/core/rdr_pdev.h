@@ -19,13 +19,13 @@
 #define RDR_PDEV_SIZE RDR_BUILD(48352, 47752)
 #define RDR_PAGE_SETTINGS_SIZE 520
 #define RDR_STORE_CHUNK 65536u
-#define RDR_OUT_HEAD 1024u           // the output block's head; gathered bytes follow it
+#define RDR_OUT_HEAD 1024u  // the output block's head; gathered bytes follow it
 
 // fJobState bits.
 #define RDR_JOB_BEGUN 0x1
 #define RDR_JOB_PAGE_OPEN 0x2
-#define RDR_JOB_OUTPUT_DONE 0x4      // output has gone to the spooler (or counted as gone)
-#define RDR_JOB_OUTPUT_STOPPED 0x8   // aborted, or a write to the spooler failed: nothing more is written
+#define RDR_JOB_OUTPUT_DONE 0x4     // output has gone to the spooler (or counted as gone)
+#define RDR_JOB_OUTPUT_STOPPED 0x8  // aborted, or a write to the spooler failed: nothing more is written
 #define RDR_JOB_PAGE_SENT 0x10
 
 // fPageMarks bits: which kinds of marks the page got, read by the blank-page check.
@@ -52,7 +52,7 @@
 #define XL_PEN_RGB 3
 #define XL_DASH_SOLID 1
 #define XL_DASH_ARRAY 2
-#define XL_CS_PLAIN 1                // colour space set without a palette
+#define XL_CS_PLAIN 1  // colour space set without a palette
 #define XL_CS_PALETTE 2
 
 #pragma pack(push, 1)
@@ -66,7 +66,7 @@ struct PageSettings {
     OemSize16 sizOutPaper;
     SHORT nMediaType;
     SHORT nDefaultSource;
-    BYTE nOrientation;               // 1 portrait
+    BYTE nOrientation;  // 1 portrait
     BYTE byReserved17;
     SHORT nScale;
     BYTE nBinding;
@@ -75,7 +75,7 @@ struct PageSettings {
     SHORT nBindingDown;
     BYTE bNup;
     BYTE nNup;
-    BYTE nDuplex;                    // 1 one-sided
+    BYTE nDuplex;  // 1 one-sided
     BYTE bRotate180;
     BYTE nPageLayout;
     BYTE bPageBorder;
@@ -102,8 +102,8 @@ struct PageSettings {
     SHORT nPageStampStartPage;
     SHORT nPageStampStartNum;
     BYTE bPrologueWritten;
-    BYTE byTabPageMark;              // 0xFF when taken; escape 0x2000d stores the tab print type here
-    FLOAT fCoverage;                 // covered / all bits of the page
+    BYTE byTabPageMark;  // 0xFF when taken; escape 0x2000d stores the tab print type here
+    FLOAT fCoverage;     // covered / all bits of the page
 };
 typedef PageSettings XlPageParams;
 
@@ -127,8 +127,8 @@ struct PageStore {
     HANDLE hFile;
     BYTE** ppChunks;
     WORD nChunks;
-    DWORD cbCapacity;                // nChunks x 64 KB for a memory store
-    DWORD cbEnd;                     // one past the highest byte written
+    DWORD cbCapacity;  // nChunks x 64 KB for a memory store
+    DWORD cbEnd;       // one past the highest byte written
 };
 
 // One page or stream inside a store; the user-interface core reads copies (escape 0x60001).
@@ -157,76 +157,76 @@ struct PjlCommandEntry {
 };
 struct PjlCommandGroup {
     CHAR szName[32];
-    void* pEntries;                  // PjlPageEntry (page-start table) or PjlCommandEntry records
+    void* pEntries;  // PjlPageEntry (page-start table) or PjlCommandEntry records
 };
 
 // A cached PCL XL value: its kind and an owned copy of its bytes.
 struct XlValueCache {
     BYTE* pData;
     WORD cbData;
-    BYTE byKind;                     // XL_CACHE_UNKNOWN: nothing written yet
-    BYTE bWhite;                     // brush and pen: the value paints nothing visible
+    BYTE byKind;  // XL_CACHE_UNKNOWN: nothing written yet
+    BYTE bWhite;  // brush and pen: the value paints nothing visible
 };
 
 // The PCL XL encoder's state (last values written, caches, page marks); forgotten at every page end and
 // PopGS by Rdr_ResetGraphicsState.
 struct XlEncoderState {
-    XlValueCache Brush;              // nBrushSrcKind, pBrushSrcData, cbBrushSrcData, bBrushWhite
+    XlValueCache Brush;  // nBrushSrcKind, pBrushSrcData, cbBrushSrcData, bBrushWhite
     XlValueCache Pen;
     XlValueCache Dash;
-    XlValueCache ColorSpace;         // kind XL_CS_*, the palette; bWhite unused
-    WORD* pBlankPatterns;            // pattern ids whose pattern has no ink
+    XlValueCache ColorSpace;  // kind XL_CS_*, the palette; bWhite unused
+    WORD* pBlankPatterns;     // pattern ids whose pattern has no ink
     WORD nBlankPatterns;
-    BYTE byColorSpace;               // the colour space of ColorSpace
-    BYTE bPaletteInk;                // the palette in force has an entry that is not white
-    WORD wResoX;                     // written by BeginSession
+    BYTE byColorSpace;  // the colour space of ColorSpace
+    BYTE bPaletteInk;   // the palette in force has an entry that is not white
+    WORD wResoX;        // written by BeginSession
     WORD wResoY;
-    SHORT ptPageOriginX;             // ptPageOrigin
+    SHORT ptPageOriginX;  // ptPageOrigin
     SHORT ptPageOriginY;
-    SHORT nSheetSource;              // last MediaSource tray id written
-    SHORT nSheetMediaType;           // last MediaType id written
-    BYTE bySheetOrientation;         // orientation kept for an imposed job
-    BYTE nSheetDuplex;               // the page's duplex value (1 one-sided)
+    SHORT nSheetSource;       // last MediaSource tray id written
+    SHORT nSheetMediaType;    // last MediaType id written
+    BYTE bySheetOrientation;  // orientation kept for an imposed job
+    BYTE nSheetDuplex;        // the page's duplex value (1 one-sided)
     WORD wOrientationKept;
-    BYTE nLastDuplex;                // last duplex value written
+    BYTE nLastDuplex;  // last duplex value written
     BYTE bPaintTxPending;
     BYTE bSourceTxPending;
     BYTE byFillMode;
-    SHORT nLastRop3;                 // -1: none written yet
-    SHORT nPenWidth;                 // -1: none written yet
+    SHORT nLastRop3;  // -1: none written yet
+    SHORT nPenWidth;  // -1: none written yet
     BYTE byClipMode;
-    BYTE abLastValue[3];             // further last-value bytes of the drawing code
-    DWORD dwPageClip;                // 0 while the page clip has to be written again
-    WORD wBrushId;                   // current pattern id
-    WORD nSheetCopies;               // copies of the last page
-    WORD nPageCopiesOverride;        // 0: none
+    BYTE abLastValue[3];       // further last-value bytes of the drawing code
+    DWORD dwPageClip;          // 0 while the page clip has to be written again
+    WORD wBrushId;             // current pattern id
+    WORD nSheetCopies;         // copies of the last page
+    WORD nPageCopiesOverride;  // 0: none
     WORD wReserved;
     DWORD dwReserved3;
-    DWORD nSidesTotal;               // weighted page counter: sides times copies
+    DWORD nSidesTotal;  // weighted page counter: sides times copies
     FLOAT fCharShearX;
     FLOAT fCharShearY;
     FLOAT fCharBold;
     FLOAT fCharScaleX;
     FLOAT fCharScaleY;
-    SHORT nCharAngle;                // -1: none written yet
+    SHORT nCharAngle;  // -1: none written yet
     WORD wReserved2;
     DWORD bCharDownloadOpen;
     DWORD dwFontBytesSent;
-    DWORD bDriverDrawing;            // the user-interface core's own drawing: it marks no page
+    DWORD bDriverDrawing;  // the user-interface core's own drawing: it marks no page
     DWORD fPageMarks;
 };
 static_assert(sizeof(XlEncoderState) == RDR_BUILD(168, 128));
 
 // The cells of an imposed sheet and the values taken from the first logical page of a side.
 struct RdrImposition {
-    LONG CellOrigin[16][2];          // x, y of each cell's top left (dots)
+    LONG CellOrigin[16][2];  // x, y of each cell's top left (dots)
     LONG nCellWidth;
     LONG nCellHeight;
-    LONG nCellImageW;                // scaled printable size of a logical page
+    LONG nCellImageW;  // scaled printable size of a logical page
     LONG nCellImageH;
-    LONG nCellMarginX;               // centring offsets inside a cell
+    LONG nCellMarginX;  // centring offsets inside a cell
     LONG nCellMarginY;
-    BYTE PlacementOrder[16];         // cell of each position on the side
+    BYTE PlacementOrder[16];  // cell of each position on the side
     BYTE nSheetOrientation;
     BYTE bSheetRotate180;
     BYTE nSheetBinding;
@@ -244,11 +244,11 @@ struct SoftFontRecord;
 // The device record of one printer device context.
 struct RDR_PDEV {
     // head
-    WORD wSignature;                 // RDR_PDEV_SIGNATURE
+    WORD wSignature;  // RDR_PDEV_SIGNATURE
     WORD wReserved2;
-    DWORD dwSize;                    // RDR_PDEV_SIZE
-    DevModeWork dmWork;              // the job's merged settings
-    DevModeWork* pdmWork;            // always &dmWork
+    DWORD dwSize;          // RDR_PDEV_SIZE
+    DevModeWork dmWork;    // the job's merged settings
+    DevModeWork* pdmWork;  // always &dmWork
 
     // job parameters
     DWORD dwOrientation;
@@ -259,7 +259,7 @@ struct RDR_PDEV {
     BYTE abHalftoneIn[1184];
     BYTE abParamsA[772];
     DWORD dwCopies;
-    DWORD cbOutCapacity;             // 512
+    DWORD cbOutCapacity;  // 512
     DWORD dwSurfaceKind;
     DWORD dwColorOrder;
     DWORD flCapsA;
@@ -276,11 +276,11 @@ struct RDR_PDEV {
     WCHAR szDocName[MAX_PATH];
     WCHAR szNamesA[MAX_PATH];
     DWORD dwStartDocJobId;
-    DWORD adwPageGeometry[3][10];    // current page, surface, GDI (PageGeometry)
+    DWORD adwPageGeometry[3][10];  // current page, surface, GDI (PageGeometry)
     BYTE abNamesB[16];
     DWORD adwBandRules[6];
     BYTE abNamesC[16];
-    BYTE lfDefault[92];              // LOGFONTW
+    BYTE lfDefault[92];  // LOGFONTW
     BYTE lfAnsiVar[92];
     BYTE lfAnsiFixed[92];
     ULONG_PTR aulpNamesD[4];
@@ -314,7 +314,7 @@ struct RDR_PDEV {
     DWORD dwLogPixelsY;
     DWORD dwAspectXY;
     BYTE abBandsC[96];
-    BYTE* pOutBlock;                 // RDR_OUT_HEAD bytes of head, then the gathered bytes
+    BYTE* pOutBlock;  // RDR_OUT_HEAD bytes of head, then the gathered bytes
     BYTE abBandsD[44];
     DWORD cbOutLimit;
     DWORD cbOutFill;
@@ -328,45 +328,45 @@ struct RDR_PDEV {
     DWORD dwHalftoneKind;
     BYTE abHalftoneTable[1024];
     DEVHTINFO HTInfo;
-    BYTE abColorAdjustment[24];      // COLORADJUSTMENT
+    BYTE abColorAdjustment[24];  // COLORADJUSTMENT
     BYTE abReserved[RDR_BUILD(1812, 1544) - 24 - sizeof(RdrImposition)];
-    RdrImposition imp;               // cells and sheet values of an imposed job
-    DWORD adwTabLast[2];             // tab number used last on each TabPaper set
-    DWORD dwCpTileWidth;             // copy-protect tile size (pixels); 0 until the pattern is built
+    RdrImposition imp;    // cells and sheet values of an imposed job
+    DWORD adwTabLast[2];  // tab number used last on each TabPaper set
+    DWORD dwCpTileWidth;  // copy-protect tile size (pixels); 0 until the pattern is built
     DWORD dwCpTileHeight;
-    DWORD bCpPatternOff;             // the job control switched the copy-protect pattern off
+    DWORD bCpPatternOff;  // the job control switched the copy-protect pattern off
     DWORD dwCpReserved;
 
     // drawing state
     XlEncoderState xl;
-    SoftFontRecord* pSoftFonts;      // the soft-font list (rdr_soft_fonts.h)
-    WORD nSoftFonts;                 // records in use
-    WORD iSoftFontNext;              // ring position of the next record
-    SHORT iCurSoftFont;              // record of the current glyph set, -1 for none
-    SHORT iCurGlyphSet;              // glyph set within it, -1 for none
-    DWORD dwCurFontId;               // font identity of the last SetFont, 0 for none
-    CHAR szCurFontName[64];          // font name of the last SetFont
-    DWORD nClipRecords;              // the clip-path cache: records, a copy of each one's points and
-    BYTE** pClipPoints;              // their sizes, all GlobalAlloc blocks
+    SoftFontRecord* pSoftFonts;  // the soft-font list (rdr_soft_fonts.h)
+    WORD nSoftFonts;             // records in use
+    WORD iSoftFontNext;          // ring position of the next record
+    SHORT iCurSoftFont;          // record of the current glyph set, -1 for none
+    SHORT iCurGlyphSet;          // glyph set within it, -1 for none
+    DWORD dwCurFontId;           // font identity of the last SetFont, 0 for none
+    CHAR szCurFontName[64];      // font name of the last SetFont
+    DWORD nClipRecords;          // the clip-path cache: records, a copy of each one's points and
+    BYTE** pClipPoints;          // their sizes, all GlobalAlloc blocks
     DWORD* pClipSizes;
-    DWORD bDrawCalled;               // a drawing call reached the page
-    DWORD crBrushFore;               // colours of the brush realized last
+    DWORD bDrawCalled;  // a drawing call reached the page
+    DWORD crBrushFore;  // colours of the brush realized last
     DWORD crBrushBack;
-    DWORD dwClipUniq;                // the clip object selected last: its iUniq, bounds and
-    RECTL rclClip;                   // iDComplexity, iFComplexity, iMode and fjOptions
+    DWORD dwClipUniq;  // the clip object selected last: its iUniq, bounds and
+    RECTL rclClip;     // iDComplexity, iFComplexity, iMode and fjOptions
     BYTE bClipComplexity;
     BYTE bClipFComplexity;
     BYTE bClipMode;
     BYTE bClipOptions;
-    DWORD bBrushChanged;             // the brush realized last differs from the one before it
+    DWORD bBrushChanged;  // the brush realized last differs from the one before it
     BYTE abDrawA[RDR_BUILD(10, 54)];
     BYTE abCurPageRecord[sizeof(PageSegment)];
     BYTE abDrawB[RDR_BUILD(6, 2)];
-    void* pDrawnAreas;               // RECT list of the blank-page check
+    void* pDrawnAreas;  // RECT list of the blank-page check
     DWORD cDrawnAreas;
     DWORD dwDrawC;
-    HMODULE hJpegModule;             // the JPEG encoder, loaded only while an image is encoded
-    void* pImageCache;               // the coded pictures drawn last (images.cpp)
+    HMODULE hJpegModule;  // the JPEG encoder, loaded only while an image is encoded
+    void* pImageCache;    // the coded pictures drawn last (images.cpp)
     BYTE abDrawC[RDR_BUILD(32, 24)];
     DWORD dwPageCx;
     DWORD dwPageCy;
@@ -375,48 +375,48 @@ struct RDR_PDEV {
     // job and page control
     WORD nLogicalPage;
     BYTE abJobA[6];
-    PageStore* pPageStore;           // the held page being written
-    PageStore* pJobStore;            // the held job's finished pieces
+    PageStore* pPageStore;  // the held page being written
+    PageStore* pJobStore;   // the held job's finished pieces
     PageStore* pJobStoreSpare;
-    DWORD bBlankSide;                // the side being written carries no document page
-    DWORD bFontsPerPage;             // soft fonts are removed after every stored page
-    DWORD bPageOpen;                 // a PCL XL page is open
-    DWORD nJobSegments;              // header and trailer records of a held job
-    DWORD bStoreFailed;              // a piece of the held job could not be stored
-    DWORD bSetupChanged;             // the next page starts a new sheet
-    BYTE bStreamOpen;                // the prologue has been written
+    DWORD bBlankSide;     // the side being written carries no document page
+    DWORD bFontsPerPage;  // soft fonts are removed after every stored page
+    DWORD bPageOpen;      // a PCL XL page is open
+    DWORD nJobSegments;   // header and trailer records of a held job
+    DWORD bStoreFailed;   // a piece of the held job could not be stored
+    DWORD bSetupChanged;  // the next page starts a new sheet
+    BYTE bStreamOpen;     // the prologue has been written
     BYTE bHeaderStored;
     WORD wJobB;
-    LONG nCellScaleX;                // scale of an imposed cell, millionths
+    LONG nCellScaleX;  // scale of an imposed cell, millionths
     LONG nCellScaleY;
-    DWORD dwFontMemorySize;          // font memory of the selected machine
-    LONG nImageCompression;          // 0 none, 1 run-length, 2 JPEG, 3 delta row, -1 unknown setting
+    DWORD dwFontMemorySize;  // font memory of the selected machine
+    LONG nImageCompression;  // 0 none, 1 run-length, 2 JPEG, 3 delta row, -1 unknown setting
     LONG nJpegSampling;
     LONG nJpegQuality;
-    DWORD bOverlayDefined;           // the replay defined the overlay streams
+    DWORD bOverlayDefined;  // the replay defined the overlay streams
     BYTE abJobB[112];
     DWORD bHoldJob;
-    DWORD nReplaySheets;             // sheets printed before the held job was replayed
+    DWORD nReplaySheets;  // sheets printed before the held job was replayed
     PageSegment* pPageSegments;
     PageSegment* pJobSegments;
     void* apJobD[3];
     WORD nPageSegments;
     BYTE abJobE[18];
-    DWORD nSideCount;                // printed sides so far
-    DWORD nSavedSideCount;           // kept while a section or separate sheet is drawn
+    DWORD nSideCount;       // printed sides so far
+    DWORD nSavedSideCount;  // kept while a section or separate sheet is drawn
     DWORD bSavedHoldJob;
-    PageStore* pSavedPageStore;      // while capturing: the store output went to; after a captured
-                                     // separate sheet: that sheet, until the next page emits it
-    DWORD bCapturing;                // a section or separate sheet is being captured
+    PageStore* pSavedPageStore;  // while capturing: the store output went to; after a captured
+                                 // separate sheet: that sheet, until the next page emits it
+    DWORD bCapturing;            // a section or separate sheet is being captured
     BYTE abJobF[32 - 12 - sizeof(void*)];
     DWORD dwJobId;
-    DWORD dwJobIdSecond;             // used when dwJobId is 0
-    DWORD dwPerPageItemFlag;         // the current page is a per-page item
+    DWORD dwJobIdSecond;      // used when dwJobId is 0
+    DWORD dwPerPageItemFlag;  // the current page is a per-page item
     DWORD dwTabParam;
-    void* pPerPageList;              // the job's PerPageList (escape 0x2000a)
+    void* pPerPageList;  // the job's PerPageList (escape 0x2000a)
     void* pPerPageListInUse;
-    DWORD nPerPageItem;              // current per-page item index
-    DWORD bTabSheet;                 // a separate tab sheet is being drawn (escape 0x20002)
+    DWORD nPerPageItem;  // current per-page item index
+    DWORD bTabSheet;     // a separate tab sheet is being drawn (escape 0x20002)
     DWORD bTabPage;
     DWORD bTabProcReady;
     DWORD bTabProcPost;
@@ -425,23 +425,23 @@ struct RDR_PDEV {
     BYTE abJobH[14];
     CHAR szJobIdText[27];
     BYTE abJobI[3];
-    DWORD bDiscardOutput;            // the job's output is thrown away
+    DWORD bDiscardOutput;  // the job's output is thrown away
     DWORD dwJobJ;
     DWORD dwJobK;
-    HANDLE hFormFile;                // overlay form file (-1 or 0: none)
+    HANDLE hFormFile;  // overlay form file (-1 or 0: none)
     CHAR szJobDate[9];
     BYTE abJobL[3];
 
     // watermark lists, custom papers, composer state, overlay state, device fonts
     DWORD dwListsA;
     void* apWatermarkLists[5];
-    BYTE abCustomPaper[2904];        // two 16-bit counts, 29 rows of 100 bytes
+    BYTE abCustomPaper[2904];  // two 16-bit counts, 29 rows of 100 bytes
     DWORD dwListsB;
     DWORD bCancelHeldJob;
     BYTE abOverlayState[432];
     void* pDevFontTable;
     BYTE abComposerState[RDR_BUILD(952, 824)];
-    WORD wSignature2;                // RDR_PDEV_SIGNATURE
+    WORD wSignature2;  // RDR_PDEV_SIGNATURE
 
     // command-file sections and composer tables
     PjlCommandGroup* pBeginPageTable;
@@ -450,7 +450,7 @@ struct RDR_PDEV {
     void* pColorSettingLists;
     BYTE abCommandState[948];
 
-    BYTE MiddleServerLogin[4472];    // escape 0x40005
+    BYTE MiddleServerLogin[4472];  // escape 0x40005
     DWORD dwTail;
 };
 
@@ -458,7 +458,8 @@ struct RDR_PDEV {
 static_assert(sizeof(RDR_PDEV) == RDR_PDEV_SIZE);
 static_assert(offsetof(RDR_PDEV, dmWork) == 8 && offsetof(RDR_PDEV, pdmWork) == 19688);
 static_assert(offsetof(RDR_PDEV, dmWork) + offsetof(DriverDevMode, OEMDev) == 232);
-static_assert(offsetof(RDR_PDEV, dmWork) + offsetof(DevModeWork, DevModeExt) + offsetof(DEVMODEEXT, DevOption) == 11716);
+static_assert(offsetof(RDR_PDEV, dmWork) + offsetof(DevModeWork, DevModeExt) + offsetof(DEVMODEEXT, DevOption) ==
+              11716);
 static_assert(offsetof(RDR_PDEV, dmWork) + offsetof(DevModeWork, DevModeExt) + offsetof(DEVMODEEXT, HTInfo) == 11584);
 static_assert(offsetof(RDR_PDEV, szDocName) == RDR_BUILD(23896, 23888));
 static_assert(offsetof(RDR_PDEV, dwStartDocJobId) == RDR_BUILD(24936, 24928));

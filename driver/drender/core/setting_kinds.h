@@ -8,7 +8,7 @@
 
 // The print kind is a booklet, reduced to half size or not.
 inline bool Rdr_IsBookletKind(BYTE printKind) {
-  return printKind == PrintKind_Booklet || printKind == PrintKind_Booklet_Noreduction;
+    return printKind == PrintKind_Booklet || printKind == PrintKind_Booklet_Noreduction;
 }
 
 // N-up is on with a poster kind: each page is printed over several sheets.

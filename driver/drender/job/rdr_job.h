@@ -46,7 +46,6 @@ BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev);
 // 1 when the printer's key under the machine's print settings is not found.
 BOOL Rdr_IsPrinterKeyMissing(HANDLE hPrinter);
 
-
 // ---- job-state events, geometry ----
 #define RDR_EVENT_ENABLE_PDEV 1
 #define RDR_EVENT_DISABLE_PDEV 2
@@ -58,9 +57,9 @@ BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event);
 
 // PageGeometry: ten values, all in the orientation of the page.
 struct PageGeometry {
-    LONG nPaperWidth;                // 0.1 mm
+    LONG nPaperWidth;  // 0.1 mm
     LONG nPaperHeight;
-    LONG nPrintableWidth;            // 0.1 mm
+    LONG nPrintableWidth;  // 0.1 mm
     LONG nPrintableHeight;
     LONG nPaperWidthPx;
     LONG nPaperHeightPx;
@@ -71,7 +70,7 @@ struct PageGeometry {
 };
 static_assert(sizeof(PageGeometry) == 40);
 inline PageGeometry* Rdr_Geometry(RDR_PDEV* pdev, int n) {
-  return reinterpret_cast<PageGeometry*>(pdev->adwPageGeometry[n]);
+    return reinterpret_cast<PageGeometry*>(pdev->adwPageGeometry[n]);
 }
 void Rdr_PageGeometry(PageGeometry* out, BYTE (&scratch)[16], const DevModeWork* work, BYTE orientation);
 
@@ -150,7 +149,7 @@ void Rdr_ClearDrawnAreas(RDR_PDEV* pdev);
 BOOL Rdr_PageCoverageRatio(RDR_PDEV* pdev, void* pso);
 
 // ---- overlay form files (overlay_forms.cpp) ----
-#define RDR_FORM_HEADER_MAX 224      // a version-2 FormFileHeader; version 1 is 96 bytes
+#define RDR_FORM_HEADER_MAX 224  // a version-2 FormFileHeader; version 1 is 96 bytes
 // Reads until n bytes have come or a read gives none; 0 when a read fails.
 BOOL Rdr_ReadFully(HANDLE file, void* buffer, DWORD n, DWORD* count);
 // The driver name of the printer of that name (at most 259 characters); 0 when the spooler has none.

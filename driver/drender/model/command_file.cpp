@@ -18,29 +18,29 @@ constexpr DWORD kEntryHeader = 44;
 constexpr DWORD kMaxGroups = 512;
 
 DWORD Dword(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+           (static_cast<DWORD>(p[3]) << 24);
 }
 
 // Reads exactly count bytes at offset, or fails.
 bool ReadExact(ZpdFile* file, DWORD offset, void* dest, DWORD count) {
-  if (count == 0) return true;
-  return ZpdReadAt(file, dest, count, offset) == count;
+    if (count == 0) return true;
+    return ZpdReadAt(file, dest, count, offset) == count;
 }
 
 // A name field of the file, cut to 31 characters (and to the field).
 void CopyName(CHAR (&dest)[32], const BYTE* field, DWORD fieldSize) {
-  std::memset(dest, 0, sizeof dest);
-  for (DWORD i = 0; i < fieldSize && i < 31 && field[i]; ++i) dest[i] = static_cast<CHAR>(field[i]);
+    std::memset(dest, 0, sizeof dest);
+    for (DWORD i = 0; i < fieldSize && i < 31 && field[i]; ++i) dest[i] = static_cast<CHAR>(field[i]);
 }
 
 bool SameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-    const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
+    for (;; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
 }
 
 DWORD FileSize(ZpdFile* file) { return file->imageSize; }
@@ -48,112 +48,112 @@ DWORD FileSize(ZpdFile* file) { return file->imageSize; }
 // Reads one section into a table; textRoom is the entry's text field (511 or 1,023 bytes and a zero).
 template <class Entry>
 PjlCommandGroup* ReadSection(ZpdFile* file, LPCSTR name) {
-  const DWORD section = Pjl_FindSection(file, name);
-  if (!section) return nullptr;
-  BYTE body[8];
-  if (!ReadExact(file, section + kSectionHeader, body, sizeof body)) return nullptr;
-  const DWORD groups = Dword(body), listAt = Dword(body + 4);
-  if (groups > kMaxGroups) return nullptr;
-  DWORD offsets[kMaxGroups] = {};
-  BYTE list[kMaxGroups * 4];
-  if (!ReadExact(file, listAt, list, groups * 4)) return nullptr;
-  for (DWORD g = 0; g < groups; ++g) offsets[g] = Dword(list + 4 * g);
+    const DWORD section = Pjl_FindSection(file, name);
+    if (!section) return nullptr;
+    BYTE body[8];
+    if (!ReadExact(file, section + kSectionHeader, body, sizeof body)) return nullptr;
+    const DWORD groups = Dword(body), listAt = Dword(body + 4);
+    if (groups > kMaxGroups) return nullptr;
+    DWORD offsets[kMaxGroups] = {};
+    BYTE list[kMaxGroups * 4];
+    if (!ReadExact(file, listAt, list, groups * 4)) return nullptr;
+    for (DWORD g = 0; g < groups; ++g) offsets[g] = Dword(list + 4 * g);
 
-  auto* table = static_cast<PjlCommandGroup*>(std::calloc(groups + 1, sizeof(PjlCommandGroup)));
-  if (!table) return nullptr;
-  const DWORD size = FileSize(file);
-  DWORD kept = 0;
-  for (DWORD g = 0; g < groups; ++g) {
-    BYTE head[kGroupHeader];
-    if (!ReadExact(file, offsets[g], head, sizeof head)) continue;  // a group outside the file is left out
-    PjlCommandGroup& group = table[kept];
-    CopyName(group.szName, head, 32);
-    if (!group.szName[0]) continue;
-    ++kept;
-    DWORD entries = Dword(head + 32);
-    DWORD at = Dword(head + 36);
-    if (entries > size / kEntryHeader) continue;  // more entries than the file can hold: none
-    auto* list = static_cast<Entry*>(std::calloc(entries + 1, sizeof(Entry)));
-    if (!list) continue;
-    group.pEntries = list;
-    DWORD stored = 0;
-    for (DWORD e = 0; e < entries; ++e) {
-      BYTE eh[kEntryHeader];
-      if (!ReadExact(file, at, eh, sizeof eh)) break;
-      Entry& entry = list[stored];
-      CopyName(entry.szName, eh, 32);
-      const DWORD textLength = Dword(eh + 32), textAt = Dword(eh + 36);
-      at = Dword(eh + 40);
-      if (!entry.szName[0] || textLength == 0) {
-        std::memset(&entry, 0, sizeof entry);
-        continue;
-      }
-      const DWORD take = (textLength < sizeof(entry.szText) ? textLength : sizeof(entry.szText)) - 1;
-      if (!ReadExact(file, textAt, entry.szText, take)) {
-        std::memset(&entry, 0, sizeof entry);
-        continue;
-      }
-      entry.szText[take] = 0;
-      ++stored;
+    auto* table = static_cast<PjlCommandGroup*>(std::calloc(groups + 1, sizeof(PjlCommandGroup)));
+    if (!table) return nullptr;
+    const DWORD size = FileSize(file);
+    DWORD kept = 0;
+    for (DWORD g = 0; g < groups; ++g) {
+        BYTE head[kGroupHeader];
+        if (!ReadExact(file, offsets[g], head, sizeof head)) continue;  // a group outside the file is left out
+        PjlCommandGroup& group = table[kept];
+        CopyName(group.szName, head, 32);
+        if (!group.szName[0]) continue;
+        ++kept;
+        DWORD entries = Dword(head + 32);
+        DWORD at = Dword(head + 36);
+        if (entries > size / kEntryHeader) continue;  // more entries than the file can hold: none
+        auto* list = static_cast<Entry*>(std::calloc(entries + 1, sizeof(Entry)));
+        if (!list) continue;
+        group.pEntries = list;
+        DWORD stored = 0;
+        for (DWORD e = 0; e < entries; ++e) {
+            BYTE eh[kEntryHeader];
+            if (!ReadExact(file, at, eh, sizeof eh)) break;
+            Entry& entry = list[stored];
+            CopyName(entry.szName, eh, 32);
+            const DWORD textLength = Dword(eh + 32), textAt = Dword(eh + 36);
+            at = Dword(eh + 40);
+            if (!entry.szName[0] || textLength == 0) {
+                std::memset(&entry, 0, sizeof entry);
+                continue;
+            }
+            const DWORD take = (textLength < sizeof(entry.szText) ? textLength : sizeof(entry.szText)) - 1;
+            if (!ReadExact(file, textAt, entry.szText, take)) {
+                std::memset(&entry, 0, sizeof entry);
+                continue;
+            }
+            entry.szText[take] = 0;
+            ++stored;
+        }
     }
-  }
-  return table;
+    return table;
 }
 
 void FreeTable(PjlCommandGroup*& table) {
-  if (!table) return;
-  for (PjlCommandGroup* g = table; g->szName[0]; ++g) std::free(g->pEntries);
-  std::free(table);
-  table = nullptr;
+    if (!table) return;
+    for (PjlCommandGroup* g = table; g->szName[0]; ++g) std::free(g->pEntries);
+    std::free(table);
+    table = nullptr;
 }
 
 }  // namespace
 
 DWORD Pjl_FindSection(ZpdFile* file, LPCSTR name) {
-  if (!file || !name) return 0;
-  BYTE header[8];
-  if (!ReadExact(file, 0, header, sizeof header)) return 0;
-  const DWORD directoryEnd = Dword(header + 4);
-  DWORD at = 8;
-  // A chain that loops or runs past the file ends the search.
-  for (DWORD steps = 0; steps <= FileSize(file) / kSectionHeader; ++steps) {
-    BYTE head[kSectionHeader];
-    if (!ReadExact(file, at, head, sizeof head)) return 0;
-    CHAR found[37] = {};
-    std::memcpy(found, head, 36);
-    if (SameNoCase(found, name)) return at < directoryEnd ? at : 0;
-    const DWORD next = Dword(head + 36);
-    if (next >= directoryEnd) return 0;
-    at = next;
-  }
-  return 0;
+    if (!file || !name) return 0;
+    BYTE header[8];
+    if (!ReadExact(file, 0, header, sizeof header)) return 0;
+    const DWORD directoryEnd = Dword(header + 4);
+    DWORD at = 8;
+    // A chain that loops or runs past the file ends the search.
+    for (DWORD steps = 0; steps <= FileSize(file) / kSectionHeader; ++steps) {
+        BYTE head[kSectionHeader];
+        if (!ReadExact(file, at, head, sizeof head)) return 0;
+        CHAR found[37] = {};
+        std::memcpy(found, head, 36);
+        if (SameNoCase(found, name)) return at < directoryEnd ? at : 0;
+        const DWORD next = Dword(head + 36);
+        if (next >= directoryEnd) return 0;
+        at = next;
+    }
+    return 0;
 }
 
 BOOL Pjl_LoadCommandFileFrom(RDR_PDEV* pdev, LPCWSTR path) {
-  if (!pdev) return FALSE;
-  Pjl_FreeCommandTables(pdev);
-  ZpdFile* file = path ? ZpdOpen(path) : nullptr;
-  if (!file) return FALSE;
-  pdev->pBeginPageTable = ReadSection<PjlPageEntry>(file, "BeginPage");
-  pdev->pStartCommandTable = ReadSection<PjlCommandEntry>(file, "PJL_StartCommand");
-  pdev->pEndCommandTable = ReadSection<PjlCommandEntry>(file, "PJL_EndCommand");
-  Pjl_LoadEncryptionIds(pdev, file);
-  ZpdClose(file);
-  return TRUE;
+    if (!pdev) return FALSE;
+    Pjl_FreeCommandTables(pdev);
+    ZpdFile* file = path ? ZpdOpen(path) : nullptr;
+    if (!file) return FALSE;
+    pdev->pBeginPageTable = ReadSection<PjlPageEntry>(file, "BeginPage");
+    pdev->pStartCommandTable = ReadSection<PjlCommandEntry>(file, "PJL_StartCommand");
+    pdev->pEndCommandTable = ReadSection<PjlCommandEntry>(file, "PJL_EndCommand");
+    Pjl_LoadEncryptionIds(pdev, file);
+    ZpdClose(file);
+    return TRUE;
 }
 
 void Pjl_LoadCommandFile(RDR_PDEV* pdev) {
-  WCHAR folder[MAX_PATH];
-  if (!Rdr_ModuleFolder(folder) || lstrlenW(folder) + 12 >= MAX_PATH) return;
-  WCHAR path[MAX_PATH + 16];
-  lstrcpynW(path, folder, MAX_PATH);
-  lstrcatW(path, u"ZELTOR_M.ZPD");
-  Pjl_LoadCommandFileFrom(pdev, path);
+    WCHAR folder[MAX_PATH];
+    if (!Rdr_ModuleFolder(folder) || lstrlenW(folder) + 12 >= MAX_PATH) return;
+    WCHAR path[MAX_PATH + 16];
+    lstrcpynW(path, folder, MAX_PATH);
+    lstrcatW(path, u"ZELTOR_M.ZPD");
+    Pjl_LoadCommandFileFrom(pdev, path);
 }
 
 void Pjl_FreeCommandTables(RDR_PDEV* pdev) {
-  if (!pdev) return;
-  FreeTable(pdev->pBeginPageTable);
-  FreeTable(pdev->pStartCommandTable);
-  FreeTable(pdev->pEndCommandTable);
+    if (!pdev) return;
+    FreeTable(pdev->pBeginPageTable);
+    FreeTable(pdev->pStartCommandTable);
+    FreeTable(pdev->pEndCommandTable);
 }

@@ -6,18 +6,18 @@
 
 // Option lists the encoder looks option keys up in.
 enum RdrOptionList {
-    RDR_LIST_IN_TRAY,                // "InTray": tray ids
-    RDR_LIST_MEDIA_TYPE,             // "MediaType": media-type ids
-    RDR_LIST_OUT_PAPER_SIZE,         // "OutPaperSize": output paper codes
-    RDR_LIST_PAPER_SIZE,             // "PaperSize": paper codes
+    RDR_LIST_IN_TRAY,         // "InTray": tray ids
+    RDR_LIST_MEDIA_TYPE,      // "MediaType": media-type ids
+    RDR_LIST_OUT_PAPER_SIZE,  // "OutPaperSize": output paper codes
+    RDR_LIST_PAPER_SIZE,      // "PaperSize": paper codes
     RDR_LIST_COUNT
 };
 
 // Model settings the encoder reads.
 enum RdrModelValue {
-    RDR_MODEL_MEDIA_TYPE_DETAIL,     // the media type follows the tray's paper type
+    RDR_MODEL_MEDIA_TYPE_DETAIL,  // the media type follows the tray's paper type
     RDR_MODEL_FULL_BLEED,
-    RDR_MODEL_ROTATE180,             // rotation kind
+    RDR_MODEL_ROTATE180,  // rotation kind
     RDR_MODEL_PPS_TAB_PAPER_SETTING,
     RDR_MODEL_AUTO_TRAY_ID,
     RDR_MODEL_FIRST_TRAY_ID,
@@ -34,7 +34,7 @@ struct RdrOptionEntry {
 struct RdrPaperEntry {
     CHAR szName[32];
     LONG nCode;
-    LONG nWidth;                     // 0.1 mm
+    LONG nWidth;  // 0.1 mm
     LONG nLength;
     LONG anImageArea[4];
     LONG bFeedFlag;
@@ -88,9 +88,9 @@ BOOL Rdr_GetOutputPaperSize(const OEMDEV* settings, LONG* width, LONG* length, L
 struct RdrFinishedPaper {
     CHAR szName[32];
     LONG nCode;
-    LONG nWidth;                     // 0.1 mm
+    LONG nWidth;  // 0.1 mm
     LONG nLength;
-    CHAR szText[128];                // the device text (its normal or full-bleed part)
+    CHAR szText[128];  // the device text (its normal or full-bleed part)
 };
 BOOL Rdr_GetFinishedPaperInfo(LONG code, BOOL useOutputSize, const OEMDEV* settings, RdrFinishedPaper* out);
 // The finished paper when the job prints a booklet, a combination other than kind 7 or an adhesive
@@ -154,7 +154,7 @@ BOOL Rdr_IsFixedFeature(const RdrFixSetting* block, LPCSTR feature);
 struct OptionItem;
 #pragma pack(push, 1)
 struct RdrDeviceOption {
-    BYTE Head[144];                  // OptionItem: size, name at 4, position at 36, display text
+    BYTE Head[144];  // OptionItem: size, name at 4, position at 36, display text
     OptionItem* pValues;
 };
 #pragma pack(pop)
@@ -166,11 +166,10 @@ LONG Rdr_DefaultOptionValue(DWORD option);
 BOOL Rdr_IsDevOptionValue(const DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option, LPCSTR value);
 BOOL Rdr_SetDevOptionValue(DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option, LPCSTR value);
 // The name of the option's selected value (empty and FALSE when none).
-BOOL Rdr_DevOptionValueName(const DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option,
-                            CHAR (&value)[32]);
+BOOL Rdr_DevOptionValueName(const DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option, CHAR (&value)[32]);
 BOOL Rdr_IsFixSecurePrintOn(const ModelData* model, const DEVOPTION* devOption, const RdrDeviceOption* table);
-BOOL Rdr_IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* devOption,
-                                    const RdrDeviceOption* table, HANDLE hPrinter);
+BOOL Rdr_IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* devOption, const RdrDeviceOption* table,
+                                    HANDLE hPrinter);
 // The model's printable width (0.1 mm) for the machine the "OpMachine" device option selects: written
 // to *width, which is left unchanged when the option, the machine or the item is missing. The shared
 // model data is not changed.
@@ -185,11 +184,11 @@ LPCWSTR Rdr_VendorName();
 #define RDR_STAMP_DEFAULT_FONT_CHARS 31
 #pragma pack(push, 1)
 struct RdrStampText {
-    DWORD dwSize;                    // sizeof(RdrStampText)
+    DWORD dwSize;  // sizeof(RdrStampText)
     CHAR szName[32];
-    LONG nValue;                     // 1 to 8, 100 for the custom text
+    LONG nValue;  // 1 to 8, 100 for the custom text
     LONG nValueHigh;
-    WORD wMarker;                    // 0x7F03
+    WORD wMarker;  // 0x7F03
     WORD wReserved;
     WCHAR szText[49];
 };
@@ -220,9 +219,9 @@ void Rdr_FreeColorSettingLists(RDR_PDEV* pdev);
 // the file. Replaced at each load, freed with the model data's last reference (process detach).
 #define RDR_SEPARATOR_ROWS 6
 struct RdrSeparatorText {
-    WCHAR szText[64];                // display text
-    CHAR szName[32];                 // item name
-    CHAR szCommand[128];             // command text
+    WCHAR szText[64];     // display text
+    CHAR szName[32];      // item name
+    CHAR szCommand[128];  // command text
     LONG nValue;
 };
 static_assert(sizeof(RdrSeparatorText) == 292);

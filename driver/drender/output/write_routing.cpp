@@ -4,10 +4,10 @@
 #include "zeltor_assert.h"
 
 BOOL Rdr_WriteBytes(RDR_PDEV* pdev, const void* bytes, DWORD length) {
-  ZELTOR_ASSERT(pdev != nullptr && (bytes != nullptr || length == 0));
-  if (!pdev) return FALSE;
-  if (length == 0) return TRUE;
-  if (pdev->bHoldJob && pdev->pPageStore)
-    return Rdr_StoreWrite(pdev->pPageStore, pdev->pPageStore->cbEnd, bytes, length);
-  return Rdr_SpoolWrite(pdev, bytes, length);
+    ZELTOR_ASSERT(pdev != nullptr && (bytes != nullptr || length == 0));
+    if (!pdev) return FALSE;
+    if (length == 0) return TRUE;
+    if (pdev->bHoldJob && pdev->pPageStore)
+        return Rdr_StoreWrite(pdev->pPageStore, pdev->pPageStore->cbEnd, bytes, length);
+    return Rdr_SpoolWrite(pdev, bytes, length);
 }

@@ -25,7 +25,7 @@ struct XlBoxU {
 
 // A device-font selection as SetFont takes it.
 struct XlFontSelection {
-    CHAR szName[64];                 // ended by a zero byte
+    CHAR szName[64];  // ended by a zero byte
     WORD wCharSize;
     WORD wSymbolSet;
 };
@@ -34,9 +34,9 @@ static_assert(sizeof(XlFontSelection) == 68);
 // A TrueType glyph of a character download: the metric words are written as given (the caller stores
 // them big-endian).
 struct XlGlyphRecord {
-    WORD wMetric1;                   // left side bearing
-    WORD wMetric2;                   // advance width
-    DWORD bComposite;                // default-character flag
+    WORD wMetric1;     // left side bearing
+    WORD wMetric2;     // advance width
+    DWORD bComposite;  // default-character flag
     DWORD bComponent;
     WORD wGlyphIndex;
 };
@@ -55,8 +55,8 @@ struct XlMediaName {
     BYTE byValue;
 };
 static_assert(sizeof(XlMediaName) == 33);
-extern const XlMediaName g_XlMediaSizeName[40];    // 39 names and an empty end
-extern const XlMediaName g_XlMediaSourceName[9];   // 8 names and an empty end
+extern const XlMediaName g_XlMediaSizeName[40];   // 39 names and an empty end
+extern const XlMediaName g_XlMediaSourceName[9];  // 8 names and an empty end
 
 // ---- value writers ----
 BOOL XL_WriteAttrId(RDR_PDEV* pdev, BYTE id);
@@ -74,7 +74,7 @@ BOOL XL_WriteSInt16Box(RDR_PDEV* pdev, const XlBox* box);
 BOOL XL_WriteUByteArray(RDR_PDEV* pdev, const BYTE* bytes, WORD n);
 BOOL XL_WriteUInt16Array(RDR_PDEV* pdev, const WORD* values, WORD n);
 BOOL XL_WriteSInt16Array(RDR_PDEV* pdev, const SHORT* values, WORD n);
-BOOL XL_WriteOperator(RDR_PDEV* pdev, int op);   // an XlOp
+BOOL XL_WriteOperator(RDR_PDEV* pdev, int op);  // an XlOp
 // The length of embedded data: 0xFB and one byte below 256, else 0xFA and 32 bits.
 BOOL XL_WriteDataLength(RDR_PDEV* pdev, DWORD n);
 // A ubyte attribute: the value and the attribute id.
@@ -99,16 +99,14 @@ BOOL XL_IsVendorUniqueText(LPCSTR text);
 BYTE Rdr_FixSheetOrientation(RDR_PDEV* pdev, const XlPageParams* page);
 
 // ---- images, colour, transfer modes, raster operations ----
-BOOL XL_BeginImage(RDR_PDEV* pdev, WORD srcWidth, WORD srcHeight, BYTE depthKind, BYTE colorMapping,
-                   const RECT* dest);
-BOOL XL_ReadImage(RDR_PDEV* pdev, const BYTE* data, WORD startLine, WORD blockHeight, DWORD length,
-                  BYTE compression);
+BOOL XL_BeginImage(RDR_PDEV* pdev, WORD srcWidth, WORD srcHeight, BYTE depthKind, BYTE colorMapping, const RECT* dest);
+BOOL XL_ReadImage(RDR_PDEV* pdev, const BYTE* data, WORD startLine, WORD blockHeight, DWORD length, BYTE compression);
 BOOL XL_EndImage(RDR_PDEV* pdev);
 BOOL XL_SetColorSpace(RDR_PDEV* pdev, BYTE colorSpace, const BYTE* palette, WORD paletteLength);
 BOOL XL_SetPaintTxMode(RDR_PDEV* pdev, BYTE mode);
 BOOL XL_SetSourceTxMode(RDR_PDEV* pdev, BYTE mode);
-BOOL XL_SetROP(RDR_PDEV* pdev, BYTE rop3);          // always written
-BOOL XL_SetRasterOps(RDR_PDEV* pdev, BYTE rop3);    // pending transfer modes back to opaque, ROP3 when changed
+BOOL XL_SetROP(RDR_PDEV* pdev, BYTE rop3);        // always written
+BOOL XL_SetRasterOps(RDR_PDEV* pdev, BYTE rop3);  // pending transfer modes back to opaque, ROP3 when changed
 
 // ---- pen, brush, line ----
 BOOL XL_SetPenSource(RDR_PDEV* pdev, const BYTE* color, BOOL bNull);
@@ -118,17 +116,17 @@ BOOL XL_SetBrushSource(RDR_PDEV* pdev, const BYTE* color, WORD length);
 BOOL XL_SetLineCap(RDR_PDEV* pdev, BYTE cap);
 BOOL XL_SetLineJoin(RDR_PDEV* pdev, BYTE join);
 BOOL XL_SetFillMode(RDR_PDEV* pdev, BYTE mode);
-BOOL XL_SetLineDash(RDR_PDEV* pdev, const WORD* dashes, int count);   // count -1: solid
+BOOL XL_SetLineDash(RDR_PDEV* pdev, const WORD* dashes, int count);  // count -1: solid
 BOOL XL_SetPenStyle(RDR_PDEV* pdev, DWORD style, const WORD* custom, int count);
 BOOL XL_SetCursor(RDR_PDEV* pdev, LONG x, LONG y);
 BOOL XL_SelectPattern(RDR_PDEV* pdev, SHORT id);
 
 // ---- raster patterns ----
-BOOL XL_BeginRastPattern(RDR_PDEV* pdev, SHORT id, WORD srcWidth, WORD srcHeight, WORD destWidth,
-                         WORD destHeight, BYTE depthKind, BYTE colorMapping);
+BOOL XL_BeginRastPattern(RDR_PDEV* pdev, SHORT id, WORD srcWidth, WORD srcHeight, WORD destWidth, WORD destHeight,
+                         BYTE depthKind, BYTE colorMapping);
 BOOL XL_BeginCurrentPattern(RDR_PDEV* pdev, WORD srcWidth, WORD srcHeight, BYTE depthKind, BYTE colorMapping);
 BOOL XL_ReadRastPattern(RDR_PDEV* pdev, const BYTE* data, WORD startLine, WORD blockHeight, WORD length,
-                        BYTE compression);   // 254: delta row
+                        BYTE compression);  // 254: delta row
 BOOL XL_EndPatternAndSelect(RDR_PDEV* pdev);
 BOOL XL_DefineBitmapPattern(RDR_PDEV* pdev, SHORT id, const BYTE* bytes, WORD count, WORD width, WORD rows);
 
@@ -190,12 +188,24 @@ void Rdr_ScaledClipSize(RDR_PDEV* pdev, LONG* width, LONG* height);
 BOOL Rdr_SetValueCache(XlValueCache* cache, BYTE kind, const BYTE* bytes, WORD length);
 BOOL Rdr_ValueCacheMatches(const XlValueCache* cache, BYTE kind, const BYTE* bytes, WORD length);
 void Rdr_ForgetValueCache(XlValueCache* cache);
-inline BOOL Rdr_SetBrushCache(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) { return Rdr_SetValueCache(&p->xl.Brush, k, b, n); }
-inline BOOL Rdr_BrushCacheMatches(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) { return Rdr_ValueCacheMatches(&p->xl.Brush, k, b, n); }
-inline BOOL Rdr_SetPenCache(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) { return Rdr_SetValueCache(&p->xl.Pen, k, b, n); }
-inline BOOL Rdr_PenCacheMatches(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) { return Rdr_ValueCacheMatches(&p->xl.Pen, k, b, n); }
-inline BOOL Rdr_SetDashCache(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) { return Rdr_SetValueCache(&p->xl.Dash, k, b, n); }
-inline BOOL Rdr_DashCacheMatches(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) { return Rdr_ValueCacheMatches(&p->xl.Dash, k, b, n); }
+inline BOOL Rdr_SetBrushCache(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) {
+    return Rdr_SetValueCache(&p->xl.Brush, k, b, n);
+}
+inline BOOL Rdr_BrushCacheMatches(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) {
+    return Rdr_ValueCacheMatches(&p->xl.Brush, k, b, n);
+}
+inline BOOL Rdr_SetPenCache(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) {
+    return Rdr_SetValueCache(&p->xl.Pen, k, b, n);
+}
+inline BOOL Rdr_PenCacheMatches(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) {
+    return Rdr_ValueCacheMatches(&p->xl.Pen, k, b, n);
+}
+inline BOOL Rdr_SetDashCache(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) {
+    return Rdr_SetValueCache(&p->xl.Dash, k, b, n);
+}
+inline BOOL Rdr_DashCacheMatches(RDR_PDEV* p, BYTE k, const BYTE* b, WORD n) {
+    return Rdr_ValueCacheMatches(&p->xl.Dash, k, b, n);
+}
 
 // Graphics-state reset (inside XL_PopGS and the page-end reset): every encoder cache forgotten.
 void Rdr_ResetGraphicsState(RDR_PDEV* pdev);

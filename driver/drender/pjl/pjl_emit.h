@@ -7,15 +7,15 @@
 struct RDR_PDEV;
 struct PjlCommandEntry;
 
-#define PJL_TEXT_ROOM 1024           // command texts and decoded bodies, with their NUL
-#define PJL_VALUE_ROOM 1024          // one placeholder value
-#define PJL_OUTPUT_ROOM 2048         // one assembled command, with its NUL
+#define PJL_TEXT_ROOM 1024    // command texts and decoded bodies, with their NUL
+#define PJL_VALUE_ROOM 1024   // one placeholder value
+#define PJL_OUTPUT_ROOM 2048  // one assembled command, with its NUL
 
 // A row of a colour-setting command list: the group whose entry is chosen, and that entry's name;
 // a row with an empty group name ends the list.
 struct PjlColorSettingRow {
-  CHAR szGroup[32];
-  CHAR szEntry[32];
+    CHAR szGroup[32];
+    CHAR szEntry[32];
 };
 static_assert(sizeof(PjlColorSettingRow) == 64);
 

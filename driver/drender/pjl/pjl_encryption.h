@@ -20,9 +20,9 @@ struct RDR_PDEV;
 #define PJL_METHOD_AES 1
 #define PJL_METHOD_DES 2
 
-#define PJL_DES_VALUE_LENGTH 72      // every DES value: 64 bytes and one padding block
+#define PJL_DES_VALUE_LENGTH 72  // every DES value: 64 bytes and one padding block
 #define PJL_DES_TEXT_LENGTH 64
-#define PJL_DEVICE_KEY_SIZE 73       // the stored device key of DEVOPTION
+#define PJL_DEVICE_KEY_SIZE 73  // the stored device key of DEVOPTION
 
 // Machine-name tables: the rows name the maker's machines; the first row whose name matches the
 // machine key name (case-blind over the shorter length) gives the key and model numbers.
@@ -34,22 +34,22 @@ struct RDR_PDEV;
 #define PJL_DES_MACHINE_ROWS 23
 
 struct PjlMachineRow {
-  CHAR szName[PJL_MACHINE_NAME_SIZE];
-  LONG keyId;
-  LONG modelId;
+    CHAR szName[PJL_MACHINE_NAME_SIZE];
+    LONG keyId;
+    LONG modelId;
 };
 struct PjlMachineTable {
-  DWORD count;
-  PjlMachineRow rows[PJL_MACHINE_ROWS_MAX];
+    DWORD count;
+    PjlMachineRow rows[PJL_MACHINE_ROWS_MAX];
 };
 
 // Process-wide settings of the PJL value encryption: the key numbers of the command file's section
 // "PJL_Encryption" and the two machine tables of the model-data file. Written at load, read after.
 struct PjlEncryptionSettings {
-  LONG pjlKeyId;
-  LONG pjlModelId;
-  PjlMachineTable aesMachines;
-  PjlMachineTable desMachines;
+    LONG pjlKeyId;
+    LONG pjlModelId;
+    PjlMachineTable aesMachines;
+    PjlMachineTable desMachines;
 };
 
 const PjlEncryptionSettings* Pjl_GetEncryptionSettings();
@@ -64,7 +64,6 @@ void Rdr_ReadUiEncryption(ZpdFile* modelFile);
 void Pjl_LoadEncryptionIds(ZpdFile* commandFile);
 // Reads a machine table of the model-data file; 0 rows when the key is missing or malformed.
 BOOL Pjl_LoadMachineTable(ZpdFile* modelFile, LPCSTR key, PjlMachineTable* table);
-
 
 // In-place decoders; the result is the plain length, with a zero behind it when there is room.
 DWORD Pjl_DecodeStoredText(HANDLE hPrinter, BYTE* buffer, DWORD storedLength, DWORD capacity);

@@ -2,8 +2,8 @@
 #pragma once
 
 struct PjlGroupRule {
-  const char* group;
-  const char* rule;
+    const char* group;
+    const char* rule;
 };
 
 extern const PjlGroupRule kPjlGroupRules[];

@@ -9,9 +9,9 @@ struct RDR_PDEV;
 
 #define PJL_KIND_UTF8 1
 #define PJL_KIND_ANSI 2
-#define PJL_NAME_CHARS 260           // user and owner names, with the NUL
-#define PJL_HOST_NAME_CHARS 17       // characters of the host name that are sent
-#define PJL_HOST_NAME_OFFSET 8037    // byte of the host name in the printer-wide block DEVMODEEXT
+#define PJL_NAME_CHARS 260         // user and owner names, with the NUL
+#define PJL_HOST_NAME_CHARS 17     // characters of the host name that are sent
+#define PJL_HOST_NAME_OFFSET 8037  // byte of the host name in the printer-wide block DEVMODEEXT
 
 // Converts count units of text (count < 0: up to its NUL) into the code page and copies at most
 // capacity bytes into out, which is zero-filled first; a longer result is cut at capacity, also inside

@@ -10,9 +10,9 @@ struct PjlColorSettingRow;
 
 // What the composer works out once per job and the rules read.
 struct PjlHeaderContext {
-  const PjlColorSettingRow* pColorList;  // the job's colour-setting list, or null
-  BOOL bHidePasswords;
-  BOOL bVersionOne;                      // the model's "QZPJLVer" is 1
+    const PjlColorSettingRow* pColorList;  // the job's colour-setting list, or null
+    BOOL bHidePasswords;
+    BOOL bVersionOne;  // the model's "QZPJLVer" is 1
 };
 
 // Writes the job header of the record's start-command table (once per job). The walk always goes on

@@ -7,16 +7,16 @@
 
 struct RDR_PDEV;
 
-#define PJL_NAME_MAX 32              // a name has fewer characters
-#define PJL_LEN_TEXT_MAX 4           // a LEN field has fewer characters
+#define PJL_NAME_MAX 32     // a name has fewer characters
+#define PJL_LEN_TEXT_MAX 4  // a LEN field has fewer characters
 
 // A parsed placeholder.
 struct PjlPlaceholder {
-  BOOL bApi;                         // SRC is "API"
-  CHAR szName[PJL_NAME_MAX];
-  LONG nLen;                         // after "DES" 72
-  BOOL bUtf8;                        // CHARSET "UTF8"
-  int nCipher;                       // PJL_CIPHER_*
+    BOOL bApi;  // SRC is "API"
+    CHAR szName[PJL_NAME_MAX];
+    LONG nLen;    // after "DES" 72
+    BOOL bUtf8;   // CHARSET "UTF8"
+    int nCipher;  // PJL_CIPHER_*
 };
 
 // Parses the first placeholder of text. FALSE when it breaks the grammar; TRUE with *present 0 when
@@ -29,8 +29,7 @@ BOOL Pjl_IsPlaceholderName(LPCSTR name, BOOL api);
 
 // Expands the first placeholder of text into value (zero-filled by the caller, room bytes): the value,
 // its length (it may hold zero bytes) and the cipher kind. 0 makes the caller drop the command.
-BOOL Pjl_ExpandPlaceholder(RDR_PDEV* pdev, LPCSTR text, BYTE* value, DWORD room, DWORD* valueLength,
-                           int* cipherKind);
+BOOL Pjl_ExpandPlaceholder(RDR_PDEV* pdev, LPCSTR text, BYTE* value, DWORD room, DWORD* valueLength, int* cipherKind);
 
 // A wide value: empty zero-fills the capacity; else UTF-8 (utf8) or the ANSI page, at most capacity
 // bytes and a zero behind when shorter. Always 1.

@@ -18,20 +18,20 @@ struct OEMDEV;
 #define CUSTOM_PAPER_ENTRIES 29
 #define CUSTOM_PAPER_NAME_CHARS 36
 struct CustomPaperEntry {
-  WCHAR szName[CUSTOM_PAPER_NAME_CHARS];
-  LONG nWidth;
-  LONG nLength;
-  LONG nImageLeft;
-  LONG nImageTop;
-  LONG nImageRight;
-  LONG nImageBottom;
-  WORD wPaperCode;
-  WORD wUnit;                        // non-zero: inches
+    WCHAR szName[CUSTOM_PAPER_NAME_CHARS];
+    LONG nWidth;
+    LONG nLength;
+    LONG nImageLeft;
+    LONG nImageTop;
+    LONG nImageRight;
+    LONG nImageBottom;
+    WORD wPaperCode;
+    WORD wUnit;  // non-zero: inches
 };
 struct CustomPaperBlock {
-  WORD nLocal;                       // entries from "CustomPaperData"
-  WORD nDevice;                      // entries from "M-CustomPaperData"
-  CustomPaperEntry Entries[CUSTOM_PAPER_ENTRIES];
+    WORD nLocal;   // entries from "CustomPaperData"
+    WORD nDevice;  // entries from "M-CustomPaperData"
+    CustomPaperEntry Entries[CUSTOM_PAPER_ENTRIES];
 };
 static_assert(sizeof(CustomPaperEntry) == 100 && sizeof(CustomPaperBlock) == 2904);
 
@@ -47,33 +47,33 @@ static_assert(sizeof(CustomPaperEntry) == 100 && sizeof(CustomPaperBlock) == 290
 #define LOGIN_FIELD_SIZE 440
 #pragma pack(push, 1)
 struct MiddleServerInput {
-  DWORD dwRenewal;
-  CHAR szSettingName[32];            // the login screen's identifier
-  WORD nFields;
-  BYTE byReserved38[2];
-  BYTE Fields[LOGIN_FIELDS][LOGIN_FIELD_SIZE];
-  CHAR szStamp[32];
+    DWORD dwRenewal;
+    CHAR szSettingName[32];  // the login screen's identifier
+    WORD nFields;
+    BYTE byReserved38[2];
+    BYTE Fields[LOGIN_FIELDS][LOGIN_FIELD_SIZE];
+    CHAR szStamp[32];
 };
 #pragma pack(pop)
 static_assert(sizeof(MiddleServerInput) == LOGIN_INPUT_SIZE && offsetof(MiddleServerInput, Fields) == 40 &&
               offsetof(MiddleServerInput, szStamp) == 4440);
 // Places inside a field.
-#define LOGIN_FIELD_KEY 0            // 32 bytes
-#define LOGIN_FIELD_KIND 32          // byte: control type 1 to 10
-#define LOGIN_TEXT_VALUE 36          // kinds 1, 5, 9, 10: 401 bytes, length at 438
+#define LOGIN_FIELD_KEY 0    // 32 bytes
+#define LOGIN_FIELD_KIND 32  // byte: control type 1 to 10
+#define LOGIN_TEXT_VALUE 36  // kinds 1, 5, 9, 10: 401 bytes, length at 438
 #define LOGIN_TEXT_SIZE 401
 #define LOGIN_TEXT_LENGTH 438
-#define LOGIN_NUMBER_SIZE 17         // kinds 2, 3: at 36, length at 54; date parts likewise
-#define LOGIN_DATE_KIND 36           // kind 4: byte, 1 to 4
-#define LOGIN_SELECTION_SIZE 33      // kind 6: at 36, length at 70
+#define LOGIN_NUMBER_SIZE 17     // kinds 2, 3: at 36, length at 54; date parts likewise
+#define LOGIN_DATE_KIND 36       // kind 4: byte, 1 to 4
+#define LOGIN_SELECTION_SIZE 33  // kind 6: at 36, length at 70
 
 // The composer's fields of the device record (its composer-state area): set while the job header is
 // written, read by the placeholders.
 struct PjlComposerState {
-  DWORD nCustomPaper;                // current custom paper number: 0 the job's own, 1 to 29 an entry
-  DWORD nInputControl;               // current control of the middle-server login input
-  DWORD nCollatedCopies;
-  DWORD dwReserved;
+    DWORD nCustomPaper;   // current custom paper number: 0 the job's own, 1 to 29 an entry
+    DWORD nInputControl;  // current control of the middle-server login input
+    DWORD nCollatedCopies;
+    DWORD dwReserved;
 };
 
 PjlComposerState* Pjl_ComposerState(RDR_PDEV* pdev);
@@ -103,10 +103,8 @@ BOOL Pjl_ExpenseCodePassword(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BY
 
 // Numbers and names. Producers shared by several placeholders take what tells them apart last.
 BOOL Pjl_OutPaperSize(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
-BOOL Pjl_CustomPaperSizeMetric(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity,
-                               BOOL height);
-BOOL Pjl_CustomPaperSizeInch(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity,
-                             BOOL height);
+BOOL Pjl_CustomPaperSizeMetric(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity, BOOL height);
+BOOL Pjl_CustomPaperSizeInch(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity, BOOL height);
 BOOL Pjl_SourceMediaWeight(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_SourceMediaColor(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 // The device text of a media code in the model's type, weight or colour list; "NOSET" when unlisted.
@@ -114,8 +112,7 @@ BOOL Pjl_MediaTypeName(LONG code, BYTE* out, DWORD capacity);
 BOOL Pjl_MediaWeightName(LONG code, BYTE* out, DWORD capacity);
 BOOL Pjl_MediaColorName(LONG code, BYTE* out, DWORD capacity);
 BOOL Pjl_HfeHeadStartNum(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
-BOOL Pjl_DevOvlBackSelValue(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity,
-                            BOOL density);
+BOOL Pjl_DevOvlBackSelValue(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity, BOOL density);
 BOOL Pjl_PpsUserMediaName(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_CopiesOffset(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_SheetsOffset(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);

@@ -36,9 +36,9 @@ int Rdr_FormatWide(LPWSTR out, DWORD capacity, LPCWSTR format, ...);
 // The watermark order: ANSI key, shared flag, wide name.
 #pragma pack(push, 1)
 struct WatermarkOrderEntry {
-  CHAR szKey[32];
-  DWORD bShared;
-  WCHAR szName[32];
+    CHAR szKey[32];
+    DWORD bShared;
+    WCHAR szName[32];
 };
 #pragma pack(pop)
 static_assert(sizeof(WatermarkOrderEntry) == 100);
@@ -48,15 +48,14 @@ static_assert(sizeof(WatermarkOrderEntry) == 100);
 
 // A watermark as the order merge sees it: its ANSI key and wide title.
 struct WatermarkKey {
-  const CHAR* key;                   // 32 bytes
-  const WCHAR* title;                // up to 32 characters
+    const CHAR* key;     // 32 bytes
+    const WCHAR* title;  // up to 32 characters
 };
 BOOL Rdr_MatchWatermarkKey(const WatermarkOrderEntry* entry, const CHAR* key, const WCHAR* title);
 // Merges the stored order (count entries) with the shared and user records into out (room entries):
 // stored entries that match a record, then unlisted shared records, then unlisted user records.
-DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, const WatermarkKey* shared,
-                              DWORD nShared, const WatermarkKey* user, DWORD nUser, WatermarkOrderEntry* out,
-                              DWORD room);
+DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, const WatermarkKey* shared, DWORD nShared,
+                              const WatermarkKey* user, DWORD nUser, WatermarkOrderEntry* out, DWORD room);
 
 // The per-page list "InterSheetList<number>" of the printing user for a job submitted from machine:
 // the key is opened (created when missing); the head and its items come back in one block that
@@ -76,14 +75,15 @@ void Rdr_FreeInterSheetList(void* head);
 #define RDR_WMK_RECORD_SIZE 449
 #define RDR_WMK_ORDER_ENTRY_SIZE 100
 struct RdrWatermarkList {
-  DWORD nCount;
-  WatermarkRecord aRecord[RDR_SHARED_WATERMARKS_MAX];  // the user's list uses the first 20
+    DWORD nCount;
+    WatermarkRecord aRecord[RDR_SHARED_WATERMARKS_MAX];  // the user's list uses the first 20
 };
 struct RdrWatermarkOrder {
-  DWORD nCount;
-  WatermarkOrderEntry aEntry[RDR_WATERMARK_ORDER_MAX];
+    DWORD nCount;
+    WatermarkOrderEntry aEntry[RDR_WATERMARK_ORDER_MAX];
 };
-static_assert(sizeof(WatermarkRecord) == RDR_WMK_RECORD_SIZE && sizeof(WatermarkOrderEntry) == RDR_WMK_ORDER_ENTRY_SIZE);
+static_assert(sizeof(WatermarkRecord) == RDR_WMK_RECORD_SIZE &&
+              sizeof(WatermarkOrderEntry) == RDR_WMK_ORDER_ENTRY_SIZE);
 
 // The shared records of the printer data ("WMInfoCnt", "WaterMark1" ...): the first 30 of them; a
 // count or record value that is missing or of another type or size leaves the list empty. The count.

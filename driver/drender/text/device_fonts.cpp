@@ -81,11 +81,11 @@ LONG RoundPixel(LONG fx) { return (fx + 8) & ~15L; }
 }  // namespace
 
 WORD Rdr_DevFontSymbolSet(ULONG id) {
-    if (id >= 77 && id <= 84) return 621;       // 19M
-    if (id >= 101 && id <= 104) return 18540;   // 579L
-    if (id >= 109 && id <= 112) return 460;     // 14L
-    if (id >= 113 && id <= 128) return 619;     // 19K
-    return 629;                                 // 19U
+    if (id >= 77 && id <= 84) return 621;      // 19M
+    if (id >= 101 && id <= 104) return 18540;  // 579L
+    if (id >= 109 && id <= 112) return 460;    // 14L
+    if (id >= 113 && id <= 128) return 619;    // 19K
+    return 629;                                // 19U
 }
 
 ULONG Rdr_DevFontCount(RDR_PDEV* pdev) {
@@ -132,8 +132,10 @@ BOOL Rdr_LoadDevFont(RDR_PDEV* pdev, DevFontEntry* e, ULONG i) {
     m->panose.bWeight = static_cast<BYTE>(m->usWinWeight / 100 + 1);
     m->panose.bProportion = (m->jWinPitchAndFamily & 1) ? 9 : 0;
 
-    if (m->jWinCharSet == 0 || m->jWinCharSet == 2) e->pGlyphSet = EngComputeGlyphSet(0, 0, 256);
-    else if (m->jWinCharSet == 128) e->pGlyphSet = DbcsGlyphSet(pdev);
+    if (m->jWinCharSet == 0 || m->jWinCharSet == 2)
+        e->pGlyphSet = EngComputeGlyphSet(0, 0, 256);
+    else if (m->jWinCharSet == 128)
+        e->pGlyphSet = DbcsGlyphSet(pdev);
 
     if (!fixed && m->chLastChar >= m->chFirstChar) {
         const ULONG count = static_cast<ULONG>(m->chLastChar - m->chFirstChar) + 2;
@@ -160,8 +162,8 @@ BOOL Rdr_LoadDevFont(RDR_PDEV* pdev, DevFontEntry* e, ULONG i) {
 }
 
 BOOL Rdr_LoadDevFontTable(RDR_PDEV* pdev) {
-    auto* table = static_cast<DevFontEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT,
-                                                         sizeof(DevFontEntry) * RDR_DEVFONT_MAX));
+    auto* table =
+        static_cast<DevFontEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(DevFontEntry) * RDR_DEVFONT_MAX));
     pdev->pDevFontTable = table;
     if (!table) return FALSE;
     const ULONG n = Rdr_DevFontCount(pdev);
@@ -243,8 +245,10 @@ LONG Rdr_DevFontData(RDR_PDEV* pdev, FONTOBJ* pfo, ULONG mode, HGLYPH hg, GLYPHD
         const POINTL d = lengthOf(XF_LTOFX, 4096, 0);
         const LONG L = Rdr_IntHypot(d.x, d.y);
         pgd->fxD = pgd->fxAB = RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(L) * w) >> 12));
-        pgd->ptqD.x.QuadPart = static_cast<LONGLONG>(RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(d.x) * w) >> 12))) << 32;
-        pgd->ptqD.y.QuadPart = static_cast<LONGLONG>(RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(d.y) * w) >> 12))) << 32;
+        pgd->ptqD.x.QuadPart =
+            static_cast<LONGLONG>(RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(d.x) * w) >> 12))) << 32;
+        pgd->ptqD.y.QuadPart =
+            static_cast<LONGLONG>(RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(d.y) * w) >> 12))) << 32;
         pgd->fxA = 0;
         pgd->hg = hg;
         return 0;
@@ -263,9 +267,12 @@ LONG Rdr_DevFontData(RDR_PDEV* pdev, FONTOBJ* pfo, ULONG mode, HGLYPH hg, GLYPHD
     const ULONG P = static_cast<ULONG>(std::labs(L)) / 16;
     const ULONG S = P * 72 / static_cast<ULONG>(R);
     LONG leading;
-    if (M->jWinPitchAndFamily & 0x10) leading = 2;
-    else if (M->jWinPitchAndFamily & 0x20) leading = S <= 12 ? 2 : S == 13 ? 3 : 4;
-    else leading = static_cast<LONG>(S * 196 / 1000);
+    if (M->jWinPitchAndFamily & 0x10)
+        leading = 2;
+    else if (M->jWinPitchAndFamily & 0x20)
+        leading = S <= 12 ? 2 : S == 13 ? 3 : 4;
+    else
+        leading = static_cast<LONG>(S * 196 / 1000);
     const LONG box = M->rclFontBox.top - M->rclFontBox.bottom;
     LONG ext = ((leading * R * 2 / 9) & ~15L) - 16 * ((box - 1000) * static_cast<LONG>(P) / 1000);
     if (ext < 0 || box < 1000 || fixed || (M->flInfo & FM_INFO_DBCS_FIXED_PITCH)) ext = 0;

@@ -18,8 +18,8 @@ struct DevFontEntry {
     WORD* pWidths;           // advances in font units from chFirstChar; null for fixed pitch
     CHAR szXLFontName[17];   // 16-byte PCL XL name and a 0
     WORD wSymbolSet;
-    BYTE bEmboldened;        // the bold member is the regular design made bold by the printer
-    BYTE bSlanted;           // the italic member is the upright design slanted by the printer
+    BYTE bEmboldened;  // the bold member is the regular design made bold by the printer
+    BYTE bSlanted;     // the italic member is the upright design slanted by the printer
 };
 #pragma pack(pop)
 static_assert(sizeof(DevFontEntry) == RDR_BUILD(71, 59));
@@ -42,7 +42,8 @@ BOOL Rdr_CharInRepertoireLow(WORD code);
 // GDI's font entry points of the rendering core.
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
 PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
-LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv, ULONG cjSize);
+LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                               ULONG cjSize);
 LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ* pfo, HGLYPH hglyph, BOOL bMetricsOnly, GLYPHDATA* pgldt,
                                       ULONG cjBuf, TTPOLYGONHEADER* ppoly);
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);

@@ -8,24 +8,24 @@ namespace rdr_screen {
 // Each entry has the type of the platform function it is bound to, so a call through it is a call of
 // that function's own type.
 struct FontApi {
-  decltype(&::GetDC) getDC;
-  decltype(&::ReleaseDC) releaseDC;
-  decltype(&::SaveDC) saveDC;
-  decltype(&::RestoreDC) restoreDC;
-  decltype(&::SetMapMode) setMapMode;
-  decltype(&::SetWindowExtEx) setWindowExtEx;
-  decltype(&::SetViewportExtEx) setViewportExtEx;
-  decltype(&::GetWindowExtEx) getWindowExtEx;
-  decltype(&::GetViewportExtEx) getViewportExtEx;
-  decltype(&::CreateFontIndirectW) createFontIndirectW;
-  decltype(&::SelectObject) selectObject;
-  decltype(&::DeleteObject) deleteObject;
-  decltype(&::EnumFontFamiliesExW) enumFontFamiliesExW;
-  decltype(&::GetGlyphOutlineW) getGlyphOutlineW;
-  decltype(&::GetCharABCWidthsW) getCharABCWidthsW;
-  decltype(&::GetGlyphIndicesW) getGlyphIndicesW;
-  decltype(&::GetTextExtentPoint32W) getTextExtentPoint32W;
-  decltype(&::GetTextMetricsW) getTextMetricsW;
+    decltype(&::GetDC) getDC;
+    decltype(&::ReleaseDC) releaseDC;
+    decltype(&::SaveDC) saveDC;
+    decltype(&::RestoreDC) restoreDC;
+    decltype(&::SetMapMode) setMapMode;
+    decltype(&::SetWindowExtEx) setWindowExtEx;
+    decltype(&::SetViewportExtEx) setViewportExtEx;
+    decltype(&::GetWindowExtEx) getWindowExtEx;
+    decltype(&::GetViewportExtEx) getViewportExtEx;
+    decltype(&::CreateFontIndirectW) createFontIndirectW;
+    decltype(&::SelectObject) selectObject;
+    decltype(&::DeleteObject) deleteObject;
+    decltype(&::EnumFontFamiliesExW) enumFontFamiliesExW;
+    decltype(&::GetGlyphOutlineW) getGlyphOutlineW;
+    decltype(&::GetCharABCWidthsW) getCharABCWidthsW;
+    decltype(&::GetGlyphIndicesW) getGlyphIndicesW;
+    decltype(&::GetTextExtentPoint32W) getTextExtentPoint32W;
+    decltype(&::GetTextMetricsW) getTextMetricsW;
 };
 }  // namespace rdr_screen
 

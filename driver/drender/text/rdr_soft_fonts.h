@@ -5,13 +5,13 @@
 #include "rdr_pdev.h"
 #include "win/winddi.h"
 
-#define RDR_SOFT_FONT_LIST_SIZE 1600   // the list a job starts with: room for 20 records
+#define RDR_SOFT_FONT_LIST_SIZE 1600  // the list a job starts with: room for 20 records
 #define RDR_SOFT_FONT_NAME_SIZE 64
 
 struct SoftFontRecord {
-    CHAR szName[RDR_SOFT_FONT_NAME_SIZE];   // zero-terminated, at most 63 characters
+    CHAR szName[RDR_SOFT_FONT_NAME_SIZE];  // zero-terminated, at most 63 characters
     WORD nGlyphSets;
-    void** ppGlyphSets;              // nGlyphSets blocks, each owned by the record
+    void** ppGlyphSets;  // nGlyphSets blocks, each owned by the record
 };
 static_assert(sizeof(SoftFontRecord) == RDR_BUILD(80, 72));
 static_assert(RDR_SOFT_FONT_LIST_SIZE / sizeof(SoftFontRecord) >= 20);

@@ -224,7 +224,8 @@ DWORD Rdr_FindCollectionFace(const IFIMETRICS* ifi, const BYTE* image, DWORD siz
     const DWORD considered = faces < 28 ? faces : 28;
     if (!Inside(whole, 12, 4 * considered)) return 0;
     const DWORD first = considered ? Be32(image + 12) : 0;
-    const WCHAR* want = ifi ? reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName) : nullptr;
+    const WCHAR* want =
+        ifi ? reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName) : nullptr;
     size_t wantLen = 0;
     if (want)
         while (wantLen < 32 && want[wantLen]) ++wantLen;
@@ -409,7 +410,8 @@ BOOL Rdr_LocaLookup(TTFontCache* c, const RdrFontFile& f, WORD index, DWORD* off
         *length = static_cast<WORD>(b - a);
     } else {
         if (4ull * (index + 2u) > c->dwLocaLength) return FALSE;
-        const DWORD a = Be32(f.image + c->dwLocaOffset + 4u * index), b = Be32(f.image + c->dwLocaOffset + 4u * index + 4);
+        const DWORD a = Be32(f.image + c->dwLocaOffset + 4u * index),
+                    b = Be32(f.image + c->dwLocaOffset + 4u * index + 4);
         if (b < a) return FALSE;
         *offset = a;
         *length = b - a;
@@ -420,8 +422,8 @@ BOOL Rdr_LocaLookup(TTFontCache* c, const RdrFontFile& f, WORD index, DWORD* off
 namespace {
 
 // One character's class-1 record and bytes; the glyph bytes are sent (or counted) by the caller.
-BOOL SendOutlineChar(RDR_PDEV* pdev, LPCSTR name, const RdrFontFile& f, TTFontCache* c, WORD code, WORD glyph,
-                     DWORD at, DWORD len, bool isDefault, bool component, bool useHmtx) {
+BOOL SendOutlineChar(RDR_PDEV* pdev, LPCSTR name, const RdrFontFile& f, TTFontCache* c, WORD code, WORD glyph, DWORD at,
+                     DWORD len, bool isDefault, bool component, bool useHmtx) {
     WORD lsb = 0, adv = 0;
     if (len >= 8) {
         lsb = Be16(f.image + c->dwGlyfOffset + at + 2);
@@ -521,12 +523,16 @@ DWORD Rdr_DownloadTrueTypeFont(RDR_PDEV* pdev, FONTOBJ* pfo, LPCSTR name, WORD c
             const BYTE* g = f.image + c->dwGlyfOffset + at;
             const WORD flags = Be16(g + p), comp = Be16(g + p + 2);
             p += 4 + ((flags & 0x0001) ? 4 : 2);
-            if (flags & 0x0008) p += 2;
-            else if (flags & 0x0040) p += 4;
-            else if (flags & 0x0080) p += 8;
+            if (flags & 0x0008)
+                p += 2;
+            else if (flags & 0x0040)
+                p += 4;
+            else if (flags & 0x0080)
+                p += 8;
             if (comp < c->numGlyphs) {
                 DWORD cat, clen;
-                if (Rdr_LocaLookup(c, f, comp, &cat, &clen) && (!clen || (cat <= c->dwGlyfLength && clen <= c->dwGlyfLength - cat))) {
+                if (Rdr_LocaLookup(c, f, comp, &cat, &clen) &&
+                    (!clen || (cat <= c->dwGlyfLength && clen <= c->dwGlyfLength - cat))) {
                     sent += clen;
                     if (!countOnly) SendOutlineChar(pdev, name, f, c, 0xFFFF, comp, cat, clen, false, true, false);
                 }
@@ -572,7 +578,8 @@ BOOL Rdr_DownloadRun(RDR_PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, GLYPHPOS* glyp
         for (int i = 0; i < pdev->nSoftFonts; ++i)
             if (NameIs(Records(pdev)[i], name)) {
                 char suffix[16];
-                std::snprintf(suffix, sizeof suffix, "~%02X%u", static_cast<unsigned>(style & 0xFF), glyphIndex ? 1u : 0u);
+                std::snprintf(suffix, sizeof suffix, "~%02X%u", static_cast<unsigned>(style & 0xFF),
+                              glyphIndex ? 1u : 0u);
                 const size_t keep = RDR_SOFT_FONT_NAME_SIZE - 1 - std::strlen(suffix);
                 if (std::strlen(name) > keep) name[keep] = 0;
                 std::strcat(name, suffix);
@@ -600,7 +607,8 @@ BOOL Rdr_DownloadRun(RDR_PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, GLYPHPOS* glyp
         DWORD estimate = 0;
         if (!Rdr_IsSoftFontKnown(pdev, name, id, style, glyphIndex, bitmap)) {
             estimate = Rdr_WriteSoftFontHeader(pdev, name, &file, bitmap, TRUE) + 3;
-            if (!bitmap) estimate += Rdr_DownloadTrueTypeFont(pdev, pfo, name, defaultChar, 0, TRUE, file, glyphIndex, TRUE);
+            if (!bitmap)
+                estimate += Rdr_DownloadTrueTypeFont(pdev, pfo, name, defaultChar, 0, TRUE, file, glyphIndex, TRUE);
             estimate += 1;
             if (pdev->dwFontMemorySize <= estimate + pdev->xl.dwFontBytesSent) {
                 Rdr_RemoveSoftFonts(pdev);
@@ -612,8 +620,9 @@ BOOL Rdr_DownloadRun(RDR_PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, GLYPHPOS* glyp
         for (ULONG i = 0; i < n; ++i) {
             const WORD code = text ? text[i] : static_cast<WORD>(glyphs[i].hg);
             if (Rdr_MarkGlyphSent(pdev, code, TRUE)) continue;
-            estimate += bitmap ? Rdr_DownloadBitmapGlyph(pdev, &glyphs[i], pfo, name, code, TRUE)
-                               : Rdr_DownloadTrueTypeFont(pdev, pfo, name, code, glyphs[i].hg, FALSE, file, glyphIndex, TRUE);
+            estimate +=
+                bitmap ? Rdr_DownloadBitmapGlyph(pdev, &glyphs[i], pfo, name, code, TRUE)
+                       : Rdr_DownloadTrueTypeFont(pdev, pfo, name, code, glyphs[i].hg, FALSE, file, glyphIndex, TRUE);
         }
         if (pdev->dwFontMemorySize <= pdev->xl.dwFontBytesSent + 1 + estimate) {
             Rdr_RemoveSoftFonts(pdev);
@@ -631,8 +640,10 @@ BOOL Rdr_DownloadRun(RDR_PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, GLYPHPOS* glyp
         const WORD code = text ? text[i] : static_cast<WORD>(glyphs[i].hg);
         if (Rdr_MarkGlyphSent(pdev, code, FALSE)) continue;
         if (pdev->iCurSoftFont < 0) break;  // no glyph set: the run goes with its codes only
-        if (bitmap) Rdr_DownloadBitmapGlyph(pdev, &glyphs[i], pfo, name, code, FALSE);
-        else Rdr_DownloadTrueTypeFont(pdev, pfo, name, code, glyphs[i].hg, FALSE, file, glyphIndex, FALSE);
+        if (bitmap)
+            Rdr_DownloadBitmapGlyph(pdev, &glyphs[i], pfo, name, code, FALSE);
+        else
+            Rdr_DownloadTrueTypeFont(pdev, pfo, name, code, glyphs[i].hg, FALSE, file, glyphIndex, FALSE);
     }
     XL_EndChar(pdev);
     return TRUE;

@@ -174,7 +174,8 @@ int Substitute(RDR_PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, const IFIMETRICS* gd
     for (int i = 0; i < rows && row < 0; ++i) {
         if (dm->SubTTFontNameNumber[i] != key) continue;
         // Different faces can share a byte sum: a row that carries its face's name must also match it.
-        if (dm->SubTTFontName[i][0] && std::strncmp(dm->SubTTFontName[i], name, sizeof dm->SubTTFontName[i]) != 0) continue;
+        if (dm->SubTTFontName[i][0] && std::strncmp(dm->SubTTFontName[i], name, sizeof dm->SubTTFontName[i]) != 0)
+            continue;
         row = i;
     }
     if (row < 0) return -1;
@@ -212,7 +213,8 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
                   BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, MIX mix) {
     if (!pstro || !pfo || pstro->cGlyphs == 0) return TRUE;
     const ModelData* model = Rdr_Model();
-    const bool wmRop = model && model->Watermark_DrawType == 2 && pdev->xl.bDriverDrawing && Rdr_OemDev(pdev)->WmkInfo.bBkGrnd;
+    const bool wmRop =
+        model && model->Watermark_DrawType == 2 && pdev->xl.bDriverDrawing && Rdr_OemDev(pdev)->WmkInfo.bBkGrnd;
     IFIMETRICS* gdi = FONTOBJ_pifi(pfo);
     const bool postscript = (pfo->flFontType & FO_POSTSCRIPT) || (gdi && (gdi->flInfo & FM_INFO_TECH_TYPE1));
     const DWORD codePage = STROBJ_dwGetCodePage(pstro);
@@ -221,8 +223,10 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
     Rdr_SelectClip(pdev, pco, nullptr);
     auto fill = [&](RECTL* r, BRUSHOBJ* brush, BYTE rop) {
         Rdr_SelectBrush(pdev, brush, nullptr, 1);
-        if (wmRop) XL_SetROP(pdev, 0xA8);
-        else XL_SetRasterOps(pdev, rop);
+        if (wmRop)
+            XL_SetROP(pdev, 0xA8);
+        else
+            XL_SetRasterOps(pdev, rop);
         Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 0);
         XL_SetFillMode(pdev, 1);
         const XlBox box{static_cast<SHORT>(r->left), static_cast<SHORT>(r->top), static_cast<SHORT>(r->right),
@@ -240,7 +244,7 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
     XL_SetFillMode(pdev, 1);
 
     // The font.
-    int j = -1;             // device-font entry
+    int j = -1;  // device-font entry
     bool soft = false, bitmap = false;
     const IFIMETRICS* M = nullptr;
     LONG E = 0;
@@ -295,11 +299,14 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
     if (haveXform) {
         const float u = static_cast<float>(M->fwdUnitsPerEm) * 256.0f;
         a11 = u * xf.eM11, a12 = u * xf.eM12, a21 = u * xf.eM21, a22 = u * xf.eM22;
-        const LONG t11 = static_cast<LONG>(a11) >> 8, t12 = static_cast<LONG>(a12) >> 8, t21 = static_cast<LONG>(a21) >> 8,
-                   t22 = static_cast<LONG>(a22) >> 8;
-        if ((t11 == 0 && t22 == 0) || (t11 == -1 && t22 == -1)) angle = t12 > 0 ? 270 : 90;
-        else if ((t12 == 0 && t21 == 0) || (t12 == -1 && t21 == -1)) angle = t11 > 0 ? 0 : 180;
-        else angle = Rdr_TextAngle(pfo, pxo, E);
+        const LONG t11 = static_cast<LONG>(a11) >> 8, t12 = static_cast<LONG>(a12) >> 8,
+                   t21 = static_cast<LONG>(a21) >> 8, t22 = static_cast<LONG>(a22) >> 8;
+        if ((t11 == 0 && t22 == 0) || (t11 == -1 && t22 == -1))
+            angle = t12 > 0 ? 270 : 90;
+        else if ((t12 == 0 && t21 == 0) || (t12 == -1 && t21 == -1))
+            angle = t11 > 0 ? 0 : 180;
+        else
+            angle = Rdr_TextAngle(pfo, pxo, E);
     }
     XL_NewPath(pdev);
 
@@ -316,8 +323,8 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
             bitmap = true;
         }
         if (Rdr_IsReadablePointer(M))
-            Rdr_DownloadRun(pdev, pfo, pstro, pos.get(), family, id, nameStyle, (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0,
-                            bitmap, softName);
+            Rdr_DownloadRun(pdev, pfo, pstro, pos.get(), family, id, nameStyle,
+                            (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0, bitmap, softName);
     }
     if (!haveXform) return TRUE;
 
@@ -338,8 +345,10 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
         }
         XL_SetCharShear(pdev, shear, 0);
         float r = 1.0f;
-        if (a11 != 0 && a22 != 0) r = a11 / a22;
-        else if (a12 != 0 && a21 != 0) r = std::fabs(a12) / std::fabs(a21);
+        if (a11 != 0 && a22 != 0)
+            r = a11 / a22;
+        else if (a12 != 0 && a21 != 0)
+            r = std::fabs(a12) / std::fabs(a21);
         if (r != 0) XL_SetCharScale(pdev, r, 1.0f);
     }
     XL_SetCharAngle(pdev, static_cast<SHORT>(soft && bitmap ? 0 : angle));
@@ -380,7 +389,8 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
     if (!text || (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT)) {
         handles.reset(new (std::nothrow) WORD[n]);
         if (handles)
-            for (ULONG i = 0; i < n; ++i) handles[i] = text && !(pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) ? text[i] : static_cast<WORD>(pos[i].hg);
+            for (ULONG i = 0; i < n; ++i)
+                handles[i] = text && !(pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) ? text[i] : static_cast<WORD>(pos[i].hg);
         codes = handles.get();
     } else {
         codes = text;
@@ -390,7 +400,8 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
         if (cs == 0 || cs == 2) {
             narrow.reset(new (std::nothrow) CHAR[n + 1]());
             if (narrow) {
-                Rdr_WideToCodePage(text, static_cast<int>(n), narrow.get(), static_cast<int>(n + 1), cs == 0 ? 1252 : CP_SYMBOL);
+                Rdr_WideToCodePage(text, static_cast<int>(n), narrow.get(), static_cast<int>(n + 1),
+                                   cs == 0 ? 1252 : CP_SYMBOL);
                 codes = narrow.get();
                 bWide = FALSE;
             }

@@ -21,50 +21,50 @@ constexpr DWORD kHostChars = 260;
 
 template <typename T>
 std::unique_ptr<BYTE[]> PrinterInfo(HANDLE printer, DWORD level) {
-  DWORD need = 0;
-  GetPrinterW(printer, level, nullptr, 0, &need);
-  if (need < sizeof(T)) return nullptr;
-  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
-  if (!info || !GetPrinterW(printer, level, info.get(), need, &need)) return nullptr;
-  return info;
+    DWORD need = 0;
+    GetPrinterW(printer, level, nullptr, 0, &need);
+    if (need < sizeof(T)) return nullptr;
+    std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
+    if (!info || !GetPrinterW(printer, level, info.get(), need, &need)) return nullptr;
+    return info;
 }
 
 }  // namespace
 
 void UduGetJobDeviceAddress(HANDLE printer, const DEVOPTION* devOption, LPSTR out, DWORD size) {
-  if (!out || size == 0) return;
-  std::memset(out, 0, size);
-  if (!devOption) return;
-  CHAR found[kHostChars + 1] = {};
-  DWORD length = 0;
-  if (devOption->bCustomAcquisition == 0) {
-    auto level2 = PrinterInfo<PRINTER_INFO_2W>(printer, 2);
-    LPCWSTR name = level2 ? reinterpret_cast<const PRINTER_INFO_2W*>(level2.get())->pPrinterName : nullptr;
-    if (!name || !UduGetAddressForPrinterName(name, found, kHostChars, &length) || length > kHostChars) return;
-  } else if (devOption->bCustomAcquisition == 2) {
-    WCHAR typed[65] = {};
-    std::memcpy(typed, devOption->szIPAddress, sizeof devOption->szIPAddress);
-    WideCharToMultiByte(CP_ACP, 0, typed, -1, found, kHostChars, nullptr, nullptr);
-  } else {
-    return;
-  }
-  found[kHostChars] = 0;
-  lstrcpynA(out, found, static_cast<int>(size));
+    if (!out || size == 0) return;
+    std::memset(out, 0, size);
+    if (!devOption) return;
+    CHAR found[kHostChars + 1] = {};
+    DWORD length = 0;
+    if (devOption->bCustomAcquisition == 0) {
+        auto level2 = PrinterInfo<PRINTER_INFO_2W>(printer, 2);
+        LPCWSTR name = level2 ? reinterpret_cast<const PRINTER_INFO_2W*>(level2.get())->pPrinterName : nullptr;
+        if (!name || !UduGetAddressForPrinterName(name, found, kHostChars, &length) || length > kHostChars) return;
+    } else if (devOption->bCustomAcquisition == 2) {
+        WCHAR typed[65] = {};
+        std::memcpy(typed, devOption->szIPAddress, sizeof devOption->szIPAddress);
+        WideCharToMultiByte(CP_ACP, 0, typed, -1, found, kHostChars, nullptr, nullptr);
+    } else {
+        return;
+    }
+    found[kHostChars] = 0;
+    lstrcpynA(out, found, static_cast<int>(size));
 }
 
 BOOL UduStorePrinterAddress(LPCWSTR printerName) {
-  HANDLE printer = nullptr;
-  if (!UduOpenPrinterByMode(printerName, 1, &printer)) return FALSE;
-  CHAR address[kHostChars] = {};
-  DWORD length = 0;
-  BOOL written = FALSE;
-  if (UduGetAddressForPrinter(printer, FALSE, address, kHostChars, &length) && length <= kHostChars) {
-    WCHAR wide[kHostChars] = {};
-    const int chars = MultiByteToWideChar(CP_ACP, 0, address, -1, wide, kHostChars);
-    if (chars > 1)
-      written = SetPrinterDataW(printer, const_cast<LPWSTR>(u"IPAddress"), REG_SZ, reinterpret_cast<BYTE*>(wide),
-                                static_cast<DWORD>(chars) * sizeof(WCHAR)) == ERROR_SUCCESS;
-  }
-  ClosePrinter(printer);
-  return written;
+    HANDLE printer = nullptr;
+    if (!UduOpenPrinterByMode(printerName, 1, &printer)) return FALSE;
+    CHAR address[kHostChars] = {};
+    DWORD length = 0;
+    BOOL written = FALSE;
+    if (UduGetAddressForPrinter(printer, FALSE, address, kHostChars, &length) && length <= kHostChars) {
+        WCHAR wide[kHostChars] = {};
+        const int chars = MultiByteToWideChar(CP_ACP, 0, address, -1, wide, kHostChars);
+        if (chars > 1)
+            written = SetPrinterDataW(printer, const_cast<LPWSTR>(u"IPAddress"), REG_SZ, reinterpret_cast<BYTE*>(wide),
+                                      static_cast<DWORD>(chars) * sizeof(WCHAR)) == ERROR_SUCCESS;
+    }
+    ClosePrinter(printer);
+    return written;
 }

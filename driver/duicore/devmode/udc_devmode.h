@@ -15,8 +15,8 @@ BOOL UdcReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerNa
 BOOL UdcWritePrivateDevMode(const DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
 void UdcResetDevModeWork(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
 // flags 0: the size a caller provides for a work record (19,680); else 1, or 0 without memory.
-LONG UdcBuildDevMode(void* out, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR printerName, void* reserved,
-                     WORD flags, DWORD callerCode);
+LONG UdcBuildDevMode(void* out, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR printerName, void* reserved, WORD flags,
+                     DWORD callerCode);
 WORD UdcGetDriverVersion();
 // Shows UdcBuildDevMode that the output has room for the whole driver DEVMODE (the caller said so).
 void MarkWholeDevModeRoom(DEVMODEW* out);

@@ -20,83 +20,83 @@
 #pragma pack(push, 1)
 
 struct SheetPageDesc {
-  DLGPROC pfnDlgProc;         // a page thunk
-  DWORD dwTemplateId;
-  HMODULE hTemplateModule;
-  HICON hIcon;
-  DWORD dwFlags;              // UDC_PAGE_*
-  WCHAR szTitle[UDC_SHEET_TITLE_CHARS];
+    DLGPROC pfnDlgProc;  // a page thunk
+    DWORD dwTemplateId;
+    HMODULE hTemplateModule;
+    HICON hIcon;
+    DWORD dwFlags;  // UDC_PAGE_*
+    WCHAR szTitle[UDC_SHEET_TITLE_CHARS];
 };
 
 struct UdcSheetPageRecord {
-  HANDLE hPage;               // what the common property sheet UI answered for the page
-  BYTE byRest[84];
+    HANDLE hPage;  // what the common property sheet UI answered for the page
+    BYTE byRest[84];
 };
 
 struct UdcSheetSession {
-  DWORD dwKind;                                  // 0 document sheet, 256 device sheet
+    DWORD dwKind;  // 0 document sheet, 256 device sheet
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byPad4[4];
+    BYTE byPad4[4];
 #endif
-  UdcSheetSession* pSelf;
-  DWORD dwSize;
-  DWORD dwPageCount;
-  SheetPageDesc Pages[UDC_SHEET_MAX_PAGES];
-  BYTE byZero[32];
-  WCHAR szHelpFile[260];
-  DWORD dwSheetFlags;                            // bit 0: store the printer-wide settings on OK
+    UdcSheetSession* pSelf;
+    DWORD dwSize;
+    DWORD dwPageCount;
+    SheetPageDesc Pages[UDC_SHEET_MAX_PAGES];
+    BYTE byZero[32];
+    WCHAR szHelpFile[260];
+    DWORD dwSheetFlags;  // bit 0: store the printer-wide settings on OK
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byPadPrinter[12];
+    BYTE byPadPrinter[12];
 #endif
-  HANDLE hPrinter;
-  WCHAR szPrinterName[260];
-  BYTE byNameTail[1560];
-  WCHAR szHelpPath[260];
-  LONG nPermission;
-  DWORD fMode;
-  LONG nSheetMode;                               // SHEET_MODE_*
+    HANDLE hPrinter;
+    WCHAR szPrinterName[260];
+    BYTE byNameTail[1560];
+    WCHAR szHelpPath[260];
+    LONG nPermission;
+    DWORD fMode;
+    LONG nSheetMode;  // SHEET_MODE_*
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byPadMode[4];
+    BYTE byPadMode[4];
 #endif
-  DevModeWork* pWork;
-  DevModeWork* pSaved;
-  BYTE byGap1[sizeof(void*)];
-  HANDLE hHeap;
+    DevModeWork* pWork;
+    DevModeWork* pSaved;
+    BYTE byGap1[sizeof(void*)];
+    HANDLE hHeap;
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byGap2[16];
+    BYTE byGap2[16];
 #else
-  BYTE byGap2[8];
+    BYTE byGap2[8];
 #endif
-  DevModeWork Saved;
-  DevModeWork Work;
-  UdcSheetPageRecord PageRecords[UDC_SHEET_MAX_PAGES];
-  PFNCOMPROPSHEET pfnComPropSheet;
-  HANDLE hComPropSheet;
+    DevModeWork Saved;
+    DevModeWork Work;
+    UdcSheetPageRecord PageRecords[UDC_SHEET_MAX_PAGES];
+    PFNCOMPROPSHEET pfnComPropSheet;
+    HANDLE hComPropSheet;
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byGap3[13176];
+    BYTE byGap3[13176];
 #else
-  BYTE byGap3[11472];
+    BYTE byGap3[11472];
 #endif
-  WORD wZero;
-  BYTE byGap4[6];
-  OEMDEV Scratch1;
-  OEMDEV Scratch2;
+    WORD wZero;
+    BYTE byGap4[6];
+    OEMDEV Scratch1;
+    OEMDEV Scratch2;
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byGap5[8];
+    BYTE byGap5[8];
 #endif
-  DWORD dwWords[5];                              // the third is 1 for user-default and device sheets
-  BYTE byHead[162];
-  BYTE PageContext[PAGE_CONTEXT_SIZE];
-  DWORD dwAcquired;
-  DWORD dwAcquiredCount;
-  DWORD dwAcquiredValues[64];
-  BYTE byPaperRows[DEVOPTION_TRAY_COUNT * DEVOPTION_TRAY_ROW_SIZE];
+    DWORD dwWords[5];  // the third is 1 for user-default and device sheets
+    BYTE byHead[162];
+    BYTE PageContext[PAGE_CONTEXT_SIZE];
+    DWORD dwAcquired;
+    DWORD dwAcquiredCount;
+    DWORD dwAcquiredValues[64];
+    BYTE byPaperRows[DEVOPTION_TRAY_COUNT * DEVOPTION_TRAY_ROW_SIZE];
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  BYTE byTail[8568];
+    BYTE byTail[8568];
 #else
-  BYTE byTail[7824];
+    BYTE byTail[7824];
 #endif
-  UdcSheetSession* pSelf2;
+    UdcSheetSession* pSelf2;
 };
 
 #pragma pack(pop)
@@ -160,6 +160,6 @@ LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header);
 
 // The sheet callbacks (exports).
 extern "C" __attribute__((visibility("default"))) LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info,
-                                                                                     LPARAM lParam);
+                                                                                        LPARAM lParam);
 extern "C" __attribute__((visibility("default"))) LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info,
-                                                                                   LPARAM lParam);
+                                                                                      LPARAM lParam);

@@ -7,9 +7,9 @@
 
 #pragma pack(push, 1)
 struct WatermarkOrderEntry {
-  CHAR szKey[32];
-  DWORD bPublic;  // 1 shared, 0 private
-  WCHAR szName[32];
+    CHAR szKey[32];
+    DWORD bPublic;  // 1 shared, 0 private
+    WCHAR szName[32];
 };
 #pragma pack(pop)
 static_assert(sizeof(WatermarkOrderEntry) == 100 && offsetof(WatermarkOrderEntry, szName) == 36);

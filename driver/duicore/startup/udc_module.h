@@ -13,9 +13,17 @@ HMODULE UduLoadProcLibrary();
 FARPROC UduProc(LPCSTR name);
 // The entries bound once at attach (each may be null).
 enum UduBound {
-  kQRVXCom_Create, kQRVXCom_Delete, kBidi_PrnterEvent_Initialize, kBidi_DocumentPropertySheets_Init,
-  kBidi_DevicePropertySheets_Init, kBidi_PrintStart_GetAuthCapability, kBidi_PrintStart_VerifyAndEncryptKey,
-  kBidi_PrintStart_GetEncryptionKey, kBidi_PrintStart_IsCommunicate, kCheckEnvelopeFusingUnitDepend, kUduBoundCount
+    kQRVXCom_Create,
+    kQRVXCom_Delete,
+    kBidi_PrnterEvent_Initialize,
+    kBidi_DocumentPropertySheets_Init,
+    kBidi_DevicePropertySheets_Init,
+    kBidi_PrintStart_GetAuthCapability,
+    kBidi_PrintStart_VerifyAndEncryptKey,
+    kBidi_PrintStart_GetEncryptionKey,
+    kBidi_PrintStart_IsCommunicate,
+    kCheckEnvelopeFusingUnitDepend,
+    kUduBoundCount
 };
 FARPROC UduBoundProc(UduBound which);
 void UduBindBidiProcs();
@@ -40,8 +48,8 @@ LONG UdcExcelJobCtrlDefault();
 CRITICAL_SECTION* UdcModuleLock();
 // The model half of the "ChkPclGlyphMode" application list (names of at most 15 characters).
 struct UdcAppList {
-  DWORD count;
-  WCHAR names[50][16];
+    DWORD count;
+    WCHAR names[50][16];
 };
 const UdcAppList& UdcModelAppList();
 // Splits a comma-separated list as the application lists hold it (quoted names keep their commas).

@@ -19,8 +19,16 @@ struct ModelData;
 
 // The nine credential subkeys of key A.
 enum UduUserSubkey {
-  kUduAuthentication, kUduAccountTrack, kUduSecurePrint, kUduOutputMethod, kUduBoxFileName, kUduBoxNumber,
-  kUduPassCopy, kUduHDDSave, kUduPopupDocNameDlg, kUduUserSubkeyCount
+    kUduAuthentication,
+    kUduAccountTrack,
+    kUduSecurePrint,
+    kUduOutputMethod,
+    kUduBoxFileName,
+    kUduBoxNumber,
+    kUduPassCopy,
+    kUduHDDSave,
+    kUduPopupDocNameDlg,
+    kUduUserSubkeyCount
 };
 
 // The user root ("<SID>\path" under HKEY_USERS on a thread with a token, else HKEY_CURRENT_USER) and
@@ -79,8 +87,7 @@ DWORD UduDecryptString(HANDLE printer, BYTE* text, DWORD length, DWORD capacity)
 #define UDU_PER_PAGE_MARK_OFFSET offsetof(ISPerPage, fgConflict)
 // List "InterSheetList<number>" of key B; filter 1 passes over entries the constraint engine refused.
 // Null only without memory.
-PerPageList* UduReadInterSheetList(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, DWORD number,
-                                   BOOL filter);
+PerPageList* UduReadInterSheetList(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, DWORD number, BOOL filter);
 void UduFreeInterSheetList(PerPageList* list);
 // The first entry from index first on whose page ranges cover page; FALSE when none (or a bad range).
 BOOL UduFindPerPageEntry(const PerPageList* list, DWORD first, LONG page, DWORD* index);

@@ -39,11 +39,11 @@ typedef const WCHAR* LPCWCH;
 // MB_ERR_INVALID_CHARS / WC_ERR_INVALID_CHARS ask for ERROR_NO_UNICODE_TRANSLATION. There is no
 // best-fit mapping: a character a page lacks becomes the default character ('?' unless
 // lpDefaultChar gives one) and sets *lpUsedDefaultChar. The symbol page fails on characters it lacks.
-WINPLAT_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr,
-                                           int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
-WINPLAT_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr,
-                                           int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
-                                           LPCCH lpDefaultChar, LPBOOL lpUsedDefaultChar);
+WINPLAT_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                                           LPWSTR lpWideCharStr, int cchWideChar);
+WINPLAT_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                                           LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                                           LPBOOL lpUsedDefaultChar);
 
 WINPLAT_API BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
 WINPLAT_API BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar);

@@ -9,8 +9,8 @@
 
 // ---- Common part ------------------------------------------------------------------------------------
 struct INITCOMMONCONTROLSEX {
-  DWORD dwSize;
-  DWORD dwICC;
+    DWORD dwSize;
+    DWORD dwICC;
 };
 typedef INITCOMMONCONTROLSEX* LPINITCOMMONCONTROLSEX;
 #define ICC_LISTVIEW_CLASSES 0x00000001
@@ -99,29 +99,29 @@ WINPLAT_API BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 #define CDIS_INDETERMINATE 0x0100
 
 struct NMCUSTOMDRAW {
-  NMHDR hdr;
-  DWORD dwDrawStage;
-  HDC hdc;
-  RECT rc;
-  DWORD_PTR dwItemSpec;
-  UINT uItemState;
-  LPARAM lItemlParam;
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
 };
 typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 
 struct NMLVCUSTOMDRAW {
-  NMCUSTOMDRAW nmcd;
-  COLORREF clrText;
-  COLORREF clrTextBk;
-  int iSubItem;
-  DWORD dwItemType;
-  COLORREF clrFace;
-  int iIconEffect;
-  int iIconPhase;
-  int iPartId;
-  int iStateId;
-  RECT rcText;
-  UINT uAlign;
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+    DWORD dwItemType;
+    COLORREF clrFace;
+    int iIconEffect;
+    int iIconPhase;
+    int iPartId;
+    int iStateId;
+    RECT rcText;
+    UINT uAlign;
 };
 typedef NMLVCUSTOMDRAW* LPNMLVCUSTOMDRAW;
 
@@ -192,15 +192,15 @@ typedef NMLVCUSTOMDRAW* LPNMLVCUSTOMDRAW;
 #define TTN_POP (TTN_FIRST - 2)
 
 struct TTTOOLINFOW {
-  UINT cbSize;
-  UINT uFlags;
-  HWND hwnd;
-  UINT_PTR uId;
-  RECT rect;
-  HINSTANCE hinst;
-  LPWSTR lpszText;
-  LPARAM lParam;
-  void* lpReserved;
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
 };
 typedef TTTOOLINFOW TOOLINFOW;
 typedef TTTOOLINFOW* LPTTTOOLINFOW;
@@ -208,19 +208,19 @@ typedef TTTOOLINFOW* LPTTTOOLINFOW;
 #define TTTOOLINFOW_V1_SIZE (offsetof(TTTOOLINFOW, lParam))
 
 struct NMTTDISPINFOW {
-  NMHDR hdr;
-  LPWSTR lpszText;
-  WCHAR szText[80];
-  HINSTANCE hinst;
-  UINT uFlags;
-  LPARAM lParam;
+    NMHDR hdr;
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
 };
 typedef NMTTDISPINFOW* LPNMTTDISPINFOW;
 
 struct TTHITTESTINFOW {
-  HWND hwnd;
-  POINT pt;
-  TTTOOLINFOW ti;
+    HWND hwnd;
+    POINT pt;
+    TTTOOLINFOW ti;
 };
 
 // ---- Up-down ----------------------------------------------------------------------------------------
@@ -253,13 +253,13 @@ struct TTHITTESTINFOW {
 #define UDN_DELTAPOS (UDN_FIRST - 1)
 
 struct UDACCEL {
-  UINT nSec;
-  UINT nInc;
+    UINT nSec;
+    UINT nInc;
 };
 struct NMUPDOWN {
-  NMHDR hdr;
-  int iPos;
-  int iDelta;
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
 };
 typedef NMUPDOWN* LPNMUPDOWN;
 
@@ -332,8 +332,8 @@ typedef NMUPDOWN* LPNMUPDOWN;
 #define PBM_GETBKCOLOR (WM_USER + 14)
 #define PBM_GETBARCOLOR (WM_USER + 15)
 struct PBRANGE {
-  int iLow;
-  int iHigh;
+    int iLow;
+    int iHigh;
 };
 
 // ---- Tab control ------------------------------------------------------------------------------------
@@ -397,13 +397,13 @@ struct PBRANGE {
 #define TCIS_HIGHLIGHTED 0x0002u
 
 struct TCITEMW {
-  UINT mask;
-  DWORD dwState;
-  DWORD dwStateMask;
-  LPWSTR pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;  // with TCM_SETITEMEXTRA, the first of the item's extra bytes
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;  // with TCM_SETITEMEXTRA, the first of the item's extra bytes
 };
 typedef TCITEMW* LPTCITEMW;
 static_assert(sizeof(void*) != 8 || sizeof(TCITEMW) == 40);
@@ -415,8 +415,8 @@ static_assert(sizeof(void*) != 4 || sizeof(TCITEMW) == 28);
 #define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
 
 struct TCHITTESTINFO {
-  POINT pt;
-  UINT flags;
+    POINT pt;
+    UINT flags;
 };
 typedef TCHITTESTINFO* LPTCHITTESTINFO;
 
@@ -521,24 +521,24 @@ WINPLAT_API HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, 
 #define HDN_ITEMCLICKW (HDN_FIRST - 22)
 
 struct HDITEMW {
-  UINT mask;
-  int cxy;
-  LPWSTR pszText;
-  HBITMAP hbm;
-  int cchTextMax;
-  int fmt;
-  LPARAM lParam;
-  int iImage;
-  int iOrder;
-  UINT type;
-  void* pvFilter;
-  UINT state;
+    UINT mask;
+    int cxy;
+    LPWSTR pszText;
+    HBITMAP hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+    int iImage;
+    int iOrder;
+    UINT type;
+    void* pvFilter;
+    UINT state;
 };
 struct NMHEADERW {
-  NMHDR hdr;
-  int iItem;
-  int iButton;
-  HDITEMW* pitem;
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEMW* pitem;
 };
 
 // ---- List view --------------------------------------------------------------------------------------
@@ -694,92 +694,92 @@ struct NMHEADERW {
 #define LVN_GETDISPINFOW (LVN_FIRST - 77)
 
 struct LVITEMW {
-  UINT mask;
-  int iItem;
-  int iSubItem;
-  UINT state;
-  UINT stateMask;
-  LPWSTR pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-  int iIndent;
-  int iGroupId;
-  UINT cColumns;
-  UINT* puColumns;
-  int* piColFmt;
-  int iGroup;
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+    int iGroupId;
+    UINT cColumns;
+    UINT* puColumns;
+    int* piColFmt;
+    int iGroup;
 };
 typedef LVITEMW* LPLVITEMW;
 // The record before groups and tiles; accepted wherever the whole one is.
 #define LVITEMW_V1_SIZE (offsetof(LVITEMW, iIndent))
 
 struct LVCOLUMNW {
-  UINT mask;
-  int fmt;
-  int cx;
-  LPWSTR pszText;
-  int cchTextMax;
-  int iSubItem;
-  int iImage;
-  int iOrder;
-  int cxMin;
-  int cxDefault;
-  int cxIdeal;
+    UINT mask;
+    int fmt;
+    int cx;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+    int iImage;
+    int iOrder;
+    int cxMin;
+    int cxDefault;
+    int cxIdeal;
 };
 typedef LVCOLUMNW* LPLVCOLUMNW;
 
 struct LVFINDINFOW {
-  UINT flags;
-  LPCWSTR psz;
-  LPARAM lParam;
-  POINT pt;
-  UINT vkDirection;
+    UINT flags;
+    LPCWSTR psz;
+    LPARAM lParam;
+    POINT pt;
+    UINT vkDirection;
 };
 
 struct LVHITTESTINFO {
-  POINT pt;
-  UINT flags;
-  int iItem;
-  int iSubItem;
-  int iGroup;
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+    int iGroup;
 };
 
 struct NMLISTVIEW {
-  NMHDR hdr;
-  int iItem;
-  int iSubItem;
-  UINT uNewState;
-  UINT uOldState;
-  UINT uChanged;
-  POINT ptAction;
-  LPARAM lParam;
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
 
 struct NMITEMACTIVATE {
-  NMHDR hdr;
-  int iItem;
-  int iSubItem;
-  UINT uNewState;
-  UINT uOldState;
-  UINT uChanged;
-  POINT ptAction;
-  LPARAM lParam;
-  UINT uKeyFlags;
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
 };
 
 #pragma pack(push, 1)
 struct NMLVKEYDOWN {
-  NMHDR hdr;
-  WORD wVKey;
-  UINT flags;
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
 };
 #pragma pack(pop)
 
 struct NMLVDISPINFOW {
-  NMHDR hdr;
-  LVITEMW item;
+    NMHDR hdr;
+    LVITEMW item;
 };
 
 typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);

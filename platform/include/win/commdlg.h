@@ -8,29 +8,29 @@
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
 struct OPENFILENAMEW {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HINSTANCE hInstance;
-  LPCWSTR lpstrFilter;
-  LPWSTR lpstrCustomFilter;
-  DWORD nMaxCustFilter;
-  DWORD nFilterIndex;
-  LPWSTR lpstrFile;
-  DWORD nMaxFile;
-  LPWSTR lpstrFileTitle;
-  DWORD nMaxFileTitle;
-  LPCWSTR lpstrInitialDir;
-  LPCWSTR lpstrTitle;
-  DWORD Flags;
-  WORD nFileOffset;
-  WORD nFileExtension;
-  LPCWSTR lpstrDefExt;
-  LPARAM lCustData;
-  LPOFNHOOKPROC lpfnHook;
-  LPCWSTR lpTemplateName;
-  void* pvReserved;
-  DWORD dwReserved;
-  DWORD FlagsEx;
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCWSTR lpstrFilter;
+    LPWSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPWSTR lpstrFile;
+    DWORD nMaxFile;
+    LPWSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCWSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
 };
 typedef OPENFILENAMEW* LPOPENFILENAMEW;
 // The size before the three last fields (Windows NT 4.0 and 95).
@@ -49,9 +49,9 @@ typedef OPENFILENAMEW* LPOPENFILENAMEW;
 #define OFN_EXPLORER 0x00080000
 
 struct OFNOTIFYW {
-  NMHDR hdr;
-  LPOPENFILENAMEW lpOFN;
-  LPWSTR pszFile;
+    NMHDR hdr;
+    LPOPENFILENAMEW lpOFN;
+    LPWSTR pszFile;
 };
 
 #define CDN_FIRST (0U - 601U)
@@ -66,13 +66,13 @@ struct OFNOTIFYW {
 #define CDM_GETFOLDERPATH (CDM_FIRST + 2)
 
 // Ids of the dialog's own controls.
-#define stc2 0x0441  // the file type label
-#define stc3 0x0442  // the file name label
-#define stc4 0x0443  // the folder label
+#define stc2 0x0441   // the file type label
+#define stc3 0x0442   // the file name label
+#define stc4 0x0443   // the folder label
 #define stc32 0x045f  // a child template's placeholder for the dialog's own controls
-#define lst1 0x0460  // the files
-#define cmb1 0x0470  // the file types
-#define edt1 0x0480  // the file name
+#define lst1 0x0460   // the files
+#define cmb1 0x0470   // the file types
+#define edt1 0x0480   // the file name
 
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_FINDRESFAILURE 0x0006
@@ -90,15 +90,15 @@ WINPLAT_API DWORD WINAPI CommDlgExtendedError();
 // as swatches to pick from, and "Add to Custom Colors" storing the current colour in the next one.
 typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 struct CHOOSECOLORW {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HWND hInstance;
-  COLORREF rgbResult;
-  COLORREF* lpCustColors;
-  DWORD Flags;
-  LPARAM lCustData;
-  LPCCHOOKPROC lpfnHook;
-  LPCWSTR lpTemplateName;
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
 };
 typedef CHOOSECOLORW* LPCHOOSECOLORW;
 #define CC_RGBINIT 0x00000001

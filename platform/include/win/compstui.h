@@ -16,26 +16,26 @@
 #define PSUIINFO_UNICODE 0x0001
 
 // The functions a callback reaches through pfnComPropSheet(hComPropSheet, function, lParam1, lParam2).
-#define CPSFUNC_ADD_HPROPSHEETPAGE 0      // lParam1 an HPROPSHEETPAGE; answers the page's handle, 0 on failure
-#define CPSFUNC_ADD_PROPSHEETPAGEW 1      // lParam1 a PROPSHEETPAGEW; answers the page's handle
-#define CPSFUNC_ADD_PFNPROPSHEETUIW 5     // lParam1 a PFNPROPSHEETUI, lParam2 its lParamInit; answers its handle
-#define CPSFUNC_DELETE_HCOMPROPSHEET 6    // lParam1 a page or callback handle under hComPropSheet
-#define CPSFUNC_SET_HSTARTPAGE 7          // lParam1 the page (or the callback whose first page) to start on
-#define CPSFUNC_GET_PAGECOUNT 8           // answers the pages under hComPropSheet
-#define CPSFUNC_SET_RESULT 9              // lParam1 a page or callback handle, lParam2 the result
+#define CPSFUNC_ADD_HPROPSHEETPAGE 0    // lParam1 an HPROPSHEETPAGE; answers the page's handle, 0 on failure
+#define CPSFUNC_ADD_PROPSHEETPAGEW 1    // lParam1 a PROPSHEETPAGEW; answers the page's handle
+#define CPSFUNC_ADD_PFNPROPSHEETUIW 5   // lParam1 a PFNPROPSHEETUI, lParam2 its lParamInit; answers its handle
+#define CPSFUNC_DELETE_HCOMPROPSHEET 6  // lParam1 a page or callback handle under hComPropSheet
+#define CPSFUNC_SET_HSTARTPAGE 7        // lParam1 the page (or the callback whose first page) to start on
+#define CPSFUNC_GET_PAGECOUNT 8         // answers the pages under hComPropSheet
+#define CPSFUNC_SET_RESULT 9            // lParam1 a page or callback handle, lParam2 the result
 
 typedef LONG_PTR(CALLBACK* PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
 
 struct PROPSHEETUI_INFO {
-  WORD cbSize;
-  WORD Version;
-  WORD Flags;
-  WORD Reason;
-  HANDLE hComPropSheet;
-  PFNCOMPROPSHEET pfnComPropSheet;
-  LPARAM lParamInit;
-  ULONG_PTR UserData;
-  ULONG_PTR Result;
+    WORD cbSize;
+    WORD Version;
+    WORD Flags;
+    WORD Reason;
+    HANDLE hComPropSheet;
+    PFNCOMPROPSHEET pfnComPropSheet;
+    LPARAM lParamInit;
+    ULONG_PTR UserData;
+    ULONG_PTR Result;
 };
 typedef PROPSHEETUI_INFO* PPROPSHEETUI_INFO;
 
@@ -45,24 +45,24 @@ typedef PROPSHEETUI_INFO* PPROPSHEETUI_INFO;
 #define PSUIHDRF_USEHICON 0x0008
 #define PSUIHDRF_EXACT_PTITLE 0x0020
 struct PROPSHEETUI_INFO_HEADER {
-  WORD cbSize;
-  WORD Flags;
-  LPWSTR pTitle;  // a text, or a string id of hInst (or one of the stock strings below)
-  HWND hWndParent;
-  HINSTANCE hInst;
-  union {
-    HICON hIcon;
-    ULONG_PTR IconID;
-  };
+    WORD cbSize;
+    WORD Flags;
+    LPWSTR pTitle;  // a text, or a string id of hInst (or one of the stock strings below)
+    HWND hWndParent;
+    HINSTANCE hInst;
+    union {
+        HICON hIcon;
+        ULONG_PTR IconID;
+    };
 };
 typedef PROPSHEETUI_INFO_HEADER* PPROPSHEETUI_INFO_HEADER;
 
 // What a callback hears at PROPSHEETUI_REASON_SET_RESULT (lParam): who set the result, and the result.
 struct SETRESULT_INFO {
-  WORD cbSize;
-  WORD wReserved;
-  HANDLE hSetResult;
-  LRESULT Result;
+    WORD cbSize;
+    WORD wReserved;
+    HANDLE hSetResult;
+    LRESULT Result;
 };
 typedef SETRESULT_INFO* PSETRESULT_INFO;
 
@@ -139,49 +139,49 @@ WINPLAT_API LONG WINAPI PlatCommonPropertySheetUI(HWND hWndOwner, PFNPROPSHEETUI
 
 // One choice of an item: its text (a text, or a string id below 0x10000), its icon.
 struct OPTPARAM {
-  WORD cbSize;
-  BYTE Flags;
-  BYTE Style;
-  LPWSTR pData;
-  ULONG_PTR IconID;
-  LPARAM lParam;
-  ULONG_PTR dwReserved[2];
+    WORD cbSize;
+    BYTE Flags;
+    BYTE Style;
+    LPWSTR pData;
+    ULONG_PTR IconID;
+    LPARAM lParam;
+    ULONG_PTR dwReserved[2];
 };
 typedef OPTPARAM* POPTPARAM;
 
 // The kind of an item and its choices (for TVOT_UDARROW the parameters give the unit text and range).
 struct OPTTYPE {
-  WORD cbSize;
-  BYTE Type;
-  BYTE Flags;
-  WORD Count;
-  WORD BegCtrlID;
-  POPTPARAM pOptParam;
-  WORD Style;
-  WORD wReserved[3];
-  ULONG_PTR dwReserved[3];
+    WORD cbSize;
+    BYTE Type;
+    BYTE Flags;
+    WORD Count;
+    WORD BegCtrlID;
+    POPTPARAM pOptParam;
+    WORD Style;
+    WORD wReserved[3];
+    ULONG_PTR dwReserved[3];
 };
 typedef OPTTYPE* POPTTYPE;
 
 struct OPTITEM {
-  WORD cbSize;
-  BYTE Level;
-  BYTE DlgPageIdx;
-  DWORD Flags;  // OPTIF_*
-  ULONG_PTR UserData;
-  LPWSTR pName;  // a text, or a string id below 0x10000
-  union {
-    LONG Sel;  // the chosen parameter (for TVOT_UDARROW the number itself)
-    LPWSTR pSel;
-  };
-  void* pExtChkBox;
-  POPTTYPE pOptType;
-  DWORD HelpIndex;
-  BYTE DMPubID;  // DMPUB_*
-  BYTE UserItemID;
-  WORD wReserved;
-  void* pOIExt;
-  ULONG_PTR dwReserved[3];
+    WORD cbSize;
+    BYTE Level;
+    BYTE DlgPageIdx;
+    DWORD Flags;  // OPTIF_*
+    ULONG_PTR UserData;
+    LPWSTR pName;  // a text, or a string id below 0x10000
+    union {
+        LONG Sel;  // the chosen parameter (for TVOT_UDARROW the number itself)
+        LPWSTR pSel;
+    };
+    void* pExtChkBox;
+    POPTTYPE pOptType;
+    DWORD HelpIndex;
+    BYTE DMPubID;  // DMPUB_*
+    BYTE UserItemID;
+    WORD wReserved;
+    void* pOIExt;
+    ULONG_PTR dwReserved[3];
 };
 typedef OPTITEM* POPTITEM;
 
@@ -191,19 +191,19 @@ typedef OPTITEM* POPTITEM;
 #define CPSUICB_REASON_APPLYNOW 6
 
 struct CPSUICBPARAM {
-  WORD cbSize;
-  WORD Reason;
-  HANDLE hDlg;
-  POPTITEM pOptItem;  // all the host's items
-  WORD cOptItem;
-  WORD Flags;
-  POPTITEM pCurItem;  // the item the call is about (the first item for CPSUICB_REASON_APPLYNOW)
-  union {
-    LONG OldSel;
-    LPWSTR pOldSel;
-  };
-  ULONG_PTR UserData;
-  ULONG_PTR Result;
+    WORD cbSize;
+    WORD Reason;
+    HANDLE hDlg;
+    POPTITEM pOptItem;  // all the host's items
+    WORD cOptItem;
+    WORD Flags;
+    POPTITEM pCurItem;  // the item the call is about (the first item for CPSUICB_REASON_APPLYNOW)
+    union {
+        LONG OldSel;
+        LPWSTR pOldSel;
+    };
+    ULONG_PTR UserData;
+    ULONG_PTR Result;
 };
 typedef CPSUICBPARAM* PCPSUICBPARAM;
 typedef LONG(CALLBACK* _CPSUICALLBACK)(PCPSUICBPARAM pCPSUICBParam);
@@ -224,19 +224,19 @@ static_assert(sizeof(void*) != 4 || (sizeof(OPTPARAM) == 24 && sizeof(OPTTYPE) =
 #define CPSUI_HOST_CHANGED 0x0001  // CPSUIHOSTITEMS::dwFlags: a page reported a change
 
 struct CPSUIHOSTITEMS {
-  WORD cbSize;
-  WORD cOptItem;
-  DWORD dwFlags;  // CPSUI_HOST_*
-  POPTITEM pOptItem;
-  _CPSUICALLBACK pfnCallBack;  // may be null
-  ULONG_PTR UserData;
-  HWND hDlg;  // handed to the callback
-  // What the host's spooler itself does to the pages beside the driver: its pages per sheet (selection
-  // 0: one page) and its two-sided printing (selection 0: one-sided); null when the host has none.
-  // A driver that lays out and prints both sides itself puts them back to 0.
-  POPTITEM pSpoolLayout;
-  POPTITEM pSpoolDuplex;
-  CPSUIHOSTITEMS* pLinked;  // the record holding the spool items of a context that links to them
+    WORD cbSize;
+    WORD cOptItem;
+    DWORD dwFlags;  // CPSUI_HOST_*
+    POPTITEM pOptItem;
+    _CPSUICALLBACK pfnCallBack;  // may be null
+    ULONG_PTR UserData;
+    HWND hDlg;  // handed to the callback
+    // What the host's spooler itself does to the pages beside the driver: its pages per sheet (selection
+    // 0: one page) and its two-sided printing (selection 0: one-sided); null when the host has none.
+    // A driver that lays out and prints both sides itself puts them back to 0.
+    POPTITEM pSpoolLayout;
+    POPTITEM pSpoolDuplex;
+    CPSUIHOSTITEMS* pLinked;  // the record holding the spool items of a context that links to them
 };
 typedef CPSUIHOSTITEMS* PCPSUIHOSTITEMS;
 
@@ -247,11 +247,11 @@ typedef CPSUIHOSTITEMS* PCPSUIHOSTITEMS;
 
 // The head of a host-built context.
 struct CPSUIHOSTCONTEXTHEAD {
-  DWORD dwKind;  // its first byte is the kind
+    DWORD dwKind;  // its first byte is the kind
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  DWORD dwPad;
+    DWORD dwPad;
 #endif
-  PCPSUIHOSTITEMS pHostItems;
+    PCPSUIHOSTITEMS pHostItems;
 };
 #define CPSUI_HOST_ITEMS_OFFSET (sizeof(void*))
 static_assert(offsetof(CPSUIHOSTCONTEXTHEAD, pHostItems) == CPSUI_HOST_ITEMS_OFFSET);

@@ -31,16 +31,16 @@ WINPLAT_API VOID APIENTRY EngFreeModule(HANDLE h);
 // ---- Font records ----
 
 struct PANOSE {
-  BYTE bFamilyType;
-  BYTE bSerifStyle;
-  BYTE bWeight;
-  BYTE bProportion;
-  BYTE bContrast;
-  BYTE bStrokeVariation;
-  BYTE bArmStyle;
-  BYTE bLetterform;
-  BYTE bMidline;
-  BYTE bXHeight;
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
 };
 static_assert(sizeof(PANOSE) == 10);
 
@@ -94,67 +94,67 @@ static_assert(sizeof(PANOSE) == 10);
 // A font's metrics as the engine knows them. The dpwsz* offsets are from the start of the record; the
 // names follow the record and cjThis counts them.
 struct IFIMETRICS {
-  ULONG cjThis;
-  ULONG cjIfiExtra;
-  PTRDIFF dpwszFamilyName;
-  PTRDIFF dpwszStyleName;
-  PTRDIFF dpwszFaceName;
-  PTRDIFF dpwszUniqueName;
-  PTRDIFF dpFontSim;
-  LONG lEmbedId;
-  LONG lItalicAngle;
-  LONG lCharBias;
-  PTRDIFF dpCharSets;
-  BYTE jWinCharSet;
-  BYTE jWinPitchAndFamily;
-  USHORT usWinWeight;
-  ULONG flInfo;
-  USHORT fsSelection;
-  USHORT fsType;
-  FWORD fwdUnitsPerEm;
-  FWORD fwdLowestPPEm;
-  FWORD fwdWinAscender;
-  FWORD fwdWinDescender;
-  FWORD fwdMacAscender;
-  FWORD fwdMacDescender;
-  FWORD fwdMacLineGap;
-  FWORD fwdTypoAscender;
-  FWORD fwdTypoDescender;
-  FWORD fwdTypoLineGap;
-  FWORD fwdAveCharWidth;
-  FWORD fwdMaxCharInc;
-  FWORD fwdCapHeight;
-  FWORD fwdXHeight;
-  FWORD fwdSubscriptXSize;
-  FWORD fwdSubscriptYSize;
-  FWORD fwdSubscriptXOffset;
-  FWORD fwdSubscriptYOffset;
-  FWORD fwdSuperscriptXSize;
-  FWORD fwdSuperscriptYSize;
-  FWORD fwdSuperscriptXOffset;
-  FWORD fwdSuperscriptYOffset;
-  FWORD fwdUnderscoreSize;
-  FWORD fwdUnderscorePosition;
-  FWORD fwdStrikeoutSize;
-  FWORD fwdStrikeoutPosition;
-  BYTE chFirstChar;
-  BYTE chLastChar;
-  BYTE chDefaultChar;
-  BYTE chBreakChar;
-  WCHAR wcFirstChar;
-  WCHAR wcLastChar;
-  WCHAR wcDefaultChar;
-  WCHAR wcBreakChar;
-  POINTL ptlBaseline;
-  POINTL ptlAspect;
-  POINTL ptlCaret;
-  RECTL rclFontBox;
-  BYTE achVendId[4];
-  ULONG cKerningPairs;
-  ULONG ulPanoseCulture;
-  PANOSE panose;
+    ULONG cjThis;
+    ULONG cjIfiExtra;
+    PTRDIFF dpwszFamilyName;
+    PTRDIFF dpwszStyleName;
+    PTRDIFF dpwszFaceName;
+    PTRDIFF dpwszUniqueName;
+    PTRDIFF dpFontSim;
+    LONG lEmbedId;
+    LONG lItalicAngle;
+    LONG lCharBias;
+    PTRDIFF dpCharSets;
+    BYTE jWinCharSet;
+    BYTE jWinPitchAndFamily;
+    USHORT usWinWeight;
+    ULONG flInfo;
+    USHORT fsSelection;
+    USHORT fsType;
+    FWORD fwdUnitsPerEm;
+    FWORD fwdLowestPPEm;
+    FWORD fwdWinAscender;
+    FWORD fwdWinDescender;
+    FWORD fwdMacAscender;
+    FWORD fwdMacDescender;
+    FWORD fwdMacLineGap;
+    FWORD fwdTypoAscender;
+    FWORD fwdTypoDescender;
+    FWORD fwdTypoLineGap;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    FWORD fwdCapHeight;
+    FWORD fwdXHeight;
+    FWORD fwdSubscriptXSize;
+    FWORD fwdSubscriptYSize;
+    FWORD fwdSubscriptXOffset;
+    FWORD fwdSubscriptYOffset;
+    FWORD fwdSuperscriptXSize;
+    FWORD fwdSuperscriptYSize;
+    FWORD fwdSuperscriptXOffset;
+    FWORD fwdSuperscriptYOffset;
+    FWORD fwdUnderscoreSize;
+    FWORD fwdUnderscorePosition;
+    FWORD fwdStrikeoutSize;
+    FWORD fwdStrikeoutPosition;
+    BYTE chFirstChar;
+    BYTE chLastChar;
+    BYTE chDefaultChar;
+    BYTE chBreakChar;
+    WCHAR wcFirstChar;
+    WCHAR wcLastChar;
+    WCHAR wcDefaultChar;
+    WCHAR wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  PVOID Align;
+    PVOID Align;
 #endif
 };
 #if UINTPTR_MAX > 0xFFFFFFFFu
@@ -174,16 +174,16 @@ static_assert(offsetof(IFIMETRICS, jWinCharSet) == 44 && offsetof(IFIMETRICS, pa
 
 // A run of consecutive Unicode characters and their glyph handles.
 struct WCRUN {
-  WCHAR wcLow;
-  USHORT cGlyphs;
-  HGLYPH* phg;
+    WCHAR wcLow;
+    USHORT cGlyphs;
+    HGLYPH* phg;
 };
 struct FD_GLYPHSET {
-  ULONG cjThis;
-  FLONG flAccel;
-  ULONG cGlyphsSupported;
-  ULONG cRuns;
-  WCRUN awcrun[1];
+    ULONG cjThis;
+    FLONG flAccel;
+    ULONG cGlyphsSupported;
+    ULONG cRuns;
+    WCRUN awcrun[1];
 };
 static_assert(offsetof(FD_GLYPHSET, awcrun) == 16);
 #if UINTPTR_MAX > 0xFFFFFFFFu
@@ -225,11 +225,11 @@ WINPLAT_API BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColo
 // ROP4 with two different halves needs a mask). The source (from pptlSrc) may be the target itself,
 // overlapping. FALSE with ERROR_INVALID_PARAMETER when the operation reads a source, mask or brush it
 // was not given (or one the engine did not make).
-WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                    XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
-                                    BRUSHOBJ* pbo, POINTL* pptlBrush, ULONG rop4);
-WINPLAT_API BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                      RECTL* prclDest, POINTL* pptlSrc);
+WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                    RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                                    ULONG rop4);
+WINPLAT_API BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                                      POINTL* pptlSrc);
 // prclSrc onto prclDest, mirrored along an axis where one of them runs backwards; iMode BLACKONWHITE,
 // WHITEONBLACK, COLORONCOLOR or HALFTONE (colours averaged; COLORONCOLOR on indexed targets). With a
 // mask (lined up with prclSrc from pptlMask), the source lands where the mask is 1.
@@ -239,9 +239,8 @@ WINPLAT_API BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFO
 // EngStretchBlt with a brush and a ROP4 (as EngBitBlt's; with a mask and equal halves the background
 // leaves the destination).
 WINPLAT_API BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                           XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
-                                           RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
-                                           BRUSHOBJ* pbo, DWORD rop4);
+                                           XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                                           RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
 // Rectangles (GRADIENT_FILL_RECT_H/V, pMesh GRADIENT_RECTs) or triangles (GRADIENT_TRIANGLE) with their
 // colours interpolated; pxlo turns the colours (0x00BBGGRR) into device colours. A mesh naming a vertex
 // past nVertex fails with ERROR_INVALID_PARAMETER.
@@ -251,8 +250,8 @@ WINPLAT_API BOOL APIENTRY EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEO
 
 // iMode is one of PAL_INDEXED (cColors entries, 1 ... 65,536, from pulColors or zero), PAL_BITFIELDS
 // (the three masks), PAL_RGB, PAL_BGR, PAL_CMYK.
-WINPLAT_API HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,
-                                               FLONG flGreen, FLONG flBlue);
+WINPLAT_API HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen,
+                                               FLONG flBlue);
 WINPLAT_API BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
 
 // FL_ZERO_MEMORY fills the block with zeros. Free with EngFreeMem (NULL is ignored).

@@ -18,11 +18,11 @@
 #define SP_ERROR (-1)
 
 struct DOCINFOW {
-  int cbSize;
-  LPCWSTR lpszDocName;
-  LPCWSTR lpszOutput;  // handed to the spooler as pOutputFile: the file the job goes to, or NULL
-  LPCWSTR lpszDatatype;
-  DWORD fwType;
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;  // handed to the spooler as pOutputFile: the file the job goes to, or NULL
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
 };
 typedef DOCINFOW* LPDOCINFOW;
 #if UINTPTR_MAX > 0xFFFFFFFFu
@@ -152,66 +152,66 @@ WINPLAT_API int WINAPI GetDeviceCaps(HDC hdc, int index);
 #define LF_FULLFACESIZE 64
 
 struct TEXTMETRICW {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  WCHAR tmFirstChar;
-  WCHAR tmLastChar;
-  WCHAR tmDefaultChar;
-  WCHAR tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
 };
 struct NEWTEXTMETRICW {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  WCHAR tmFirstChar;
-  WCHAR tmLastChar;
-  WCHAR tmDefaultChar;
-  WCHAR tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
-  DWORD ntmFlags;
-  UINT ntmSizeEM;
-  UINT ntmCellHeight;
-  UINT ntmAvgWidth;
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
 };
 struct FONTSIGNATURE {
-  DWORD fsUsb[4];
-  DWORD fsCsb[2];
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
 };
 struct NEWTEXTMETRICEXW {
-  NEWTEXTMETRICW ntmTm;
-  FONTSIGNATURE ntmFontSig;
+    NEWTEXTMETRICW ntmTm;
+    FONTSIGNATURE ntmFontSig;
 };
 struct ENUMLOGFONTEXW {
-  LOGFONTW elfLogFont;
-  WCHAR elfFullName[LF_FULLFACESIZE];
-  WCHAR elfStyle[LF_FACESIZE];
-  WCHAR elfScript[LF_FACESIZE];
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+    WCHAR elfScript[LF_FACESIZE];
 };
 static_assert(sizeof(TEXTMETRICW) == 60 && sizeof(NEWTEXTMETRICW) == 76 && offsetof(NEWTEXTMETRICW, ntmFlags) == 60);
 static_assert(sizeof(NEWTEXTMETRICEXW) == 100 && sizeof(ENUMLOGFONTEXW) == 348);
@@ -220,13 +220,13 @@ static_assert(sizeof(NEWTEXTMETRICEXW) == 100 && sizeof(ENUMLOGFONTEXW) == 348);
 typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* lpelfe, const TEXTMETRICW* lpntme, DWORD FontType, LPARAM lParam);
 
 struct BITMAP {
-  LONG bmType;
-  LONG bmWidth;
-  LONG bmHeight;
-  LONG bmWidthBytes;
-  WORD bmPlanes;
-  WORD bmBitsPixel;
-  LPVOID bmBits;
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
 };
 #if UINTPTR_MAX > 0xFFFFFFFFu
 static_assert(sizeof(BITMAP) == 32);
@@ -237,27 +237,27 @@ static_assert(sizeof(BITMAP) == 24);
 // A device-independent bitmap's header; its colour table (RGBQUAD: blue, green, red) follows it.
 #define BI_RGB 0
 struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
 };
 struct RGBQUAD {
-  BYTE rgbBlue;
-  BYTE rgbGreen;
-  BYTE rgbRed;
-  BYTE rgbReserved;
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
 };
 struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(BITMAPINFO) == 44);
 
@@ -265,16 +265,16 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(B
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04
 struct PALETTEENTRY {
-  BYTE peRed;
-  BYTE peGreen;
-  BYTE peBlue;
-  BYTE peFlags;
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
 };
 typedef PALETTEENTRY* LPPALETTEENTRY;
 struct LOGPALETTE {
-  WORD palVersion;  // 0x300
-  WORD palNumEntries;
-  PALETTEENTRY palPalEntry[1];
+    WORD palVersion;  // 0x300
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
 };
 static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 8);
 
@@ -320,10 +320,10 @@ WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder);
 // for a handle that is no DC and ERROR_INVALID_PARAMETER for a bad value.
 
 #ifndef RGB
-#define RGB(r, g, b) \
-  (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
-                         (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
-#define GetRValue(c) (static_cast<BYTE>((c) & 0xFF))
+#define RGB(r, g, b)                                                                                  \
+    (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
+                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+#define GetRValue(c) (static_cast<BYTE>((c)&0xFF))
 #define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xFF))
 #define GetBValue(c) (static_cast<BYTE>(((c) >> 16) & 0xFF))
 #endif
@@ -347,12 +347,12 @@ typedef FLOAT* PFLOAT;
 #define MWT_RIGHTMULTIPLY 3
 
 struct XFORM {
-  FLOAT eM11;
-  FLOAT eM12;
-  FLOAT eM21;
-  FLOAT eM22;
-  FLOAT eDx;
-  FLOAT eDy;
+    FLOAT eM11;
+    FLOAT eM12;
+    FLOAT eM21;
+    FLOAT eM22;
+    FLOAT eDx;
+    FLOAT eDy;
 };
 typedef XFORM* LPXFORM;
 static_assert(sizeof(XFORM) == 24);
@@ -496,24 +496,24 @@ WINPLAT_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
 #define DIB_PAL_COLORS 1
 
 struct LOGPEN {
-  UINT lopnStyle;
-  POINT lopnWidth;  // x is the width; y is not used
-  COLORREF lopnColor;
+    UINT lopnStyle;
+    POINT lopnWidth;  // x is the width; y is not used
+    COLORREF lopnColor;
 };
 struct LOGBRUSH {
-  UINT lbStyle;
-  COLORREF lbColor;
-  ULONG_PTR lbHatch;
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
 };
 // As GetObjectW writes it: elpNumEntries style entries in elpStyleEntry (one at least).
 struct EXTLOGPEN {
-  DWORD elpPenStyle;
-  DWORD elpWidth;
-  UINT elpBrushStyle;
-  COLORREF elpColor;
-  ULONG_PTR elpHatch;
-  DWORD elpNumEntries;
-  DWORD elpStyleEntry[1];
+    DWORD elpPenStyle;
+    DWORD elpWidth;
+    UINT elpBrushStyle;
+    COLORREF elpColor;
+    ULONG_PTR elpHatch;
+    DWORD elpNumEntries;
+    DWORD elpStyleEntry[1];
 };
 #if UINTPTR_MAX > 0xFFFFFFFFu
 static_assert(sizeof(LOGPEN) == 16 && sizeof(LOGBRUSH) == 16 && sizeof(EXTLOGPEN) == 32);
@@ -703,8 +703,8 @@ WINPLAT_API BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, in
                                 int ySrc, HBITMAP hbmMask, int xMask, int yMask, DWORD rop);
 // The source rectangle onto the parallelogram whose upper-left, upper-right and lower-left corners are
 // lpPoint[0..2] (logical). A mask is refused on printer DCs (ERROR_NOT_SUPPORTED).
-WINPLAT_API BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, int width,
-                               int height, HBITMAP hbmMask, int xMask, int yMask);
+WINPLAT_API BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, int width, int height,
+                               HBITMAP hbmMask, int xMask, int yMask);
 // Rectangles (GRADIENT_FILL_RECT_H/V, pMesh GRADIENT_RECTs) or triangles (GRADIENT_TRIANGLE) between
 // vertices in logical coordinates.
 WINPLAT_API BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
@@ -722,22 +722,22 @@ WINPLAT_API BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest
 // device pixels. A font that names a face the machine lacks takes the face of its substitute
 // (FontSubstitutes under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion, then the built-in ones).
 struct MAT2 {
-  FIXED eM11;
-  FIXED eM12;
-  FIXED eM21;
-  FIXED eM22;
+    FIXED eM11;
+    FIXED eM12;
+    FIXED eM21;
+    FIXED eM22;
 };
 struct GLYPHMETRICS {
-  UINT gmBlackBoxX;
-  UINT gmBlackBoxY;
-  POINT gmptGlyphOrigin;
-  SHORT gmCellIncX;
-  SHORT gmCellIncY;
+    UINT gmBlackBoxX;
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin;
+    SHORT gmCellIncX;
+    SHORT gmCellIncY;
 };
 struct ABC {
-  int abcA;
-  UINT abcB;
-  int abcC;
+    int abcA;
+    UINT abcB;
+    int abcC;
 };
 static_assert(sizeof(MAT2) == 16 && sizeof(GLYPHMETRICS) == 20 && sizeof(ABC) == 12);
 
@@ -775,48 +775,48 @@ WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 // engine's EngTextOut where the driver declines); inside BeginPath ... EndPath its glyph outlines join
 // the path instead of being drawn.
 struct OUTLINETEXTMETRICW {
-  UINT otmSize;
-  TEXTMETRICW otmTextMetrics;
-  BYTE otmFiller;
-  PANOSE otmPanoseNumber;
-  UINT otmfsSelection;
-  UINT otmfsType;
-  int otmsCharSlopeRise;
-  int otmsCharSlopeRun;
-  int otmItalicAngle;
-  UINT otmEMSquare;
-  int otmAscent;
-  int otmDescent;
-  UINT otmLineGap;
-  UINT otmsCapEmHeight;
-  UINT otmsXHeight;
-  RECT otmrcFontBox;
-  int otmMacAscent;
-  int otmMacDescent;
-  UINT otmMacLineGap;
-  UINT otmusMinimumPPEM;
-  POINT otmptSubscriptSize;
-  POINT otmptSubscriptOffset;
-  POINT otmptSuperscriptSize;
-  POINT otmptSuperscriptOffset;
-  UINT otmsStrikeoutSize;
-  int otmsStrikeoutPosition;
-  int otmsUnderscoreSize;
-  int otmsUnderscorePosition;
-  // Byte offsets of the names from the record's start (they follow it in the caller's buffer).
-  PSTR otmpFamilyName;
-  PSTR otmpFaceName;
-  PSTR otmpStyleName;
-  PSTR otmpFullName;
+    UINT otmSize;
+    TEXTMETRICW otmTextMetrics;
+    BYTE otmFiller;
+    PANOSE otmPanoseNumber;
+    UINT otmfsSelection;
+    UINT otmfsType;
+    int otmsCharSlopeRise;
+    int otmsCharSlopeRun;
+    int otmItalicAngle;
+    UINT otmEMSquare;
+    int otmAscent;
+    int otmDescent;
+    UINT otmLineGap;
+    UINT otmsCapEmHeight;
+    UINT otmsXHeight;
+    RECT otmrcFontBox;
+    int otmMacAscent;
+    int otmMacDescent;
+    UINT otmMacLineGap;
+    UINT otmusMinimumPPEM;
+    POINT otmptSubscriptSize;
+    POINT otmptSubscriptOffset;
+    POINT otmptSuperscriptSize;
+    POINT otmptSuperscriptOffset;
+    UINT otmsStrikeoutSize;
+    int otmsStrikeoutPosition;
+    int otmsUnderscoreSize;
+    int otmsUnderscorePosition;
+    // Byte offsets of the names from the record's start (they follow it in the caller's buffer).
+    PSTR otmpFamilyName;
+    PSTR otmpFaceName;
+    PSTR otmpStyleName;
+    PSTR otmpFullName;
 };
 struct POLYTEXTW {
-  int x;
-  int y;
-  UINT n;
-  LPCWSTR lpstr;
-  UINT uiFlags;
-  RECT rcl;
-  int* pdx;
+    int x;
+    int y;
+    UINT n;
+    LPCWSTR lpstr;
+    UINT uiFlags;
+    RECT rcl;
+    int* pdx;
 };
 #if defined(__LP64__) || defined(_WIN64)
 static_assert(sizeof(OUTLINETEXTMETRICW) == 232 && offsetof(OUTLINETEXTMETRICW, otmpFamilyName) == 200);
@@ -846,37 +846,36 @@ DECLARE_HANDLE(HENHMETAFILE);
 #define EMR_GDICOMMENT 70
 
 struct ENHMETAHEADER {
-  DWORD iType;
-  DWORD nSize;
-  RECTL rclBounds;  // device units of the reference device, inclusive
-  RECTL rclFrame;   // hundredths of a millimetre, inclusive
-  DWORD dSignature;
-  DWORD nVersion;
-  DWORD nBytes;
-  DWORD nRecords;
-  WORD nHandles;
-  WORD sReserved;
-  DWORD nDescription;
-  DWORD offDescription;
-  DWORD nPalEntries;
-  SIZEL szlDevice;
-  SIZEL szlMillimeters;
-  DWORD cbPixelFormat;
-  DWORD offPixelFormat;
-  DWORD bOpenGL;
-  SIZEL szlMicrometers;
+    DWORD iType;
+    DWORD nSize;
+    RECTL rclBounds;  // device units of the reference device, inclusive
+    RECTL rclFrame;   // hundredths of a millimetre, inclusive
+    DWORD dSignature;
+    DWORD nVersion;
+    DWORD nBytes;
+    DWORD nRecords;
+    WORD nHandles;
+    WORD sReserved;
+    DWORD nDescription;
+    DWORD offDescription;
+    DWORD nPalEntries;
+    SIZEL szlDevice;
+    SIZEL szlMillimeters;
+    DWORD cbPixelFormat;
+    DWORD offPixelFormat;
+    DWORD bOpenGL;
+    SIZEL szlMicrometers;
 };
 static_assert(sizeof(ENHMETAHEADER) == 108 && offsetof(ENHMETAHEADER, szlDevice) == 72);
 struct ENHMETARECORD {
-  DWORD iType;
-  DWORD nSize;
-  DWORD dParm[1];
+    DWORD iType;
+    DWORD nSize;
+    DWORD dParm[1];
 };
 struct HANDLETABLE {
-  HGDIOBJ objectHandle[1];
+    HGDIOBJ objectHandle[1];
 };
-typedef int(CALLBACK* ENHMFENUMPROC)(HDC hdc, HANDLETABLE* lpht, const ENHMETARECORD* lpmr, int nHandles,
-                                     LPARAM data);
+typedef int(CALLBACK* ENHMFENUMPROC)(HDC hdc, HANDLETABLE* lpht, const ENHMETARECORD* lpmr, int nHandles, LPARAM data);
 
 WINPLAT_API HENHMETAFILE WINAPI GetEnhMetaFileW(LPCWSTR lpName);
 WINPLAT_API HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE* pb);

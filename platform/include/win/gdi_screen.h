@@ -42,11 +42,11 @@ struct PALETTEENTRY;
 #define CBM_INIT 0x04
 
 struct DIBSECTION {
-  BITMAP dsBm;
-  BITMAPINFOHEADER dsBmih;
-  DWORD dsBitfields[3];
-  HANDLE dshSection;
-  DWORD dsOffset;
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
 };
 #if UINTPTR_MAX > 0xFFFFFFFFu
 static_assert(sizeof(DIBSECTION) == 104);
@@ -88,9 +88,8 @@ WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest,
                                    int ySrc, int wSrc, int hSrc, DWORD rop);
 WINPLAT_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 // Copies the source, leaving the destination where the source pixel's colour is crTransparent.
-WINPLAT_API BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest,
-                                       HDC hdcSrc, int xoriginSrc, int yoriginSrc, int wSrc, int hSrc,
-                                       UINT crTransparent);
+WINPLAT_API BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                                       int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, UINT crTransparent);
 
 WINPLAT_API BOOL WINAPI LineTo(HDC hdc, int x, int y);
 WINPLAT_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);

@@ -85,16 +85,16 @@ WINPLAT_API HANDLE WINAPI GetProcessHeap(void);
 #define MEM_IMAGE 0x01000000u
 
 struct MEMORY_BASIC_INFORMATION {
-  PVOID BaseAddress;
-  PVOID AllocationBase;
-  DWORD AllocationProtect;
+    PVOID BaseAddress;
+    PVOID AllocationBase;
+    DWORD AllocationProtect;
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  WORD PartitionId;
+    WORD PartitionId;
 #endif
-  SIZE_T RegionSize;
-  DWORD State;
-  DWORD Protect;
-  DWORD Type;
+    SIZE_T RegionSize;
+    DWORD State;
+    DWORD Protect;
+    DWORD Type;
 };
 typedef MEMORY_BASIC_INFORMATION* PMEMORY_BASIC_INFORMATION;
 static_assert(sizeof(MEMORY_BASIC_INFORMATION) == (sizeof(void*) == 8 ? 48 : 28));

@@ -32,14 +32,14 @@ WINPLAT_API VOID APIENTRY PlatDeleteXlate(XLATEOBJ* pxlo);
 // What a brush object stands for. realize is called (with target, the pattern or hatch surface and xlate)
 // by the first BRUSHOBJ_pvGetRbrush of a hatch or pattern brush.
 struct PLATBRUSHDESC {
-  ULONG kind;
-  COLORREF color;       // solid colour; the lines of a hatch
-  COLORREF background;  // the gaps of a hatch
-  ULONG hatch;          // HS_HORIZONTAL ... HS_DIAGCROSS
-  SURFOBJ* pattern;     // PLATBRUSH_PATTERN: the pattern bitmap (copied)
-  XLATEOBJ* xlate;      // PLATBRUSH_PATTERN: the pattern's colours (NULL: none)
-  SURFOBJ* target;
-  PFN_DrvRealizeBrush realize;
+    ULONG kind;
+    COLORREF color;       // solid colour; the lines of a hatch
+    COLORREF background;  // the gaps of a hatch
+    ULONG hatch;          // HS_HORIZONTAL ... HS_DIAGCROSS
+    SURFOBJ* pattern;     // PLATBRUSH_PATTERN: the pattern bitmap (copied)
+    XLATEOBJ* xlate;      // PLATBRUSH_PATTERN: the pattern's colours (NULL: none)
+    SURFOBJ* target;
+    PFN_DrvRealizeBrush realize;
 };
 WINPLAT_API BRUSHOBJ* APIENTRY PlatCreateBrush(const PLATBRUSHDESC* desc);
 WINPLAT_API VOID APIENTRY PlatDeleteBrush(BRUSHOBJ* pbo);

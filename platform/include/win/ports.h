@@ -10,14 +10,14 @@
 #define PORT_TYPE_REDIRECTED 0x0004
 #define PORT_TYPE_NET_ATTACHED 0x0008
 struct PORT_INFO_1W {
-  LPWSTR pName;
+    LPWSTR pName;
 };
 struct PORT_INFO_2W {
-  LPWSTR pPortName;
-  LPWSTR pMonitorName;
-  LPWSTR pDescription;
-  DWORD fPortType;
-  DWORD Reserved;
+    LPWSTR pPortName;
+    LPWSTR pMonitorName;
+    LPWSTR pDescription;
+    DWORD fPortType;
+    DWORD Reserved;
 };
 WINPLAT_API BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
                                    LPDWORD pcReturned);

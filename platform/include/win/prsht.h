@@ -34,25 +34,25 @@ typedef UINT(CALLBACK* LPFNPSPCALLBACKW)(HWND hwnd, UINT uMsg, PROPSHEETPAGEW* p
 #define PSPCB_CREATE 2u
 
 struct PROPSHEETPAGEW {
-  DWORD dwSize;
-  DWORD dwFlags;
-  HINSTANCE hInstance;
-  union {
-    LPCWSTR pszTemplate;
-    LPCDLGTEMPLATEW pResource;
-  };
-  union {
-    HICON hIcon;
-    LPCWSTR pszIcon;
-  };
-  LPCWSTR pszTitle;
-  DLGPROC pfnDlgProc;
-  LPARAM lParam;
-  LPFNPSPCALLBACKW pfnCallback;
-  UINT* pcRefParent;
-  LPCWSTR pszHeaderTitle;
-  LPCWSTR pszHeaderSubTitle;
-  HANDLE hActCtx;
+    DWORD dwSize;
+    DWORD dwFlags;
+    HINSTANCE hInstance;
+    union {
+        LPCWSTR pszTemplate;
+        LPCDLGTEMPLATEW pResource;
+    };
+    union {
+        HICON hIcon;
+        LPCWSTR pszIcon;
+    };
+    LPCWSTR pszTitle;
+    DLGPROC pfnDlgProc;
+    LPARAM lParam;
+    LPFNPSPCALLBACKW pfnCallback;
+    UINT* pcRefParent;
+    LPCWSTR pszHeaderTitle;
+    LPCWSTR pszHeaderSubTitle;
+    HANDLE hActCtx;
 };
 typedef PROPSHEETPAGEW* LPPROPSHEETPAGEW;
 typedef const PROPSHEETPAGEW* LPCPROPSHEETPAGEW;
@@ -62,10 +62,10 @@ typedef const PROPSHEETPAGEW* LPCPROPSHEETPAGEW;
 #define PROPSHEETPAGEW_V2_SIZE (offsetof(PROPSHEETPAGEW, hActCtx))
 #define PROPSHEETPAGEW_V3_SIZE (sizeof(PROPSHEETPAGEW))
 
-static_assert(sizeof(void*) != 8 || (sizeof(PROPSHEETPAGEW) == 96 && offsetof(PROPSHEETPAGEW, lParam) == 48 &&
-                                     PROPSHEETPAGEW_V1_SIZE == 72));
-static_assert(sizeof(void*) != 4 || (sizeof(PROPSHEETPAGEW) == 52 && offsetof(PROPSHEETPAGEW, lParam) == 28 &&
-                                     PROPSHEETPAGEW_V1_SIZE == 40));
+static_assert(sizeof(void*) != 8 ||
+              (sizeof(PROPSHEETPAGEW) == 96 && offsetof(PROPSHEETPAGEW, lParam) == 48 && PROPSHEETPAGEW_V1_SIZE == 72));
+static_assert(sizeof(void*) != 4 ||
+              (sizeof(PROPSHEETPAGEW) == 52 && offsetof(PROPSHEETPAGEW, lParam) == 28 && PROPSHEETPAGEW_V1_SIZE == 40));
 
 // Sheet flags.
 #define PSH_DEFAULT 0x00000000u
@@ -89,34 +89,34 @@ static_assert(sizeof(void*) != 4 || (sizeof(PROPSHEETPAGEW) == 52 && offsetof(PR
 typedef int(CALLBACK* PFNPROPSHEETCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam);
 
 struct PROPSHEETHEADERW {
-  DWORD dwSize;
-  DWORD dwFlags;
-  HWND hwndParent;
-  HINSTANCE hInstance;
-  union {
-    HICON hIcon;
-    LPCWSTR pszIcon;
-  };
-  LPCWSTR pszCaption;
-  UINT nPages;
-  union {
-    UINT nStartPage;
-    LPCWSTR pStartPage;
-  };
-  union {
-    LPCPROPSHEETPAGEW ppsp;
-    HPROPSHEETPAGE* phpage;
-  };
-  PFNPROPSHEETCALLBACK pfnCallback;
-  union {
-    HBITMAP hbmWatermark;
-    LPCWSTR pszbmWatermark;
-  };
-  HPALETTE hplWatermark;
-  union {
-    HBITMAP hbmHeader;
-    LPCWSTR pszbmHeader;
-  };
+    DWORD dwSize;
+    DWORD dwFlags;
+    HWND hwndParent;
+    HINSTANCE hInstance;
+    union {
+        HICON hIcon;
+        LPCWSTR pszIcon;
+    };
+    LPCWSTR pszCaption;
+    UINT nPages;
+    union {
+        UINT nStartPage;
+        LPCWSTR pStartPage;
+    };
+    union {
+        LPCPROPSHEETPAGEW ppsp;
+        HPROPSHEETPAGE* phpage;
+    };
+    PFNPROPSHEETCALLBACK pfnCallback;
+    union {
+        HBITMAP hbmWatermark;
+        LPCWSTR pszbmWatermark;
+    };
+    HPALETTE hplWatermark;
+    union {
+        HBITMAP hbmHeader;
+        LPCWSTR pszbmHeader;
+    };
 };
 typedef PROPSHEETHEADERW* LPPROPSHEETHEADERW;
 typedef const PROPSHEETHEADERW* LPCPROPSHEETHEADERW;
@@ -137,8 +137,8 @@ static_assert(sizeof(void*) != 4 || (sizeof(PROPSHEETHEADERW) == 52 && PROPSHEET
 #define PSN_QUERYCANCEL (PSN_FIRST - 9)
 
 struct PSHNOTIFY {
-  NMHDR hdr;
-  LPARAM lParam;  // PSN_APPLY: TRUE when OK closes the sheet; PSN_RESET: TRUE when the window closes
+    NMHDR hdr;
+    LPARAM lParam;  // PSN_APPLY: TRUE when OK closes the sheet; PSN_RESET: TRUE when the window closes
 };
 typedef PSHNOTIFY* LPPSHNOTIFY;
 

@@ -11,7 +11,8 @@ struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // Predefined keys: sign-extended 32-bit values, as the real headers define them.
-#define WINPLAT_PREDEFINED_HKEY(v) (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v)))))
+#define WINPLAT_PREDEFINED_HKEY(v) \
+    (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v)))))
 #define HKEY_CLASSES_ROOT WINPLAT_PREDEFINED_HKEY(0x80000000u)
 #define HKEY_CURRENT_USER WINPLAT_PREDEFINED_HKEY(0x80000001u)
 #define HKEY_LOCAL_MACHINE WINPLAT_PREDEFINED_HKEY(0x80000002u)
@@ -58,12 +59,10 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define ERROR_BAD_PATHNAME 161L
 #endif
 
-WINPLAT_API LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
-                                      PHKEY phkResult);
-WINPLAT_API LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
-                                        DWORD dwOptions, REGSAM samDesired,
-                                        const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
-                                        LPDWORD lpdwDisposition);
+WINPLAT_API LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+WINPLAT_API LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                                        REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                        PHKEY phkResult, LPDWORD lpdwDisposition);
 WINPLAT_API LONG WINAPI RegCloseKey(HKEY hKey);
 WINPLAT_API LONG WINAPI RegFlushKey(HKEY hKey);
 
@@ -73,25 +72,23 @@ WINPLAT_API LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD
 // converted through the ANSI code page, sizes are those of the converted bytes.
 WINPLAT_API LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                          LPBYTE lpData, LPDWORD lpcbData);
-WINPLAT_API LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
-                                       const BYTE* lpData, DWORD cbData);
-WINPLAT_API LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
-                                       const BYTE* lpData, DWORD cbData);
+WINPLAT_API LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                                       DWORD cbData);
+WINPLAT_API LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                                       DWORD cbData);
 WINPLAT_API LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 // Deletes a key without subkeys (a key with subkeys gives ERROR_ACCESS_DENIED).
 WINPLAT_API LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 
 // Subkeys enumerate in case-blind name order, values in the order they were first set.
-WINPLAT_API LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
-                                      LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
-                                      FILETIME* lpftLastWriteTime);
+WINPLAT_API LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                                      LPWSTR lpClass, LPDWORD lpcchClass, FILETIME* lpftLastWriteTime);
 WINPLAT_API LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                                       LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 WINPLAT_API LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
                                          LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
-                                         LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                                         FILETIME* lpftLastWriteTime);
+                                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                         LPDWORD lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime);
 
 // Forgets every hive held in memory, so the next call reads the files again as a new process would.
 WINPLAT_API void WINAPI PlatDropMachineCaches(void);

@@ -61,42 +61,42 @@ WINPLAT_API BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, 
 #pragma pack(push, 2)
 // Entry of an RT_GROUP_ICON resource (after a 6-byte header: reserved 0, type 1, count).
 struct GRPICONDIRENTRY {
-  BYTE bWidth;
-  BYTE bHeight;
-  BYTE bColorCount;
-  BYTE bReserved;
-  WORD wPlanes;
-  WORD wBitCount;
-  DWORD dwBytesInRes;
-  WORD nId;
+    BYTE bWidth;
+    BYTE bHeight;
+    BYTE bColorCount;
+    BYTE bReserved;
+    WORD wPlanes;
+    WORD wBitCount;
+    DWORD dwBytesInRes;
+    WORD nId;
 };
 // Entry of an RT_GROUP_CURSOR resource (after a 6-byte header with type 2); the height counts the mask too.
 struct GRPCURSORDIRENTRY {
-  WORD wWidth;
-  WORD wHeight;
-  WORD wPlanes;
-  WORD wBitCount;
-  DWORD dwBytesInRes;
-  WORD nId;
+    WORD wWidth;
+    WORD wHeight;
+    WORD wPlanes;
+    WORD wBitCount;
+    DWORD dwBytesInRes;
+    WORD nId;
 };
 #pragma pack(pop)
 static_assert(sizeof(GRPICONDIRENTRY) == 14 && sizeof(GRPCURSORDIRENTRY) == 14);
 
 // The fixed part of an RT_VERSION resource, after the "VS_VERSION_INFO" key.
 struct VS_FIXEDFILEINFO {
-  DWORD dwSignature;  // 0xFEEF04BD
-  DWORD dwStrucVersion;
-  DWORD dwFileVersionMS;
-  DWORD dwFileVersionLS;
-  DWORD dwProductVersionMS;
-  DWORD dwProductVersionLS;
-  DWORD dwFileFlagsMask;
-  DWORD dwFileFlags;
-  DWORD dwFileOS;
-  DWORD dwFileType;
-  DWORD dwFileSubtype;
-  DWORD dwFileDateMS;
-  DWORD dwFileDateLS;
+    DWORD dwSignature;  // 0xFEEF04BD
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
@@ -104,20 +104,20 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 // into the library's sources; the library exports it under PLAT_RESOURCE_TABLE_SYMBOL (listed in its
 // exports.map), and the functions above find it in the module with dlsym.
 struct PlatResourceEntry {
-  const WCHAR* typeName;  // null when the type is the ordinal typeId
-  const WCHAR* name;      // upper-case; null when the name is the ordinal nameId
-  const BYTE* data;
-  DWORD size;
-  WORD typeId;
-  WORD nameId;
-  WORD language;
-  WORD reserved;
+    const WCHAR* typeName;  // null when the type is the ordinal typeId
+    const WCHAR* name;      // upper-case; null when the name is the ordinal nameId
+    const BYTE* data;
+    DWORD size;
+    WORD typeId;
+    WORD nameId;
+    WORD language;
+    WORD reserved;
 };
 struct PlatResourceTable {
-  DWORD magic;  // PLAT_RESOURCE_TABLE_MAGIC
-  DWORD version;
-  DWORD count;
-  const PlatResourceEntry* entries;  // sorted by type, name, language
+    DWORD magic;  // PLAT_RESOURCE_TABLE_MAGIC
+    DWORD version;
+    DWORD count;
+    const PlatResourceEntry* entries;  // sorted by type, name, language
 };
 #define PLAT_RESOURCE_TABLE_MAGIC 0x5345525Au  // "ZRES"
 #define PLAT_RESOURCE_TABLE_VERSION 1u

@@ -17,7 +17,7 @@ typedef UCHAR* PUCHAR;
 typedef PVOID PSID;
 
 struct SID_IDENTIFIER_AUTHORITY {
-  BYTE Value[6];  // big-endian 48-bit number
+    BYTE Value[6];  // big-endian 48-bit number
 };
 typedef SID_IDENTIFIER_AUTHORITY* PSID_IDENTIFIER_AUTHORITY;
 
@@ -26,45 +26,45 @@ typedef SID_IDENTIFIER_AUTHORITY* PSID_IDENTIFIER_AUTHORITY;
 #define SECURITY_MAX_SID_SIZE 68
 
 struct SID {
-  BYTE Revision;
-  BYTE SubAuthorityCount;
-  SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
-  DWORD SubAuthority[1];  // SubAuthorityCount entries
+    BYTE Revision;
+    BYTE SubAuthorityCount;
+    SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
+    DWORD SubAuthority[1];  // SubAuthorityCount entries
 };
 static_assert(sizeof(SID) == 12);
 
 struct SID_AND_ATTRIBUTES {
-  PSID Sid;
-  DWORD Attributes;
+    PSID Sid;
+    DWORD Attributes;
 };
 struct TOKEN_USER {
-  SID_AND_ATTRIBUTES User;
+    SID_AND_ATTRIBUTES User;
 };
 typedef TOKEN_USER* PTOKEN_USER;
 static_assert(sizeof(SID_AND_ATTRIBUTES) == (sizeof(void*) == 8 ? 16 : 8));
 static_assert(sizeof(TOKEN_USER) == sizeof(SID_AND_ATTRIBUTES));
 
 enum TOKEN_INFORMATION_CLASS {
-  TokenUser = 1,
-  TokenGroups,
-  TokenPrivileges,
-  TokenOwner,
-  TokenPrimaryGroup,
-  TokenDefaultDacl,
-  TokenSource,
-  TokenType,
-  TokenImpersonationLevel,
-  TokenStatistics,
-  TokenRestrictedSids,
-  TokenSessionId,
-  TokenGroupsAndPrivileges,
-  TokenSessionReference,
-  TokenSandBoxInert,
-  TokenAuditPolicy,
-  TokenOrigin,
-  TokenElevationType,
-  TokenLinkedToken,
-  TokenElevation,
+    TokenUser = 1,
+    TokenGroups,
+    TokenPrivileges,
+    TokenOwner,
+    TokenPrimaryGroup,
+    TokenDefaultDacl,
+    TokenSource,
+    TokenType,
+    TokenImpersonationLevel,
+    TokenStatistics,
+    TokenRestrictedSids,
+    TokenSessionId,
+    TokenGroupsAndPrivileges,
+    TokenSessionReference,
+    TokenSandBoxInert,
+    TokenAuditPolicy,
+    TokenOrigin,
+    TokenElevationType,
+    TokenLinkedToken,
+    TokenElevation,
 };
 typedef TOKEN_INFORMATION_CLASS* PTOKEN_INFORMATION_CLASS;
 
@@ -91,15 +91,13 @@ WINPLAT_API HANDLE WINAPI GetCurrentThread(void);
 
 // The thread's impersonation token; FALSE with ERROR_NO_TOKEN when the thread is not impersonating.
 // Only the current thread (its pseudo handle) can be asked.
-WINPLAT_API BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf,
-                                        PHANDLE TokenHandle);
+WINPLAT_API BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
 // The process's token, of the process user whatever the thread impersonates.
 WINPLAT_API BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
 // TokenUser only: a TOKEN_USER followed by its SID. A too-small buffer fails with
 // ERROR_INSUFFICIENT_BUFFER and *ReturnLength the size needed. Tokens are closed with CloseHandle.
 WINPLAT_API BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
-                                            LPVOID TokenInformation, DWORD TokenInformationLength,
-                                            PDWORD ReturnLength);
+                                            LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength);
 // The calling thread impersonates the token's user until RevertToSelf.
 WINPLAT_API BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken);
 WINPLAT_API BOOL WINAPI RevertToSelf(void);

@@ -20,17 +20,19 @@ typedef void* HDEVINFO;
 #define DIREG_DRV 0x00000002
 
 typedef struct _SP_DEVINFO_DATA {
-  DWORD cbSize;
-  GUID ClassGuid;
-  DWORD DevInst;
-  ULONG_PTR Reserved;
+    DWORD cbSize;
+    GUID ClassGuid;
+    DWORD DevInst;
+    ULONG_PTR Reserved;
 } SP_DEVINFO_DATA, *PSP_DEVINFO_DATA;
 
 // All classes only (DIGCF_ALLCLASSES); a class GUID or an enumerator filter is not supported:
 // INVALID_HANDLE_VALUE with ERROR_NOT_SUPPORTED.
-WINPLAT_API HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* ClassGuid, LPCWSTR Enumerator, HWND hwndParent, DWORD Flags);
+WINPLAT_API HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* ClassGuid, LPCWSTR Enumerator, HWND hwndParent,
+                                                 DWORD Flags);
 // FALSE with ERROR_NO_MORE_ITEMS past the last device.
-WINPLAT_API BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO DeviceInfoSet, DWORD MemberIndex, PSP_DEVINFO_DATA DeviceInfoData);
+WINPLAT_API BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO DeviceInfoSet, DWORD MemberIndex,
+                                              PSP_DEVINFO_DATA DeviceInfoData);
 // SPDRP_ENUMERATOR_NAME only (REG_SZ); ERROR_INSUFFICIENT_BUFFER with the size needed when it does not fit.
 WINPLAT_API BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
                                                           DWORD Property, LPDWORD PropertyRegDataType,

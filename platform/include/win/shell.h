@@ -26,24 +26,24 @@ WINPLAT_API void WINAPI PlatWatchShellExecute(PLAT_SHELL_WATCHER watcher, void* 
 // of the folder shown (a double click opens one) and an edit with the chosen folder's path, which a
 // person (or automation) may type. OK answers the folder of the edit.
 typedef struct _SHITEMID {
-  USHORT cb;
-  BYTE abID[1];
+    USHORT cb;
+    BYTE abID[1];
 } SHITEMID;
 typedef struct _ITEMIDLIST {
-  SHITEMID mkid;
+    SHITEMID mkid;
 } ITEMIDLIST, *LPITEMIDLIST;
 typedef const ITEMIDLIST* LPCITEMIDLIST;
 typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
 typedef struct _browseinfoW {
-  HWND hwndOwner;
-  LPCITEMIDLIST pidlRoot;
-  LPWSTR pszDisplayName;  // MAX_PATH characters
-  LPCWSTR lpszTitle;
-  UINT ulFlags;
-  BFFCALLBACK lpfn;
-  LPARAM lParam;
-  int iImage;
+    HWND hwndOwner;
+    LPCITEMIDLIST pidlRoot;
+    LPWSTR pszDisplayName;  // MAX_PATH characters
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
 } BROWSEINFOW, *LPBROWSEINFOW;
 
 #define BIF_RETURNONLYFSDIRS 0x0001

@@ -41,13 +41,13 @@
 
 #pragma pack(push, 4)
 struct AsnOctetString {
-  BYTE* stream;
-  UINT length;
-  BOOL dynamic;
+    BYTE* stream;
+    UINT length;
+    BOOL dynamic;
 };
 struct AsnObjectIdentifier {
-  UINT idLength;
-  UINT* ids;
+    UINT idLength;
+    UINT* ids;
 };
 typedef LONG AsnInteger32;
 typedef ULONG AsnUnsigned32;
@@ -60,28 +60,28 @@ typedef AsnOctetString AsnIPAddress;
 typedef AsnOctetString AsnOpaque;
 typedef AsnObjectIdentifier AsnObjectName;
 struct AsnAny {
-  BYTE asnType;
-  union {
-    AsnInteger32 number;
-    AsnUnsigned32 unsigned32;
-    AsnOctetString string;
-    AsnObjectIdentifier object;
-    AsnSequence sequence;
-    AsnIPAddress address;
-    AsnCounter32 counter;
-    AsnGauge32 gauge;
-    AsnTimeticks ticks;
-    AsnOpaque arbitrary;
-  } asnValue;
+    BYTE asnType;
+    union {
+        AsnInteger32 number;
+        AsnUnsigned32 unsigned32;
+        AsnOctetString string;
+        AsnObjectIdentifier object;
+        AsnSequence sequence;
+        AsnIPAddress address;
+        AsnCounter32 counter;
+        AsnGauge32 gauge;
+        AsnTimeticks ticks;
+        AsnOpaque arbitrary;
+    } asnValue;
 };
 typedef AsnAny AsnObjectSyntax;
 struct SnmpVarBind {
-  AsnObjectName name;
-  AsnObjectSyntax value;
+    AsnObjectName name;
+    AsnObjectSyntax value;
 };
 struct SnmpVarBindList {
-  SnmpVarBind* list;
-  UINT len;
+    SnmpVarBind* list;
+    UINT len;
 };
 #pragma pack(pop)
 typedef SnmpVarBindList RFC1157VarBindList;

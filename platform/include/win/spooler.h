@@ -84,63 +84,63 @@ typedef DWORD ACCESS_MASK;
 #define DSPRINT_PENDING 0x80000000
 
 struct PRINTER_DEFAULTSW {
-  LPWSTR pDatatype;
-  LPDEVMODEW pDevMode;
-  ACCESS_MASK DesiredAccess;
+    LPWSTR pDatatype;
+    LPDEVMODEW pDevMode;
+    ACCESS_MASK DesiredAccess;
 };
 typedef PRINTER_DEFAULTSW* PPRINTER_DEFAULTSW;
 typedef PRINTER_DEFAULTSW* LPPRINTER_DEFAULTSW;
 
 struct PRINTER_INFO_1W {
-  DWORD Flags;
-  LPWSTR pDescription;
-  LPWSTR pName;
-  LPWSTR pComment;
+    DWORD Flags;
+    LPWSTR pDescription;
+    LPWSTR pName;
+    LPWSTR pComment;
 };
 struct PRINTER_INFO_2W {
-  LPWSTR pServerName;
-  LPWSTR pPrinterName;
-  LPWSTR pShareName;
-  LPWSTR pPortName;
-  LPWSTR pDriverName;
-  LPWSTR pComment;
-  LPWSTR pLocation;
-  LPDEVMODEW pDevMode;
-  LPWSTR pSepFile;
-  LPWSTR pPrintProcessor;
-  LPWSTR pDatatype;
-  LPWSTR pParameters;
-  PVOID pSecurityDescriptor;
-  DWORD Attributes;
-  DWORD Priority;
-  DWORD DefaultPriority;
-  DWORD StartTime;
-  DWORD UntilTime;
-  DWORD Status;
-  DWORD cJobs;
-  DWORD AveragePPM;
+    LPWSTR pServerName;
+    LPWSTR pPrinterName;
+    LPWSTR pShareName;
+    LPWSTR pPortName;
+    LPWSTR pDriverName;
+    LPWSTR pComment;
+    LPWSTR pLocation;
+    LPDEVMODEW pDevMode;
+    LPWSTR pSepFile;
+    LPWSTR pPrintProcessor;
+    LPWSTR pDatatype;
+    LPWSTR pParameters;
+    PVOID pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
 };
 struct PRINTER_INFO_4W {
-  LPWSTR pPrinterName;
-  LPWSTR pServerName;
-  DWORD Attributes;
+    LPWSTR pPrinterName;
+    LPWSTR pServerName;
+    DWORD Attributes;
 };
 struct PRINTER_INFO_5W {
-  LPWSTR pPrinterName;
-  LPWSTR pPortName;
-  DWORD Attributes;
-  DWORD DeviceNotSelectedTimeout;
-  DWORD TransmissionRetryTimeout;
+    LPWSTR pPrinterName;
+    LPWSTR pPortName;
+    DWORD Attributes;
+    DWORD DeviceNotSelectedTimeout;
+    DWORD TransmissionRetryTimeout;
 };
 struct PRINTER_INFO_7W {
-  LPWSTR pszObjectGUID;
-  DWORD dwAction;
+    LPWSTR pszObjectGUID;
+    DWORD dwAction;
 };
 struct PRINTER_INFO_8W {
-  LPDEVMODEW pDevMode;  // the printer's (global) default
+    LPDEVMODEW pDevMode;  // the printer's (global) default
 };
 struct PRINTER_INFO_9W {
-  LPDEVMODEW pDevMode;  // the calling user's own default
+    LPDEVMODEW pDevMode;  // the calling user's own default
 };
 typedef PRINTER_INFO_1W* PPRINTER_INFO_1W;
 typedef PRINTER_INFO_1W* LPPRINTER_INFO_1W;
@@ -158,27 +158,27 @@ typedef PRINTER_INFO_9W* PPRINTER_INFO_9W;
 typedef PRINTER_INFO_9W* LPPRINTER_INFO_9W;
 
 struct DRIVER_INFO_1W {
-  LPWSTR pName;
+    LPWSTR pName;
 };
 struct DRIVER_INFO_2W {
-  DWORD cVersion;
-  LPWSTR pName;
-  LPWSTR pEnvironment;
-  LPWSTR pDriverPath;
-  LPWSTR pDataFile;
-  LPWSTR pConfigFile;
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
 };
 struct DRIVER_INFO_3W {
-  DWORD cVersion;
-  LPWSTR pName;
-  LPWSTR pEnvironment;
-  LPWSTR pDriverPath;
-  LPWSTR pDataFile;
-  LPWSTR pConfigFile;
-  LPWSTR pHelpFile;
-  LPWSTR pDependentFiles;  // a list of paths, each ended by a NUL, the list by another
-  LPWSTR pMonitorName;
-  LPWSTR pDefaultDataType;
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
+    LPWSTR pHelpFile;
+    LPWSTR pDependentFiles;  // a list of paths, each ended by a NUL, the list by another
+    LPWSTR pMonitorName;
+    LPWSTR pDefaultDataType;
 };
 typedef DRIVER_INFO_1W* PDRIVER_INFO_1W;
 typedef DRIVER_INFO_1W* LPDRIVER_INFO_1W;
@@ -213,8 +213,7 @@ WINPLAT_API BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 // inside pPrinter. A too-small buffer fails with ERROR_INSUFFICIENT_BUFFER and *pcbNeeded the size
 // needed. Level 2 gives the user's own DEVMODE when there is one, else the printer's; levels 8 and 9 give
 // a NULL pDevMode when the printer or the user has none.
-WINPLAT_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
-                                    LPDWORD pcbNeeded);
+WINPLAT_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 2 sets the printer's DEVMODE, comment, port and attributes (NULL fields and attributes 0 stay
 // as they are); level 8 the printer's DEVMODE; both need administrative access. Level 9 sets (or, with
 // NULL, removes) the user's own DEVMODE. Level 7 records the directory action. Command must be 0.
@@ -233,12 +232,11 @@ WINPLAT_API BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnviron
 // error code (ERROR_MORE_DATA with *pcbNeeded for a small buffer, ERROR_FILE_NOT_FOUND for a missing
 // value). Setting and deleting need administrative access. The key "PrinterDriverData" of the Ex forms is
 // the data of the plain forms.
-WINPLAT_API DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
-                                         DWORD nSize, LPDWORD pcbNeeded);
+WINPLAT_API DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                                         LPDWORD pcbNeeded);
 WINPLAT_API DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                            LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
-WINPLAT_API DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
-                                         DWORD cbData);
+WINPLAT_API DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
 WINPLAT_API DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
                                            LPBYTE pData, DWORD cbData);
 WINPLAT_API DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
@@ -259,9 +257,9 @@ WINPLAT_API DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR
 // ERROR_ACCESS_DENIED. A named file is written into a temporary file beside it and replaces the old
 // file only when EndDocPrinter succeeds. Files and spool folders are readable only by their owner.
 struct DOC_INFO_1W {
-  LPWSTR pDocName;
-  LPWSTR pOutputFile;  // NULL or empty: the port's file or the spool file
-  LPWSTR pDatatype;
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;  // NULL or empty: the port's file or the spool file
+    LPWSTR pDatatype;
 };
 typedef DOC_INFO_1W* PDOC_INFO_1W;
 typedef DOC_INFO_1W* LPDOC_INFO_1W;
@@ -290,55 +288,59 @@ WINPLAT_API DWORD WINAPI PlatGetSpoolFileName(LPCWSTR printerName, DWORD jobId, 
 #define JOB_STATUS_SPOOLING 0x00000008
 #define JOB_STATUS_PRINTED 0x00000080
 struct JOB_INFO_1W {
-  DWORD JobId;
-  LPWSTR pPrinterName;
-  LPWSTR pMachineName;
-  LPWSTR pUserName;
-  LPWSTR pDocument;
-  LPWSTR pDatatype;
-  LPWSTR pStatus;
-  DWORD Status;
-  DWORD Priority;
-  DWORD Position;
-  DWORD TotalPages;
-  DWORD PagesPrinted;
-  SYSTEMTIME Submitted;
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
 };
 struct JOB_INFO_2W {
-  DWORD JobId;
-  LPWSTR pPrinterName;
-  LPWSTR pMachineName;
-  LPWSTR pUserName;
-  LPWSTR pDocument;
-  LPWSTR pNotifyName;
-  LPWSTR pDatatype;
-  LPWSTR pPrintProcessor;
-  LPWSTR pParameters;
-  LPWSTR pDriverName;
-  LPDEVMODEW pDevMode;
-  LPWSTR pStatus;
-  PVOID pSecurityDescriptor;
-  DWORD Status;
-  DWORD Priority;
-  DWORD Position;
-  DWORD StartTime;
-  DWORD UntilTime;
-  DWORD TotalPages;
-  DWORD Size;
-  SYSTEMTIME Submitted;
-  DWORD Time;
-  DWORD PagesPrinted;
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    LPDEVMODEW pDevMode;
+    LPWSTR pStatus;
+    PVOID pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;
+    DWORD PagesPrinted;
 };
 typedef JOB_INFO_1W* PJOB_INFO_1W;
 typedef JOB_INFO_1W* LPJOB_INFO_1W;
 typedef JOB_INFO_2W* PJOB_INFO_2W;
 typedef JOB_INFO_2W* LPJOB_INFO_2W;
 #if defined(__LP64__) || defined(_WIN64)
-static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, Submitted) == 76);
-static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Submitted) == 132);
+static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, Status) == 56 &&
+              offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104 &&
+              offsetof(JOB_INFO_2W, Submitted) == 132);
 #else
-static_assert(sizeof(JOB_INFO_1W) == 64 && offsetof(JOB_INFO_1W, Status) == 28 && offsetof(JOB_INFO_1W, Submitted) == 48);
-static_assert(sizeof(JOB_INFO_2W) == 104 && offsetof(JOB_INFO_2W, Status) == 52 && offsetof(JOB_INFO_2W, Submitted) == 80);
+static_assert(sizeof(JOB_INFO_1W) == 64 && offsetof(JOB_INFO_1W, Status) == 28 &&
+              offsetof(JOB_INFO_1W, Submitted) == 48);
+static_assert(sizeof(JOB_INFO_2W) == 104 && offsetof(JOB_INFO_2W, Status) == 52 &&
+              offsetof(JOB_INFO_2W, Submitted) == 80);
 #endif
 // Level 0 with JOB_CONTROL_CANCEL or JOB_CONTROL_DELETE: a job of the printer being written is
 // cancelled (its writer's EndDocPrinter fails with ERROR_PRINT_CANCELLED and nothing is delivered); an
@@ -368,10 +370,10 @@ WINPLAT_API BOOL WINAPI PlatNoteJobFrom(HANDLE hPrinter, DWORD JobId, LPCWSTR pD
 #define FORM_BUILTIN 0x00000001
 #define FORM_PRINTER 0x00000002
 struct FORM_INFO_1W {
-  DWORD Flags;
-  LPWSTR pName;
-  SIZEL Size;
-  RECTL ImageableArea;
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
 };
 typedef FORM_INFO_1W* PFORM_INFO_1W;
 typedef FORM_INFO_1W* LPFORM_INFO_1W;

@@ -13,20 +13,19 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 // The record keeps the real size (40 bytes in a 64-bit build); DebugInfo holds the recursive lock that
 // InitializeCriticalSection makes, the other fields mirror its state for debugging only.
 struct CRITICAL_SECTION {
-  PVOID DebugInfo;
-  LONG LockCount;
-  LONG RecursionCount;
-  HANDLE OwningThread;
-  HANDLE LockSemaphore;
-  ULONG_PTR SpinCount;
+    PVOID DebugInfo;
+    LONG LockCount;
+    LONG RecursionCount;
+    HANDLE OwningThread;
+    HANDLE LockSemaphore;
+    ULONG_PTR SpinCount;
 };
 typedef CRITICAL_SECTION* PCRITICAL_SECTION;
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 static_assert(sizeof(CRITICAL_SECTION) == (sizeof(void*) == 8 ? 40 : 24));
 
 WINPLAT_API void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
-WINPLAT_API BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection,
-                                                              DWORD dwSpinCount);
+WINPLAT_API BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount);
 WINPLAT_API void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 WINPLAT_API BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 WINPLAT_API void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
@@ -39,8 +38,8 @@ WINPLAT_API void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSecti
 #define WAIT_FAILED 0xFFFFFFFFu
 
 // Events are unnamed: a name is accepted and ignored.
-WINPLAT_API HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
-                                       BOOL bInitialState, LPCWSTR lpName);
+WINPLAT_API HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                                       LPCWSTR lpName);
 WINPLAT_API BOOL WINAPI SetEvent(HANDLE hEvent);
 WINPLAT_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 // Waits for an event (an auto-reset event is consumed) or for a thread to end.
@@ -53,8 +52,8 @@ typedef LPTHREAD_START_ROUTINE PTHREAD_START_ROUTINE;
 
 // Closing a thread's handle does not stop the thread.
 WINPLAT_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
-                                       LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
-                                       DWORD dwCreationFlags, LPDWORD lpThreadId);
+                                       LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
+                                       LPDWORD lpThreadId);
 // Starts a thread made with CREATE_SUSPENDED; returns the previous suspend count or (DWORD)-1.
 WINPLAT_API DWORD WINAPI ResumeThread(HANDLE hThread);
 WINPLAT_API DWORD WINAPI GetCurrentThreadId(void);
@@ -64,9 +63,9 @@ WINPLAT_API DWORD WINAPI GetCurrentProcessId(void);
 inline LONG InterlockedIncrement(LONG volatile* addend) { return __atomic_add_fetch(addend, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedDecrement(LONG volatile* addend) { return __atomic_sub_fetch(addend, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedExchange(LONG volatile* target, LONG value) {
-  return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
 inline LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand) {
-  __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-  return comparand;
+    __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;
 }

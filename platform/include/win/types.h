@@ -93,7 +93,11 @@ static_assert(sizeof(LONG_PTR) == sizeof(void*) && sizeof(ULONG_PTR) == sizeof(v
 #define MAX_PATH 260
 
 // Handles are distinct pointer types, as on the real system.
-#define DECLARE_HANDLE(name) struct name##__ { int unused; }; typedef struct name##__* name
+#define DECLARE_HANDLE(name) \
+    struct name##__ {        \
+        int unused;          \
+    };                       \
+    typedef struct name##__* name
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
 typedef HANDLE* LPHANDLE;
@@ -129,26 +133,50 @@ typedef HANDLE HHEAP;
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
 
-struct POINT { LONG x; LONG y; };
+struct POINT {
+    LONG x;
+    LONG y;
+};
 typedef POINT* PPOINT;
 typedef POINT* LPPOINT;
-struct POINTL { LONG x; LONG y; };
+struct POINTL {
+    LONG x;
+    LONG y;
+};
 typedef POINTL* PPOINTL;
-struct SIZE { LONG cx; LONG cy; };
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
 typedef SIZE* PSIZE;
 typedef SIZE* LPSIZE;
 typedef SIZE SIZEL;
 typedef SIZE* PSIZEL;
-struct RECT { LONG left; LONG top; LONG right; LONG bottom; };
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
 typedef RECT* PRECT;
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
 typedef RECT RECTL;
 typedef RECT* PRECTL;
-struct FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; };
-struct SYSTEMTIME { WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds; };
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+struct SYSTEMTIME {
+    WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
 typedef SYSTEMTIME* LPSYSTEMTIME;
-struct GUID { DWORD Data1; WORD Data2; WORD Data3; BYTE Data4[8]; };
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
 typedef GUID UUID;
 static_assert(sizeof(GUID) == 16 && sizeof(RECT) == 16 && sizeof(FILETIME) == 8 && sizeof(SYSTEMTIME) == 16);
 

@@ -32,8 +32,8 @@ typedef HGLYPH* PHGLYPH;
 typedef FLOAT FLOATOBJ;
 #else
 struct FLOATOBJ {
-  ULONG ul1;
-  ULONG ul2;
+    ULONG ul1;
+    ULONG ul2;
 };
 #endif
 typedef FLOATOBJ* PFLOATOBJ;
@@ -44,15 +44,15 @@ typedef void(APIENTRY* PFN)();
 // ---- The entry-point table ----
 
 struct DRVFN {
-  ULONG iFunc;
-  PFN pfn;
+    ULONG iFunc;
+    PFN pfn;
 };
 typedef DRVFN* PDRVFN;
 
 struct DRVENABLEDATA {
-  ULONG iDriverVersion;
-  ULONG c;
-  DRVFN* pdrvfn;
+    ULONG iDriverVersion;
+    ULONG c;
+    DRVFN* pdrvfn;
 };
 typedef DRVENABLEDATA* PDRVENABLEDATA;
 
@@ -137,101 +137,101 @@ typedef DRVENABLEDATA* PDRVENABLEDATA;
 // ---- Geometry ----
 
 struct POINTFIX {
-  FIX x;
-  FIX y;
+    FIX x;
+    FIX y;
 };
 typedef POINTFIX* PPOINTFIX;
 struct RECTFX {
-  FIX xLeft;
-  FIX yTop;
-  FIX xRight;
-  FIX yBottom;
+    FIX xLeft;
+    FIX yTop;
+    FIX xRight;
+    FIX yBottom;
 };
 typedef RECTFX* PRECTFX;
 struct POINTQF {
-  LARGE_INTEGER x;
-  LARGE_INTEGER y;
+    LARGE_INTEGER x;
+    LARGE_INTEGER y;
 };
 typedef POINTQF* PPOINTQF;
 struct POINTE {
-  FLOATL x;
-  FLOATL y;
+    FLOATL x;
+    FLOATL y;
 };
 typedef POINTE* PPOINTE;
 struct FD_XFORM {
-  FLOATL eXX;
-  FLOATL eXY;
-  FLOATL eYX;
-  FLOATL eYY;
+    FLOATL eXX;
+    FLOATL eXY;
+    FLOATL eYX;
+    FLOATL eYY;
 };
 typedef FD_XFORM* PFD_XFORM;
 struct XFORML {
-  FLOATL eM11;
-  FLOATL eM12;
-  FLOATL eM21;
-  FLOATL eM22;
-  FLOATL eDx;
-  FLOATL eDy;
+    FLOATL eM11;
+    FLOATL eM12;
+    FLOATL eM21;
+    FLOATL eM22;
+    FLOATL eDx;
+    FLOATL eDy;
 };
 typedef XFORML* PXFORML;
 struct FLOATOBJ_XFORM {
-  FLOATOBJ eM11;
-  FLOATOBJ eM12;
-  FLOATOBJ eM21;
-  FLOATOBJ eM22;
-  FLOATOBJ eDx;
-  FLOATOBJ eDy;
+    FLOATOBJ eM11;
+    FLOATOBJ eM12;
+    FLOATOBJ eM21;
+    FLOATOBJ eM22;
+    FLOATOBJ eDx;
+    FLOATOBJ eDy;
 };
 typedef FLOATOBJ_XFORM* PFLOATOBJ_XFORM;
 
 // ---- Colour ----
 
 struct CIECHROMA {
-  LDECI4 x;
-  LDECI4 y;
-  LDECI4 Y;
+    LDECI4 x;
+    LDECI4 y;
+    LDECI4 Y;
 };
 struct COLORINFO {
-  CIECHROMA Red;
-  CIECHROMA Green;
-  CIECHROMA Blue;
-  CIECHROMA Cyan;
-  CIECHROMA Magenta;
-  CIECHROMA Yellow;
-  CIECHROMA AlignmentWhite;
-  LDECI4 RedGamma;
-  LDECI4 GreenGamma;
-  LDECI4 BlueGamma;
-  LDECI4 MagentaInCyanDye;
-  LDECI4 YellowInCyanDye;
-  LDECI4 CyanInMagentaDye;
-  LDECI4 YellowInMagentaDye;
-  LDECI4 CyanInYellowDye;
-  LDECI4 MagentaInYellowDye;
+    CIECHROMA Red;
+    CIECHROMA Green;
+    CIECHROMA Blue;
+    CIECHROMA Cyan;
+    CIECHROMA Magenta;
+    CIECHROMA Yellow;
+    CIECHROMA AlignmentWhite;
+    LDECI4 RedGamma;
+    LDECI4 GreenGamma;
+    LDECI4 BlueGamma;
+    LDECI4 MagentaInCyanDye;
+    LDECI4 YellowInCyanDye;
+    LDECI4 CyanInMagentaDye;
+    LDECI4 YellowInMagentaDye;
+    LDECI4 CyanInYellowDye;
+    LDECI4 MagentaInYellowDye;
 };
 typedef COLORINFO* PCOLORINFO;
 // The device's halftone description.
 struct DEVHTINFO {
-  DWORD HTFlags;
-  DWORD HTPatternSize;
-  DWORD DevPelsDPI;
-  COLORINFO ColorInfo;
+    DWORD HTFlags;
+    DWORD HTPatternSize;
+    DWORD DevPelsDPI;
+    COLORINFO ColorInfo;
 };
 typedef DEVHTINFO* PDEVHTINFO;
 
 struct COLORADJUSTMENT {
-  WORD caSize;
-  WORD caFlags;
-  WORD caIlluminantIndex;
-  WORD caRedGamma;
-  WORD caGreenGamma;
-  WORD caBlueGamma;
-  WORD caReferenceBlack;
-  WORD caReferenceWhite;
-  SHORT caContrast;
-  SHORT caBrightness;
-  SHORT caColorfulness;
-  SHORT caRedGreenTint;
+    WORD caSize;
+    WORD caFlags;
+    WORD caIlluminantIndex;
+    WORD caRedGamma;
+    WORD caGreenGamma;
+    WORD caBlueGamma;
+    WORD caReferenceBlack;
+    WORD caReferenceWhite;
+    SHORT caContrast;
+    SHORT caBrightness;
+    SHORT caColorfulness;
+    SHORT caRedGreenTint;
 };
 typedef COLORADJUSTMENT* PCOLORADJUSTMENT;
 typedef COLORADJUSTMENT* LPCOLORADJUSTMENT;
@@ -301,20 +301,20 @@ typedef COLORADJUSTMENT* LPCOLORADJUSTMENT;
 
 #define LF_FACESIZE 32
 struct LOGFONTW {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
 };
 typedef LOGFONTW* PLOGFONTW;
 typedef LOGFONTW* LPLOGFONTW;
@@ -322,65 +322,65 @@ typedef LOGFONTW* LPLOGFONTW;
 // ---- What the driver tells GDI about the device ----
 
 struct GDIINFO {
-  ULONG ulVersion;
-  ULONG ulTechnology;
-  ULONG ulHorzSize;  // millimetres (micrometres when negative)
-  ULONG ulVertSize;
-  ULONG ulHorzRes;
-  ULONG ulVertRes;
-  ULONG cBitsPixel;
-  ULONG cPlanes;
-  ULONG ulNumColors;
-  ULONG flRaster;
-  ULONG ulLogPixelsX;
-  ULONG ulLogPixelsY;
-  ULONG flTextCaps;
-  ULONG ulDACRed;
-  ULONG ulDACGreen;
-  ULONG ulDACBlue;
-  ULONG ulAspectX;
-  ULONG ulAspectY;
-  ULONG ulAspectXY;
-  LONG xStyleStep;
-  LONG yStyleStep;
-  LONG denStyleStep;
-  POINTL ptlPhysOffset;
-  SIZEL szlPhysSize;
-  ULONG ulNumPalReg;
-  COLORINFO ciDevice;
-  ULONG ulDevicePelsDPI;
-  ULONG ulPrimaryOrder;
-  ULONG ulHTPatternSize;
-  ULONG ulHTOutputFormat;
-  ULONG flHTFlags;
-  ULONG ulVRefresh;
-  ULONG ulBltAlignment;
-  ULONG ulPanningHorzRes;
-  ULONG ulPanningVertRes;
-  ULONG xPanningAlignment;
-  ULONG yPanningAlignment;
-  ULONG cxHTPat;
-  ULONG cyHTPat;
-  LPBYTE pHTPatA;
-  LPBYTE pHTPatB;
-  LPBYTE pHTPatC;
-  ULONG flShadeBlend;
-  ULONG ulPhysicalPixelCharacteristics;
-  ULONG ulPhysicalPixelGamma;
+    ULONG ulVersion;
+    ULONG ulTechnology;
+    ULONG ulHorzSize;  // millimetres (micrometres when negative)
+    ULONG ulVertSize;
+    ULONG ulHorzRes;
+    ULONG ulVertRes;
+    ULONG cBitsPixel;
+    ULONG cPlanes;
+    ULONG ulNumColors;
+    ULONG flRaster;
+    ULONG ulLogPixelsX;
+    ULONG ulLogPixelsY;
+    ULONG flTextCaps;
+    ULONG ulDACRed;
+    ULONG ulDACGreen;
+    ULONG ulDACBlue;
+    ULONG ulAspectX;
+    ULONG ulAspectY;
+    ULONG ulAspectXY;
+    LONG xStyleStep;
+    LONG yStyleStep;
+    LONG denStyleStep;
+    POINTL ptlPhysOffset;
+    SIZEL szlPhysSize;
+    ULONG ulNumPalReg;
+    COLORINFO ciDevice;
+    ULONG ulDevicePelsDPI;
+    ULONG ulPrimaryOrder;
+    ULONG ulHTPatternSize;
+    ULONG ulHTOutputFormat;
+    ULONG flHTFlags;
+    ULONG ulVRefresh;
+    ULONG ulBltAlignment;
+    ULONG ulPanningHorzRes;
+    ULONG ulPanningVertRes;
+    ULONG xPanningAlignment;
+    ULONG yPanningAlignment;
+    ULONG cxHTPat;
+    ULONG cyHTPat;
+    LPBYTE pHTPatA;
+    LPBYTE pHTPatB;
+    LPBYTE pHTPatC;
+    ULONG flShadeBlend;
+    ULONG ulPhysicalPixelCharacteristics;
+    ULONG ulPhysicalPixelGamma;
 };
 typedef GDIINFO* PGDIINFO;
 
 struct DEVINFO {
-  FLONG flGraphicsCaps;
-  LOGFONTW lfDefaultFont;
-  LOGFONTW lfAnsiVarFont;
-  LOGFONTW lfAnsiFixFont;
-  ULONG cFonts;
-  ULONG iDitherFormat;
-  USHORT cxDither;
-  USHORT cyDither;
-  HPALETTE hpalDefault;
-  FLONG flGraphicsCaps2;
+    FLONG flGraphicsCaps;
+    LOGFONTW lfDefaultFont;
+    LOGFONTW lfAnsiVarFont;
+    LOGFONTW lfAnsiFixFont;
+    ULONG cFonts;
+    ULONG iDitherFormat;
+    USHORT cxDither;
+    USHORT cyDither;
+    HPALETTE hpalDefault;
+    FLONG flGraphicsCaps2;
 };
 typedef DEVINFO* PDEVINFO;
 
@@ -460,19 +460,19 @@ typedef DEVINFO* PDEVINFO;
 // ---- Surfaces ----
 
 struct SURFOBJ {
-  DHSURF dhsurf;
-  HSURF hsurf;
-  DHPDEV dhpdev;
-  HDEV hdev;
-  SIZEL sizlBitmap;
-  ULONG cjBits;
-  PVOID pvBits;
-  PVOID pvScan0;  // the first scan line (the top one)
-  LONG lDelta;    // bytes from one scan line to the next one down; negative for a bottom-up bitmap
-  ULONG iUniq;
-  ULONG iBitmapFormat;
-  USHORT iType;
-  USHORT fjBitmap;
+    DHSURF dhsurf;
+    HSURF hsurf;
+    DHPDEV dhpdev;
+    HDEV hdev;
+    SIZEL sizlBitmap;
+    ULONG cjBits;
+    PVOID pvBits;
+    PVOID pvScan0;  // the first scan line (the top one)
+    LONG lDelta;    // bytes from one scan line to the next one down; negative for a bottom-up bitmap
+    ULONG iUniq;
+    ULONG iBitmapFormat;
+    USHORT iType;
+    USHORT fjBitmap;
 };
 typedef SURFOBJ* PSURFOBJ;
 
@@ -566,12 +566,12 @@ typedef SURFOBJ* PSURFOBJ;
 // ---- Drawing objects ----
 
 struct CLIPOBJ {
-  ULONG iUniq;
-  RECTL rclBounds;
-  BYTE iDComplexity;
-  BYTE iFComplexity;
-  BYTE iMode;
-  BYTE fjOptions;
+    ULONG iUniq;
+    RECTL rclBounds;
+    BYTE iDComplexity;
+    BYTE iFComplexity;
+    BYTE iMode;
+    BYTE fjOptions;
 };
 typedef CLIPOBJ* PCLIPOBJ;
 #define DC_TRIVIAL 0
@@ -590,14 +590,14 @@ typedef CLIPOBJ* PCLIPOBJ;
 #define CD_LEFTUP 0x00000003
 #define CD_ANY 0x00000004
 struct ENUMRECTS {
-  ULONG c;
-  RECTL arcl[1];
+    ULONG c;
+    RECTL arcl[1];
 };
 
 struct BRUSHOBJ {
-  ULONG iSolidColor;  // 0xFFFFFFFF when the brush is not solid
-  PVOID pvRbrush;
-  FLONG flColorType;
+    ULONG iSolidColor;  // 0xFFFFFFFF when the brush is not solid
+    PVOID pvRbrush;
+    FLONG flColorType;
 };
 typedef BRUSHOBJ* PBRUSHOBJ;
 #define BR_DEVICE_ICM 0x01
@@ -606,12 +606,12 @@ typedef BRUSHOBJ* PBRUSHOBJ;
 #define BR_ORIGCOLOR 0x08
 
 struct XLATEOBJ {
-  ULONG iUniq;
-  FLONG flXlate;
-  USHORT iSrcType;
-  USHORT iDstType;
-  ULONG cEntries;
-  ULONG* pulXlate;
+    ULONG iUniq;
+    FLONG flXlate;
+    USHORT iSrcType;
+    USHORT iDstType;
+    ULONG cEntries;
+    ULONG* pulXlate;
 };
 typedef XLATEOBJ* PXLATEOBJ;
 #define XO_TRIVIAL 0x00000001
@@ -627,8 +627,8 @@ typedef XLATEOBJ* PXLATEOBJ;
 #define XO_DESTBITFIELDS 5
 
 struct PATHOBJ {
-  FLONG fl;
-  ULONG cCurves;
+    FLONG fl;
+    ULONG cCurves;
 };
 typedef PATHOBJ* PPATHOBJ;
 #define PO_BEZIERS 0x00000001
@@ -636,9 +636,9 @@ typedef PATHOBJ* PPATHOBJ;
 #define PO_ALL_INTEGERS 0x00000004
 #define PO_ENUM_AS_INTEGERS 0x00000008
 struct PATHDATA {
-  FLONG flags;
-  ULONG count;
-  POINTFIX* pptfx;
+    FLONG flags;
+    ULONG count;
+    POINTFIX* pptfx;
 };
 typedef PATHDATA* PPATHDATA;
 #define PD_BEGINSUBPATH 0x00000001
@@ -653,7 +653,7 @@ typedef PATHDATA* PPATHDATA;
 #define FP_WINDINGMODE 2
 
 struct XFORMOBJ {
-  ULONG ulReserved;
+    ULONG ulReserved;
 };
 typedef XFORMOBJ* PXFORMOBJ;
 #define GX_IDENTITY 0L
@@ -666,19 +666,19 @@ typedef XFORMOBJ* PXFORMOBJ;
 #define XF_INV_FXTOL 3L
 
 union FLOAT_LONG {
-  FLOATL e;
-  LONG l;
+    FLOATL e;
+    LONG l;
 };
 typedef FLOAT_LONG* PFLOAT_LONG;
 struct LINEATTRS {
-  FLONG fl;
-  ULONG iJoin;
-  ULONG iEndCap;
-  FLOAT_LONG elWidth;
-  FLOATL eMiterLimit;
-  ULONG cstyle;
-  PFLOAT_LONG pstyle;
-  FLOAT_LONG elStyleState;
+    FLONG fl;
+    ULONG iJoin;
+    ULONG iEndCap;
+    FLOAT_LONG elWidth;
+    FLOATL eMiterLimit;
+    ULONG cstyle;
+    PFLOAT_LONG pstyle;
+    FLOAT_LONG elStyleState;
 };
 typedef LINEATTRS* PLINEATTRS;
 #define LA_GEOMETRIC 0x00000001
@@ -693,16 +693,16 @@ typedef LINEATTRS* PLINEATTRS;
 #define ENDCAP_BUTT 2L
 
 struct FONTOBJ {
-  ULONG iUniq;
-  ULONG iFace;
-  ULONG cxMax;
-  FLONG flFontType;
-  ULONG_PTR iTTUniq;
-  ULONG_PTR iFile;
-  SIZE sizLogResPpi;
-  ULONG ulStyleSize;
-  PVOID pvConsumer;
-  PVOID pvProducer;
+    ULONG iUniq;
+    ULONG iFace;
+    ULONG cxMax;
+    FLONG flFontType;
+    ULONG_PTR iTTUniq;
+    ULONG_PTR iFile;
+    SIZE sizLogResPpi;
+    ULONG ulStyleSize;
+    PVOID pvConsumer;
+    PVOID pvProducer;
 };
 typedef FONTOBJ* PFONTOBJ;
 #define FO_TYPE_RASTER 0x00000001
@@ -744,40 +744,40 @@ typedef FONTOBJ* PFONTOBJ;
 #define QFT_GLYPHSET 3L
 
 struct GLYPHBITS {
-  POINTL ptlOrigin;
-  SIZEL sizlBitmap;
-  BYTE aj[1];
+    POINTL ptlOrigin;
+    SIZEL sizlBitmap;
+    BYTE aj[1];
 };
 union GLYPHDEF {
-  GLYPHBITS* pgb;
-  PATHOBJ* ppo;
+    GLYPHBITS* pgb;
+    PATHOBJ* ppo;
 };
 struct GLYPHPOS {
-  HGLYPH hg;
-  GLYPHDEF* pgdf;
-  POINTL ptl;
+    HGLYPH hg;
+    GLYPHDEF* pgdf;
+    POINTL ptl;
 };
 typedef GLYPHPOS* PGLYPHPOS;
 struct GLYPHDATA {
-  GLYPHDEF gdf;
-  HGLYPH hg;
-  FIX fxD;
-  FIX fxA;
-  FIX fxAB;
-  FIX fxInkTop;
-  FIX fxInkBottom;
-  RECTL rclInk;
-  POINTQF ptqD;
+    GLYPHDEF gdf;
+    HGLYPH hg;
+    FIX fxD;
+    FIX fxA;
+    FIX fxAB;
+    FIX fxInkTop;
+    FIX fxInkBottom;
+    RECTL rclInk;
+    POINTQF ptqD;
 };
 typedef GLYPHDATA* PGLYPHDATA;
 
 struct STROBJ {
-  ULONG cGlyphs;
-  FLONG flAccel;
-  ULONG ulCharInc;
-  RECTL rclBkGround;
-  GLYPHPOS* pgp;
-  LPWSTR pwszOrg;
+    ULONG cGlyphs;
+    FLONG flAccel;
+    ULONG ulCharInc;
+    RECTL rclBkGround;
+    GLYPHPOS* pgp;
+    LPWSTR pwszOrg;
 };
 typedef STROBJ* PSTROBJ;
 #define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
@@ -795,50 +795,50 @@ typedef STROBJ* PSTROBJ;
 #define SO_BREAK_EXTRA 0x00001000
 
 struct FD_DEVICEMETRICS {
-  FLONG flRealizedType;
-  POINTE pteBase;
-  POINTE pteSide;
-  LONG lD;
-  FIX fxMaxAscender;
-  FIX fxMaxDescender;
-  POINTL ptlUnderline1;
-  POINTL ptlStrikeOut;
-  POINTL ptlULThickness;
-  POINTL ptlSOThickness;
-  ULONG cxMax;
-  ULONG cyMax;
-  ULONG cjGlyphMax;
-  FD_XFORM fdxQuantized;
-  LONG lNonLinearExtLeading;
-  LONG lNonLinearIntLeading;
-  LONG lNonLinearMaxCharWidth;
-  LONG lNonLinearAvgCharWidth;
-  LONG lMinA;
-  LONG lMinC;
-  LONG lMinD;
-  LONG alReserved[1];
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeOut;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
 };
 typedef FD_DEVICEMETRICS* PFD_DEVICEMETRICS;
 
 // A TrueType glyph outline as DrvQueryTrueTypeOutline returns it.
 struct FIXED {
-  WORD fract;
-  SHORT value;
+    WORD fract;
+    SHORT value;
 };
 struct POINTFX {
-  FIXED x;
-  FIXED y;
+    FIXED x;
+    FIXED y;
 };
 struct TTPOLYGONHEADER {
-  DWORD cb;
-  DWORD dwType;
-  POINTFX pfxStart;
+    DWORD cb;
+    DWORD dwType;
+    POINTFX pfxStart;
 };
 typedef TTPOLYGONHEADER* LPTTPOLYGONHEADER;
 struct TTPOLYCURVE {
-  WORD wType;
-  WORD cpfx;
-  POINTFX apfx[1];
+    WORD wType;
+    WORD cpfx;
+    POINTFX apfx[1];
 };
 typedef TTPOLYCURVE* LPTTPOLYCURVE;
 #define TT_POLYGON_TYPE 24
@@ -849,23 +849,23 @@ typedef TTPOLYCURVE* LPTTPOLYCURVE;
 // ---- Gradients ----
 
 struct TRIVERTEX {
-  LONG x;
-  LONG y;
-  COLOR16 Red;
-  COLOR16 Green;
-  COLOR16 Blue;
-  COLOR16 Alpha;
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
 };
 typedef TRIVERTEX* PTRIVERTEX;
 struct GRADIENT_TRIANGLE {
-  ULONG Vertex1;
-  ULONG Vertex2;
-  ULONG Vertex3;
+    ULONG Vertex1;
+    ULONG Vertex2;
+    ULONG Vertex3;
 };
 typedef GRADIENT_TRIANGLE* PGRADIENT_TRIANGLE;
 struct GRADIENT_RECT {
-  ULONG UpperLeft;
-  ULONG LowerRight;
+    ULONG UpperLeft;
+    ULONG LowerRight;
 };
 typedef GRADIENT_RECT* PGRADIENT_RECT;
 #define GRADIENT_FILL_RECT_H 0x00000000
@@ -877,13 +877,13 @@ typedef GRADIENT_RECT* PGRADIENT_RECT;
 #define AC_SRC_OVER 0x00
 #define AC_SRC_ALPHA 0x01
 struct BLENDFUNCTION {
-  BYTE BlendOp;              // AC_SRC_OVER
-  BYTE BlendFlags;           // 0
-  BYTE SourceConstantAlpha;  // 0 ... 255
-  BYTE AlphaFormat;          // 0, or AC_SRC_ALPHA: a 32-bit source with premultiplied alpha
+    BYTE BlendOp;              // AC_SRC_OVER
+    BYTE BlendFlags;           // 0
+    BYTE SourceConstantAlpha;  // 0 ... 255
+    BYTE AlphaFormat;          // 0, or AC_SRC_ALPHA: a 32-bit source with premultiplied alpha
 };
 struct BLENDOBJ {
-  BLENDFUNCTION BlendFunction;
+    BLENDFUNCTION BlendFunction;
 };
 static_assert(sizeof(BLENDFUNCTION) == 4 && sizeof(BLENDOBJ) == 4);
 
@@ -891,8 +891,8 @@ static_assert(sizeof(BLENDFUNCTION) == 4 && sizeof(BLENDOBJ) == 4);
 
 typedef BOOL(APIENTRY* PFN_DrvEnableDriver)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
 typedef DHPDEV(APIENTRY* PFN_DrvEnablePDEV)(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,
-                                             ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
-                                             LPWSTR pwszDeviceName, HANDLE hDriver);
+                                            ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
+                                            LPWSTR pwszDeviceName, HANDLE hDriver);
 typedef VOID(APIENTRY* PFN_DrvCompletePDEV)(DHPDEV dhpdev, HDEV hdev);
 typedef BOOL(APIENTRY* PFN_DrvResetPDEV)(DHPDEV dhpdevOld, DHPDEV dhpdevNew);
 typedef VOID(APIENTRY* PFN_DrvDisablePDEV)(DHPDEV dhpdev);
@@ -907,51 +907,49 @@ typedef BOOL(APIENTRY* PFN_DrvStartBanding)(SURFOBJ* pso, POINTL* pptl);
 typedef BOOL(APIENTRY* PFN_DrvNextBand)(SURFOBJ* pso, POINTL* pptl);
 typedef ULONG(APIENTRY* PFN_DrvEscape)(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
 typedef BOOL(APIENTRY* PFN_DrvBitBlt)(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                       RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
-                                       POINTL* pptlBrush, ROP4 rop4);
+                                      RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                                      POINTL* pptlBrush, ROP4 rop4);
 typedef BOOL(APIENTRY* PFN_DrvStretchBlt)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                           XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
-                                           RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
+                                          XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                                          RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
 typedef BOOL(APIENTRY* PFN_DrvStretchBltROP)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                              XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
-                                              RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
-                                              BRUSHOBJ* pbo, DWORD rop4);
+                                             XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                                             RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
 typedef BOOL(APIENTRY* PFN_DrvCopyBits)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                         RECTL* prclDest, POINTL* pptlSrc);
+                                        RECTL* prclDest, POINTL* pptlSrc);
 typedef BOOL(APIENTRY* PFN_DrvGradientFill)(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
-                                             ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents,
-                                             POINTL* pptlDitherOrg, ULONG ulMode);
+                                            ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents,
+                                            POINTL* pptlDitherOrg, ULONG ulMode);
 typedef BOOL(APIENTRY* PFN_DrvPlgBlt)(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                       COLORADJUSTMENT* pca, POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl,
-                                       POINTL* pptl, ULONG iMode);
+                                      COLORADJUSTMENT* pca, POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl,
+                                      POINTL* pptl, ULONG iMode);
 typedef BOOL(APIENTRY* PFN_DrvAlphaBlend)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                           RECTL* prclDest, RECTL* prclSrc, BLENDOBJ* pBlendObj);
+                                          RECTL* prclDest, RECTL* prclSrc, BLENDOBJ* pBlendObj);
 typedef BOOL(APIENTRY* PFN_DrvTransparentBlt)(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                               RECTL* prclDst, RECTL* prclSrc, ULONG iTransColor, ULONG ulReserved);
+                                              RECTL* prclDst, RECTL* prclSrc, ULONG iTransColor, ULONG ulReserved);
 typedef BOOL(APIENTRY* PFN_DrvTextOut)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
-                                        RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
-                                        MIX mix);
-typedef BOOL(APIENTRY* PFN_DrvRealizeBrush)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern,
-                                             SURFOBJ* psoMask, XLATEOBJ* pxlo, ULONG iHatch);
+                                       RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                       MIX mix);
+typedef BOOL(APIENTRY* PFN_DrvRealizeBrush)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                                            XLATEOBJ* pxlo, ULONG iHatch);
 typedef BOOL(APIENTRY* PFN_DrvPaint)(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix);
-typedef BOOL(APIENTRY* PFN_DrvFillPath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo,
-                                         POINTL* pptlBrushOrg, MIX mix, FLONG flOptions);
+typedef BOOL(APIENTRY* PFN_DrvFillPath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                                        MIX mix, FLONG flOptions);
 typedef BOOL(APIENTRY* PFN_DrvStrokePath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
-                                           POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+                                          POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
 typedef BOOL(APIENTRY* PFN_DrvStrokeAndFillPath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
-                                                  BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
-                                                  POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+                                                 BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                                 POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
 typedef BOOL(APIENTRY* PFN_DrvLineTo)(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
-                                       RECTL* prclBounds, MIX mix);
+                                      RECTL* prclBounds, MIX mix);
 typedef ULONG(APIENTRY* PFN_DrvGetGlyphMode)(DHPDEV dhpdev, FONTOBJ* pfo);
 typedef PIFIMETRICS(APIENTRY* PFN_DrvQueryFont)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
-typedef PVOID(APIENTRY* PFN_DrvQueryFontTree)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode,
-                                               ULONG_PTR* pid);
+typedef PVOID(APIENTRY* PFN_DrvQueryFontTree)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
 typedef LONG(APIENTRY* PFN_DrvQueryFontData)(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd,
-                                              PVOID pv, ULONG cjSize);
+                                             PVOID pv, ULONG cjSize);
 typedef VOID(APIENTRY* PFN_DrvDestroyFont)(FONTOBJ* pfo);
 typedef LONG(APIENTRY* PFN_DrvQueryTrueTypeOutline)(DHPDEV dhpdev, FONTOBJ* pfo, HGLYPH hglyph, BOOL bMetricsOnly,
-                                                     GLYPHDATA* pgldt, ULONG cjBuf, TTPOLYGONHEADER* ppoly);
+                                                    GLYPHDATA* pgldt, ULONG cjBuf, TTPOLYGONHEADER* ppoly);
 
 // ---- Document events of the printer's configuration library (DrvDocumentEvent) ----
 
@@ -979,21 +977,21 @@ typedef int(WINAPI* PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, UL
 #define DOCUMENTEVENT_SUCCESS 1
 // The input of DOCUMENTEVENT_CREATEDCPRE.
 struct DOCEVENT_CREATEDCPRE {
-  PWSTR pszDriver;
-  PWSTR pszDevice;
-  PDEVMODEW pdm;
-  BOOL bIC;
+    PWSTR pszDriver;
+    PWSTR pszDevice;
+    PDEVMODEW pdm;
+    BOOL bIC;
 };
 
 // ---- Font and string objects of the engine ----
 struct FONTINFO {
-  ULONG cjThis;
-  FLONG flCaps;
-  ULONG cGlyphsSupported;
-  ULONG cjMaxGlyph1;
-  ULONG cjMaxGlyph4;
-  ULONG cjMaxGlyph8;
-  ULONG cjMaxGlyph32;
+    ULONG cjThis;
+    FLONG flCaps;
+    ULONG cGlyphsSupported;
+    ULONG cjMaxGlyph1;
+    ULONG cjMaxGlyph4;
+    ULONG cjMaxGlyph8;
+    ULONG cjMaxGlyph32;
 };
 static_assert(sizeof(FONTINFO) == 28);
 

@@ -59,66 +59,66 @@ typedef UINT_PTR SOCKET;
 #define WSADESCRIPTION_LEN 256
 #define WSASYS_STATUS_LEN 128
 struct WSADATA {
-  WORD wVersion;
-  WORD wHighVersion;
+    WORD wVersion;
+    WORD wHighVersion;
 #if defined(__LP64__) || defined(_WIN64)
-  unsigned short iMaxSockets;
-  unsigned short iMaxUdpDg;
-  char* lpVendorInfo;
-  char szDescription[WSADESCRIPTION_LEN + 1];
-  char szSystemStatus[WSASYS_STATUS_LEN + 1];
+    unsigned short iMaxSockets;
+    unsigned short iMaxUdpDg;
+    char* lpVendorInfo;
+    char szDescription[WSADESCRIPTION_LEN + 1];
+    char szSystemStatus[WSASYS_STATUS_LEN + 1];
 #else
-  char szDescription[WSADESCRIPTION_LEN + 1];
-  char szSystemStatus[WSASYS_STATUS_LEN + 1];
-  unsigned short iMaxSockets;
-  unsigned short iMaxUdpDg;
-  char* lpVendorInfo;
+    char szDescription[WSADESCRIPTION_LEN + 1];
+    char szSystemStatus[WSASYS_STATUS_LEN + 1];
+    unsigned short iMaxSockets;
+    unsigned short iMaxUdpDg;
+    char* lpVendorInfo;
 #endif
 };
 typedef WSADATA* LPWSADATA;
 static_assert(sizeof(WSADATA) == (sizeof(void*) == 8 ? 408 : 400));
 
 struct in_addr {
-  ULONG s_addr;  // network byte order
+    ULONG s_addr;  // network byte order
 };
 struct sockaddr {
-  USHORT sa_family;
-  char sa_data[14];
+    USHORT sa_family;
+    char sa_data[14];
 };
 struct sockaddr_in {
-  SHORT sin_family;
-  USHORT sin_port;  // network byte order
-  in_addr sin_addr;
-  char sin_zero[8];
+    SHORT sin_family;
+    USHORT sin_port;  // network byte order
+    in_addr sin_addr;
+    char sin_zero[8];
 };
 static_assert(sizeof(sockaddr) == 16 && sizeof(sockaddr_in) == 16);
 
 #define FD_SETSIZE 64
 struct fd_set {
-  UINT fd_count;
-  SOCKET fd_array[FD_SETSIZE];
+    UINT fd_count;
+    SOCKET fd_array[FD_SETSIZE];
 };
 struct timeval {
-  LONG tv_sec;
-  LONG tv_usec;
+    LONG tv_sec;
+    LONG tv_usec;
 };
 #define FD_ZERO(set) ((set)->fd_count = 0)
-#define FD_SET(s, set)                                                     \
-  do {                                                                     \
-    if ((set)->fd_count < FD_SETSIZE) (set)->fd_array[(set)->fd_count++] = (s); \
-  } while (0)
+#define FD_SET(s, set)                                                              \
+    do {                                                                            \
+        if ((set)->fd_count < FD_SETSIZE) (set)->fd_array[(set)->fd_count++] = (s); \
+    } while (0)
 WINPLAT_API int WINAPI __WSAFDIsSet(SOCKET s, fd_set* set) __asm__("PlatWsFdIsSet");
 #define FD_ISSET(s, set) __WSAFDIsSet((s), (set))
 
 struct ADDRINFOA {
-  int ai_flags;
-  int ai_family;
-  int ai_socktype;
-  int ai_protocol;
-  size_t ai_addrlen;
-  char* ai_canonname;
-  sockaddr* ai_addr;
-  ADDRINFOA* ai_next;
+    int ai_flags;
+    int ai_family;
+    int ai_socktype;
+    int ai_protocol;
+    size_t ai_addrlen;
+    char* ai_canonname;
+    sockaddr* ai_addr;
+    ADDRINFOA* ai_next;
 };
 typedef ADDRINFOA* PADDRINFOA;
 typedef ADDRINFOA addrinfo;
@@ -137,10 +137,10 @@ WINPLAT_API int WINAPI bind(SOCKET s, const sockaddr* name, int namelen) __asm__
 WINPLAT_API int WINAPI connect(SOCKET s, const sockaddr* name, int namelen) __asm__("PlatWsConnect");
 WINPLAT_API int WINAPI send(SOCKET s, const char* buf, int len, int flags) __asm__("PlatWsSend");
 WINPLAT_API int WINAPI recv(SOCKET s, char* buf, int len, int flags) __asm__("PlatWsRecv");
-WINPLAT_API int WINAPI sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, int tolen)
-    __asm__("PlatWsSendTo");
-WINPLAT_API int WINAPI recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen)
-    __asm__("PlatWsRecvFrom");
+WINPLAT_API int WINAPI sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to,
+                              int tolen) __asm__("PlatWsSendTo");
+WINPLAT_API int WINAPI recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from,
+                                int* fromlen) __asm__("PlatWsRecvFrom");
 // Read sockets only; the time-out is bounded (NULL waits at most a minute). The sets are rewritten with
 // the sockets that are ready.
 WINPLAT_API int WINAPI select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
@@ -151,8 +151,8 @@ WINPLAT_API int WINAPI getsockname(SOCKET s, sockaddr* name, int* namelen) __asm
 // Dotted IPv4 text to an address in network order; INADDR_NONE for anything else.
 WINPLAT_API ULONG WINAPI inet_addr(const char* cp) __asm__("PlatWsInetAddr");
 // IPv4 addresses only (AF_INET results); errors are the WSA codes above.
-WINPLAT_API int WINAPI getaddrinfo(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints, PADDRINFOA* ppResult)
-    __asm__("PlatWsGetAddrInfo");
+WINPLAT_API int WINAPI getaddrinfo(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints,
+                                   PADDRINFOA* ppResult) __asm__("PlatWsGetAddrInfo");
 WINPLAT_API void WINAPI freeaddrinfo(PADDRINFOA pAddrInfo) __asm__("PlatWsFreeAddrInfo");
 
 WINPLAT_API USHORT WINAPI htons(USHORT hostshort) __asm__("PlatWsHtons");

@@ -11,8 +11,8 @@
 namespace {
 
 struct ErrorText {
-  DWORD code;
-  const char16_t* text;
+    DWORD code;
+    const char16_t* text;
 };
 
 // Sorted by number.
@@ -111,44 +111,45 @@ constexpr ErrorText kTexts[] = {
 };
 
 const char16_t* Find(DWORD code) {
-  const auto* end = std::end(kTexts);
-  const auto* it = std::lower_bound(std::begin(kTexts), end, code, [](const ErrorText& t, DWORD c) { return t.code < c; });
-  return it != end && it->code == code ? it->text : nullptr;
+    const auto* end = std::end(kTexts);
+    const auto* it =
+        std::lower_bound(std::begin(kTexts), end, code, [](const ErrorText& t, DWORD c) { return t.code < c; });
+    return it != end && it->code == code ? it->text : nullptr;
 }
 
 }  // namespace
 
 WINPLAT_API DWORD WINAPI FormatMessageW(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPWSTR lpBuffer, DWORD nSize,
                                         va_list*) {
-  static_assert(sizeof(WCHAR) == sizeof(char16_t));
-  // Only the system's own texts are kept; messages of a string or a module's table are not served.
-  if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) || (dwFlags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) ||
-      !lpBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  const char16_t* found = Find(dwMessageId);
-  if (!found) {
-    SetLastError(ERROR_MR_MID_NOT_FOUND);
-    return 0;
-  }
-  std::u16string text(found);
-  // Every text is one short line: a width of 0 keeps the system's line end, any width drops it.
-  if ((dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == 0) text += u"\r\n";
-  const DWORD length = static_cast<DWORD>(text.size());
-  WCHAR* out = lpBuffer;
-  if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
-    out = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (std::max<DWORD>(length + 1, nSize)) * sizeof(WCHAR)));
-    if (!out) {
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return 0;
+    static_assert(sizeof(WCHAR) == sizeof(char16_t));
+    // Only the system's own texts are kept; messages of a string or a module's table are not served.
+    if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) ||
+        (dwFlags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) || !lpBuffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
-    *reinterpret_cast<WCHAR**>(lpBuffer) = out;
-  } else if (nSize < length + 1) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(out, text.data(), length * sizeof(WCHAR));
-  out[length] = 0;
-  return length;
+    const char16_t* found = Find(dwMessageId);
+    if (!found) {
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return 0;
+    }
+    std::u16string text(found);
+    // Every text is one short line: a width of 0 keeps the system's line end, any width drops it.
+    if ((dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == 0) text += u"\r\n";
+    const DWORD length = static_cast<DWORD>(text.size());
+    WCHAR* out = lpBuffer;
+    if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+        out = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (std::max<DWORD>(length + 1, nSize)) * sizeof(WCHAR)));
+        if (!out) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
+        *reinterpret_cast<WCHAR**>(lpBuffer) = out;
+    } else if (nSize < length + 1) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(out, text.data(), length * sizeof(WCHAR));
+    out[length] = 0;
+    return length;
 }

@@ -12,10 +12,10 @@ enum class HandleKind { File, Event, Thread, Token, Printer, Find, Mutex, Mappin
 
 // Base of every object behind a handle. Close() runs when the last handle is closed.
 struct KernelObject {
-  virtual ~KernelObject() = default;
-  virtual HandleKind kind() const = 0;
-  // Called by CloseHandle before the object is released; false makes CloseHandle fail.
-  virtual bool Close() { return true; }
+    virtual ~KernelObject() = default;
+    virtual HandleKind kind() const = 0;
+    // Called by CloseHandle before the object is released; false makes CloseHandle fail.
+    virtual bool Close() { return true; }
 };
 
 // Stores the object and returns its new handle (never NULL nor INVALID_HANDLE_VALUE).
@@ -28,7 +28,7 @@ std::shared_ptr<KernelObject> RemoveHandle(HANDLE h);
 
 template <class T>
 std::shared_ptr<T> GetHandleAs(HANDLE h, HandleKind kind) {
-  return std::static_pointer_cast<T>(GetHandle(h, kind));
+    return std::static_pointer_cast<T>(GetHandle(h, kind));
 }
 
 }  // namespace plat

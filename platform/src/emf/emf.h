@@ -11,14 +11,14 @@
 namespace plat::emf {
 
 struct MetaFileObject : gdi::GdiObject {
-  static constexpr gdi::ObjKind kKind = gdi::ObjKind::EnhMetaFile;
-  gdi::ObjKind kind() const override { return kKind; }
-  std::vector<BYTE> bytes;  // up to and with the EOF record
-  ENHMETAHEADER header{};   // zero past the header's own size
-  std::vector<size_t> records;  // offset of each record
-  UINT played = 0, skipped = 0;  // of the last play
-  // The records the last play left out, in order: their type and why (a last-error code).
-  std::vector<std::pair<DWORD, DWORD>> leftOut;
+    static constexpr gdi::ObjKind kKind = gdi::ObjKind::EnhMetaFile;
+    gdi::ObjKind kind() const override { return kKind; }
+    std::vector<BYTE> bytes;       // up to and with the EOF record
+    ENHMETAHEADER header{};        // zero past the header's own size
+    std::vector<size_t> records;   // offset of each record
+    UINT played = 0, skipped = 0;  // of the last play
+    // The records the last play left out, in order: their type and why (a last-error code).
+    std::vector<std::pair<DWORD, DWORD>> leftOut;
 };
 
 // Checks a metafile's bytes (header, every record's size and place, the EOF record) and makes the

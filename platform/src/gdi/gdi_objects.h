@@ -9,11 +9,26 @@
 
 namespace plat::gdi {
 
-enum class ObjKind { Dc, Device, Surface, Palette, DisplayDc, Font, Bitmap, LogPalette, Pen, Brush, Region, EnhMetaFile, MemoryDc, WindowDc };
+enum class ObjKind {
+    Dc,
+    Device,
+    Surface,
+    Palette,
+    DisplayDc,
+    Font,
+    Bitmap,
+    LogPalette,
+    Pen,
+    Brush,
+    Region,
+    EnhMetaFile,
+    MemoryDc,
+    WindowDc
+};
 
 struct GdiObject {
-  virtual ~GdiObject() = default;
-  virtual ObjKind kind() const = 0;
+    virtual ~GdiObject() = default;
+    virtual ObjKind kind() const = 0;
 };
 
 // Stores the object and returns its handle value (never 0).
@@ -27,11 +42,11 @@ std::shared_ptr<GdiObject> RemoveObject(const void* handle, ObjKind kind);
 
 template <class T>
 std::shared_ptr<T> GetAs(const void* handle) {
-  return std::static_pointer_cast<T>(GetObject(handle, T::kKind));
+    return std::static_pointer_cast<T>(GetObject(handle, T::kKind));
 }
 template <class H>
 H HandleOf(uintptr_t value) {
-  return reinterpret_cast<H>(value);
+    return reinterpret_cast<H>(value);
 }
 
 }  // namespace plat::gdi

@@ -15,17 +15,17 @@ namespace plat::gdi {
 inline constexpr ULONG kDrvIndexLimit = 128;
 
 struct RenderingCore {
-  HMODULE module = nullptr;
-  std::array<PFN, kDrvIndexLimit> fn{};
+    HMODULE module = nullptr;
+    std::array<PFN, kDrvIndexLimit> fn{};
 
-  template <class F>
-  F Get(ULONG index) const {
-    return index < fn.size() ? reinterpret_cast<F>(fn[index]) : nullptr;
-  }
-  RenderingCore() = default;
-  RenderingCore(const RenderingCore&) = delete;
-  RenderingCore& operator=(const RenderingCore&) = delete;
-  ~RenderingCore();  // DrvDisableDriver, then the library is freed
+    template <class F>
+    F Get(ULONG index) const {
+        return index < fn.size() ? reinterpret_cast<F>(fn[index]) : nullptr;
+    }
+    RenderingCore() = default;
+    RenderingCore(const RenderingCore&) = delete;
+    RenderingCore& operator=(const RenderingCore&) = delete;
+    ~RenderingCore();  // DrvDisableDriver, then the library is freed
 };
 
 // The core in the library at path; one instance per loaded library, shared by every DC that uses it.

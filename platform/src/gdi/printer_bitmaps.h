@@ -35,8 +35,7 @@ bool PrinterPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop, BOOL& result)
 // may take: SIZE_MAX when the caller cannot say. A DIB that does not fit them is refused.
 int StretchDibBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
                    const void* bits, size_t cbBits, const BITMAPINFO* info, size_t cbInfo, UINT usage, DWORD rop);
-int SetDibBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan,
-                       UINT lines, const void* bits, size_t cbBits, const BITMAPINFO* info, size_t cbInfo,
-                       UINT usage);
+int SetDibBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan, UINT lines,
+                       const void* bits, size_t cbBits, const BITMAPINFO* info, size_t cbInfo, UINT usage);
 
 }  // namespace plat::gdi

@@ -23,15 +23,15 @@ namespace plat::gdi {
 
 // A DC that draws into pixels.
 struct ScreenDc : DcBase {
-  // The pixels drawn on, where device (0, 0) lies in them, and the device rectangle drawing may reach.
-  // False when there is nothing to draw on.
-  virtual bool Target(raster::Surface& pixels, POINT& origin, RECT& area) const = 0;
-  DeviceGeometry Geometry() const override;
-  LONG dpi = 96;
-  // The selected font realized at the mapping it was last drawn with.
-  std::shared_ptr<const font::Font> realized;
-  LOGFONTW realizedFor{};
-  double realizedScaleX = 0, realizedScaleY = 0;
+    // The pixels drawn on, where device (0, 0) lies in them, and the device rectangle drawing may reach.
+    // False when there is nothing to draw on.
+    virtual bool Target(raster::Surface& pixels, POINT& origin, RECT& area) const = 0;
+    DeviceGeometry Geometry() const override;
+    LONG dpi = 96;
+    // The selected font realized at the mapping it was last drawn with.
+    std::shared_ptr<const font::Font> realized;
+    LOGFONTW realizedFor{};
+    double realizedScaleX = 0, realizedScaleY = 0;
 };
 
 HDC CreateSurfaceDc(std::shared_ptr<raster::Surface> surface, POINT origin, const RECT& clip);
@@ -66,24 +66,24 @@ std::shared_ptr<const font::Font> ScreenFont(HDC hdc, double* scaleX, double* sc
 
 // One drawing call on a screen DC: the DC held, its state locked, and its target ready.
 struct Canvas {
-  std::shared_ptr<ScreenDc> dc;
-  std::unique_lock<std::mutex> lock;
-  raster::Surface pixels;
-  POINT origin{};          // device point (0, 0) in the pixels
-  raster::Clip clip;       // in pixel coordinates
-  raster::Rect box;        // the clip's bounding box
-  Matrix toDevice;         // logical to device
+    std::shared_ptr<ScreenDc> dc;
+    std::unique_lock<std::mutex> lock;
+    raster::Surface pixels;
+    POINT origin{};     // device point (0, 0) in the pixels
+    raster::Clip clip;  // in pixel coordinates
+    raster::Rect box;   // the clip's bounding box
+    Matrix toDevice;    // logical to device
 
-  DcState& state() const { return dc->state; }
-  // Logical to 28.4 pixel coordinates.
-  raster::PointFix Fix(double x, double y) const;
-  raster::PointFix DeviceFix(DPoint device) const;
-  raster::Pixel Color(COLORREF c) const;
-  // The selected pen as drawn: false for a null pen.
-  bool Pen(bool& cosmetic, raster::Pixel& color, raster::StrokeStyle& geometric, raster::LineStyle& dashes) const;
-  // A brush as drawn (the selected one when h is null); false for a bad handle.
-  bool Brush(HBRUSH h, raster::Brush& out) const;
-  uint8_t FillRop() const;  // the ROP3 of the DC's ROP2
+    DcState& state() const { return dc->state; }
+    // Logical to 28.4 pixel coordinates.
+    raster::PointFix Fix(double x, double y) const;
+    raster::PointFix DeviceFix(DPoint device) const;
+    raster::Pixel Color(COLORREF c) const;
+    // The selected pen as drawn: false for a null pen.
+    bool Pen(bool& cosmetic, raster::Pixel& color, raster::StrokeStyle& geometric, raster::LineStyle& dashes) const;
+    // A brush as drawn (the selected one when h is null); false for a bad handle.
+    bool Brush(HBRUSH h, raster::Brush& out) const;
+    uint8_t FillRop() const;  // the ROP3 of the DC's ROP2
 };
 // The call's font realized at the DC's mapping, with the device pixels a logical unit.
 std::shared_ptr<const font::Font> CanvasFont(Canvas& c, double& scaleX, double& scaleY);

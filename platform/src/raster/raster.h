@@ -34,16 +34,16 @@ constexpr uint32_t BlueOf(Rgb c) { return (c >> 16) & 0xFF; }
 using Pixel = uint32_t;
 
 struct Point {
-  int32_t x = 0, y = 0;
+    int32_t x = 0, y = 0;
 };
 struct PointFix {  // 28.4 fixed point
-  int32_t x = 0, y = 0;
+    int32_t x = 0, y = 0;
 };
 struct Rect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
 };
 Rect Intersect(const Rect& a, const Rect& b);
 
@@ -51,64 +51,64 @@ Rect Intersect(const Rect& a, const Rect& b);
 // copies share the pixels. Rows run top to bottom from Row(0); `stride` is negative for a bottom-up
 // bitmap viewed from its top row.
 class Surface {
- public:
-  Surface() = default;
-  // Zero-filled pixels with rows padded to 4 bytes; an invalid surface when the sizes are out of range
-  // (not positive, over 2^15 a side or 2^30 bytes) or the depth is not 1, 4, 8, 16, 24 or 32.
-  static Surface Create(int width, int height, int bpp);
-  // The pixels at `top` (the top row) with `stride` bytes from a row to the next one down.
-  static Surface View(void* top, int width, int height, int bpp, ptrdiff_t stride);
-  // A deep copy with its own pixels (same format, palette and masks).
-  Surface Clone() const;
+public:
+    Surface() = default;
+    // Zero-filled pixels with rows padded to 4 bytes; an invalid surface when the sizes are out of range
+    // (not positive, over 2^15 a side or 2^30 bytes) or the depth is not 1, 4, 8, 16, 24 or 32.
+    static Surface Create(int width, int height, int bpp);
+    // The pixels at `top` (the top row) with `stride` bytes from a row to the next one down.
+    static Surface View(void* top, int width, int height, int bpp, ptrdiff_t stride);
+    // A deep copy with its own pixels (same format, palette and masks).
+    Surface Clone() const;
 
-  bool Valid() const { return top_ != nullptr; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  int bpp() const { return bpp_; }
-  ptrdiff_t stride() const { return stride_; }
-  Rect Bounds() const { return {0, 0, width_, height_}; }
-  uint8_t* Row(int y) const { return top_ + static_cast<ptrdiff_t>(y) * stride_; }
+    bool Valid() const { return top_ != nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bpp() const { return bpp_; }
+    ptrdiff_t stride() const { return stride_; }
+    Rect Bounds() const { return {0, 0, width_, height_}; }
+    uint8_t* Row(int y) const { return top_ + static_cast<ptrdiff_t>(y) * stride_; }
 
-  // Pixel access; the point must lie on the surface.
-  Pixel Get(int x, int y) const;
-  void Set(int x, int y, Pixel value);
-  void Fill(Pixel value);
+    // Pixel access; the point must lie on the surface.
+    Pixel Get(int x, int y) const;
+    void Set(int x, int y, Pixel value);
+    void Fill(Pixel value);
 
-  // Indexed surfaces (1, 4, 8 bpp): the colour of each index. An empty palette reads as black/white at
-  // 1 bpp and as a grey ramp otherwise.
-  std::vector<Rgb> palette;
-  // 16-, 24- and 32-bit surfaces: the channel masks of a pixel value; all zero means 5-5-5 at 16 bits
-  // and 0x00RRGGBB (bytes blue, green, red) at 24 and 32.
-  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    // Indexed surfaces (1, 4, 8 bpp): the colour of each index. An empty palette reads as black/white at
+    // 1 bpp and as a grey ramp otherwise.
+    std::vector<Rgb> palette;
+    // 16-, 24- and 32-bit surfaces: the channel masks of a pixel value; all zero means 5-5-5 at 16 bits
+    // and 0x00RRGGBB (bytes blue, green, red) at 24 and 32.
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
 
-  // Colour of a pixel value, and the pixel value for a colour (the nearest palette entry on indexed
-  // surfaces, the exact entry when there is one).
-  Rgb ToRgb(Pixel value) const;
-  Pixel FromRgb(Rgb color) const;
+    // Colour of a pixel value, and the pixel value for a colour (the nearest palette entry on indexed
+    // surfaces, the exact entry when there is one).
+    Rgb ToRgb(Pixel value) const;
+    Pixel FromRgb(Rgb color) const;
 
- private:
-  std::shared_ptr<uint8_t[]> store_;
-  uint8_t* top_ = nullptr;
-  int width_ = 0, height_ = 0, bpp_ = 0;
-  ptrdiff_t stride_ = 0;
+private:
+    std::shared_ptr<uint8_t[]> store_;
+    uint8_t* top_ = nullptr;
+    int width_ = 0, height_ = 0, bpp_ = 0;
+    ptrdiff_t stride_ = 0;
 };
 
 // A clip: the union of rectangles (they may overlap). The default clip is unbounded.
 class Clip {
- public:
-  Clip() = default;
-  explicit Clip(const Rect& r) : rects_{r}, bounded_(true) {}
-  explicit Clip(std::span<const Rect> rects) : rects_(rects.begin(), rects.end()), bounded_(true) {}
-  bool bounded() const { return bounded_; }
-  std::span<const Rect> rects() const { return rects_; }
-  // The x intervals [x0, x1) of row y that lie in the clip and in `limit`, in increasing order.
-  void Row(int y, const Rect& limit, std::vector<std::pair<int, int>>& out) const;
-  // A box holding every clip rectangle and `limit`'s part of it.
-  Rect Box(const Rect& limit) const;
+public:
+    Clip() = default;
+    explicit Clip(const Rect& r) : rects_{r}, bounded_(true) {}
+    explicit Clip(std::span<const Rect> rects) : rects_(rects.begin(), rects.end()), bounded_(true) {}
+    bool bounded() const { return bounded_; }
+    std::span<const Rect> rects() const { return rects_; }
+    // The x intervals [x0, x1) of row y that lie in the clip and in `limit`, in increasing order.
+    void Row(int y, const Rect& limit, std::vector<std::pair<int, int>>& out) const;
+    // A box holding every clip rectangle and `limit`'s part of it.
+    Rect Box(const Rect& limit) const;
 
- private:
-  std::vector<Rect> rects_;
-  bool bounded_ = false;
+private:
+    std::vector<Rect> rects_;
+    bool bounded_ = false;
 };
 
 // ---- Raster operations ----
@@ -124,16 +124,16 @@ inline bool RopReadsDest(uint8_t code) { return ((code >> 1) & 0x55) != (code & 
 
 // ---- Brushes ----
 struct Brush {
-  enum class Kind { Null, Solid, Pattern };
-  Kind kind = Kind::Solid;
-  Pixel color = 0;  // Solid
-  // Pattern: pixel values in the destination's format, tiled from `origin`. Where `opaque` is not empty
-  // (one byte a pattern pixel, row by row), its zero bytes leave the destination alone.
-  Surface pattern;
-  std::vector<uint8_t> opaque;
-  Point origin;
-  // The brush's value at a device point; false where the brush paints nothing.
-  bool At(int x, int y, Pixel& value) const;
+    enum class Kind { Null, Solid, Pattern };
+    Kind kind = Kind::Solid;
+    Pixel color = 0;  // Solid
+    // Pattern: pixel values in the destination's format, tiled from `origin`. Where `opaque` is not empty
+    // (one byte a pattern pixel, row by row), its zero bytes leave the destination alone.
+    Surface pattern;
+    std::vector<uint8_t> opaque;
+    Point origin;
+    // The brush's value at a device point; false where the brush paints nothing.
+    bool At(int x, int y, Pixel& value) const;
 };
 Brush SolidBrush(Pixel color);
 // The six hatches HS_HORIZONTAL (0) to HS_DIAGCROSS (5) as 8×8 patterns: lines in `fore`, the rest in
@@ -145,7 +145,7 @@ bool HatchBits(int style, uint8_t rows[8]);
 
 // ---- Scan conversion ----
 struct Span {
-  int32_t y, x0, x1;  // pixels [x0, x1) of row y
+    int32_t y, x0, x1;  // pixels [x0, x1) of row y
 };
 enum class FillMode { Alternate = 1, Winding = 2 };  // as ALTERNATE and WINDING
 // Polygons (counts[i] points each, each closed implicitly) to the spans of their inside within
@@ -157,8 +157,8 @@ std::vector<Span> ScanPolygons(std::span<const PointFix> points, std::span<const
 // Dash pattern of a cosmetic line, in pixels along its major axis: on, off, on, ... Empty = solid.
 // `position` carries on from one segment to the next, as GDI's style state does.
 struct LineStyle {
-  std::vector<int> dashes;
-  int64_t position = 0;
+    std::vector<int> dashes;
+    int64_t position = 0;
 };
 // The dashes of PS_DASH (1) .. PS_DASHDOTDOT (4) for screen lines; empty for other styles.
 std::vector<int> CosmeticDashes(int penStyle);
@@ -171,16 +171,16 @@ void ScanCosmeticLine(std::span<const PointFix> points, bool closed, LineStyle& 
 enum class Cap { Round, Square, Flat };
 enum class Join { Round, Bevel, Miter };
 struct StrokeStyle {
-  double width = 1;         // in pixels
-  Cap cap = Cap::Round;
-  Join join = Join::Round;
-  double miterLimit = 10;   // longest miter as a multiple of the width; longer ones are bevelled
-  std::vector<double> dashes;  // on, off, ... in pixels; empty = solid
-  double dashOffset = 0;
+    double width = 1;  // in pixels
+    Cap cap = Cap::Round;
+    Join join = Join::Round;
+    double miterLimit = 10;      // longest miter as a multiple of the width; longer ones are bevelled
+    std::vector<double> dashes;  // on, off, ... in pixels; empty = solid
+    double dashOffset = 0;
 };
 struct Figure {
-  std::vector<PointFix> points;
-  bool closed = false;
+    std::vector<PointFix> points;
+    bool closed = false;
 };
 // A geometric stroke of the figures as polygons (appended to points/counts) whose union, filled with
 // FillMode::Winding, is the stroke. Every polygon runs the same way round.
@@ -198,29 +198,30 @@ void FillSpans(Surface& dst, std::span<const Span> spans, const Brush& brush, ui
 // ---- Colour translation of blits ----
 // How source pixel values become destination pixel values.
 class Xlate {
- public:
-  Xlate() = default;  // identity
-  // By colour: each source pixel's colour to the destination's pixel for it (a table for indexed
-  // sources). A 1-bpp source whose palette is empty maps 0 to `mono0` and 1 to `mono1` (GDI's text and
-  // background colours); a 1-bpp destination gets 1 for pixels of colour `monoBack` and 0 for others.
-  static Xlate Between(const Surface& src, const Surface& dst, Pixel mono0 = 0, Pixel mono1 = 1, Rgb monoBack = 0xFFFFFF);
-  // Source values 0..n-1 to table entries (others to entry value % n).
-  static Xlate Table(std::vector<Pixel> table);
-  // Each value through a function (for translations only the caller knows).
-  static Xlate Function(std::function<Pixel(Pixel)> map);
-  Pixel operator()(Pixel value) const;
-  bool identity() const { return mode_ == Mode::Identity; }
+public:
+    Xlate() = default;  // identity
+    // By colour: each source pixel's colour to the destination's pixel for it (a table for indexed
+    // sources). A 1-bpp source whose palette is empty maps 0 to `mono0` and 1 to `mono1` (GDI's text and
+    // background colours); a 1-bpp destination gets 1 for pixels of colour `monoBack` and 0 for others.
+    static Xlate Between(const Surface& src, const Surface& dst, Pixel mono0 = 0, Pixel mono1 = 1,
+                         Rgb monoBack = 0xFFFFFF);
+    // Source values 0..n-1 to table entries (others to entry value % n).
+    static Xlate Table(std::vector<Pixel> table);
+    // Each value through a function (for translations only the caller knows).
+    static Xlate Function(std::function<Pixel(Pixel)> map);
+    Pixel operator()(Pixel value) const;
+    bool identity() const { return mode_ == Mode::Identity; }
 
- private:
-  enum class Mode { Identity, Table, Color, ToMono, Function };
-  Mode mode_ = Mode::Identity;
-  std::function<Pixel(Pixel)> map_;
-  std::vector<Pixel> table_;
-  const Surface* src_ = nullptr;
-  const Surface* dst_ = nullptr;
-  Rgb monoBack_ = 0;
-  // The surfaces are copied so the Xlate does not depend on their lifetime.
-  std::shared_ptr<Surface> srcCopy_, dstCopy_;
+private:
+    enum class Mode { Identity, Table, Color, ToMono, Function };
+    Mode mode_ = Mode::Identity;
+    std::function<Pixel(Pixel)> map_;
+    std::vector<Pixel> table_;
+    const Surface* src_ = nullptr;
+    const Surface* dst_ = nullptr;
+    Rgb monoBack_ = 0;
+    // The surfaces are copied so the Xlate does not depend on their lifetime.
+    std::shared_ptr<Surface> srcCopy_, dstCopy_;
 };
 
 // ---- Blits ----
@@ -229,14 +230,14 @@ class Xlate {
 // maskOrigin), `rop` is used where the mask is 1 and `backRop` where it is 0. The source may be the
 // destination itself, overlapping. False when the operation reads a source or pattern it was not given.
 struct BlitArgs {
-  const Surface* src = nullptr;
-  Point srcOrigin;
-  const Xlate* xlate = nullptr;
-  const Brush* brush = nullptr;
-  const Surface* mask = nullptr;
-  Point maskOrigin;
-  uint8_t rop = 0xCC;
-  uint8_t backRop = 0xCC;
+    const Surface* src = nullptr;
+    Point srcOrigin;
+    const Xlate* xlate = nullptr;
+    const Brush* brush = nullptr;
+    const Surface* mask = nullptr;
+    Point maskOrigin;
+    uint8_t rop = 0xCC;
+    uint8_t backRop = 0xCC;
 };
 bool Blit(Surface& dst, const Rect& dstRect, const BlitArgs& args, const Clip& clip = Clip());
 
@@ -254,8 +255,8 @@ bool TransparentBlit(Surface& dst, const Rect& dstRect, const Surface& src, cons
 
 // ---- Gradients ----
 struct Vertex {
-  int32_t x = 0, y = 0;
-  uint16_t red = 0, green = 0, blue = 0, alpha = 0;  // 8.8: the colour is the high byte
+    int32_t x = 0, y = 0;
+    uint16_t red = 0, green = 0, blue = 0, alpha = 0;  // 8.8: the colour is the high byte
 };
 // A rectangle between two corners, its colour running from a to b left to right (or top to bottom).
 void GradientRect(Surface& dst, const Vertex& a, const Vertex& b, bool vertical, const Clip& clip = Clip());

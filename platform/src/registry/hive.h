@@ -21,33 +21,33 @@ std::u16string Fold(std::u16string_view name);
 bool SameName(std::u16string_view a, std::u16string_view b);
 
 struct Value {
-  std::u16string name;
-  DWORD type = 0;
-  std::string data;  // exactly the bytes that were set
+    std::u16string name;
+    DWORD type = 0;
+    std::string data;  // exactly the bytes that were set
 };
 
 struct Key {
-  std::u16string name;  // as first created
-  uint64_t id = 0;      // unique within the hive, so a handle notices a deleted and re-made key
-  uint64_t writeTime = 0;  // FILETIME ticks of the last change
-  std::vector<Value> values;                // in the order first set
-  std::vector<std::unique_ptr<Key>> subkeys;  // kept in case-blind name order
+    std::u16string name;                        // as first created
+    uint64_t id = 0;                            // unique within the hive, so a handle notices a deleted and re-made key
+    uint64_t writeTime = 0;                     // FILETIME ticks of the last change
+    std::vector<Value> values;                  // in the order first set
+    std::vector<std::unique_ptr<Key>> subkeys;  // kept in case-blind name order
 
-  Key* Sub(std::u16string_view name) const;
-  // The subkey, made (with a new id from the hive) when missing; created says which.
-  Key* MakeSub(std::u16string_view name, uint64_t newId, bool* created);
-  bool RemoveSub(std::u16string_view name);
-  const Value* Find(std::u16string_view name) const;
-  void Set(std::u16string_view name, DWORD type, std::string data);
-  bool Remove(std::u16string_view name);
-  void Touch();
+    Key* Sub(std::u16string_view name) const;
+    // The subkey, made (with a new id from the hive) when missing; created says which.
+    Key* MakeSub(std::u16string_view name, uint64_t newId, bool* created);
+    bool RemoveSub(std::u16string_view name);
+    const Value* Find(std::u16string_view name) const;
+    void Set(std::u16string_view name, DWORD type, std::string data);
+    bool Remove(std::u16string_view name);
+    void Touch();
 };
 
 struct Hive {
-  Key root;
-  uint64_t nextId = 2;  // the root is 1
-  Hive() { root.id = 1; }
-  uint64_t NewId() { return nextId++; }
+    Key root;
+    uint64_t nextId = 2;  // the root is 1
+    Hive() { root.id = 1; }
+    uint64_t NewId() { return nextId++; }
 };
 
 // A path of names below a hive's root: "A\B\C". Empty components are refused (false); a trailing
@@ -63,8 +63,8 @@ uint64_t NowFileTime();
 
 // Which hive: the machine (HKLM) or a user's hive (HKEY_USERS\<name>).
 struct HiveRef {
-  bool machine = true;
-  std::u16string user;  // hive name under HKEY_USERS when !machine
+    bool machine = true;
+    std::u16string user;  // hive name under HKEY_USERS when !machine
 };
 HiveRef MachineHive();
 HiveRef UserHive(std::u16string_view name);

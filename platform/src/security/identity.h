@@ -10,8 +10,8 @@
 namespace plat::sec {
 
 struct Identity {
-  std::u16string name;
-  std::u16string sid;  // text form, "S-1-..."
+    std::u16string name;
+    std::u16string sid;  // text form, "S-1-..."
 };
 
 Identity ProcessUser();

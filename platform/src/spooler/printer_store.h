@@ -47,20 +47,19 @@ inline constexpr char16_t kDevMode[] = u"Default DevMode";
 inline constexpr char16_t kPublishAction[] = u"DsPublishAction";
 
 struct PrinterRecord {
-  std::u16string name, driver, port, folder, comment, location, shareName, sepFile, processor, datatype,
-      parameters;
-  DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
-  DWORD dnsTimeout = 0, txTimeout = 0;
-  std::string devMode;  // the printer's DEVMODE (dmSize + dmDriverExtra bytes) or empty
-  DWORD publishAction = 0;  // 0: never set
+    std::u16string name, driver, port, folder, comment, location, shareName, sepFile, processor, datatype, parameters;
+    DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
+    DWORD dnsTimeout = 0, txTimeout = 0;
+    std::string devMode;      // the printer's DEVMODE (dmSize + dmDriverExtra bytes) or empty
+    DWORD publishAction = 0;  // 0: never set
 };
 
 struct PrinterHandle : KernelObject {
-  std::u16string keyName;  // the printer's key below kPrintersPath
-  DWORD access = 0;
-  std::u16string datatype;  // from the defaults, for jobs
-  std::string devMode;      // from the defaults, for jobs (may be empty)
-  HandleKind kind() const override { return HandleKind::Printer; }
+    std::u16string keyName;  // the printer's key below kPrintersPath
+    DWORD access = 0;
+    std::u16string datatype;  // from the defaults, for jobs
+    std::string devMode;      // from the defaults, for jobs (may be empty)
+    HandleKind kind() const override { return HandleKind::Printer; }
 };
 
 // The printer of a handle, or null with ERROR_INVALID_HANDLE set.
@@ -118,38 +117,38 @@ std::u16string WindowsPath(std::u16string_view hostPath);
 // Lays out a record and the texts and blocks it points to in a caller's buffer: the record first, then
 // each piece in order. Measure with a null buffer, then write when it fits.
 class Packer {
- public:
-  Packer(LPBYTE buffer, DWORD size, size_t recordSize) : buf_(buffer), cap_(size), used_(recordSize) {}
-  LPWSTR Text(const std::u16string& s);  // NUL-terminated copy
-  LPWSTR Raw(const std::u16string& s);   // exactly s (for lists that carry their own NULs)
-  void* Block(const std::string& bytes);  // 8-byte aligned copy; null for empty
-  DWORD Needed() const { return static_cast<DWORD>(used_); }
-  bool Fits() const { return buf_ && used_ <= cap_; }
+public:
+    Packer(LPBYTE buffer, DWORD size, size_t recordSize) : buf_(buffer), cap_(size), used_(recordSize) {}
+    LPWSTR Text(const std::u16string& s);   // NUL-terminated copy
+    LPWSTR Raw(const std::u16string& s);    // exactly s (for lists that carry their own NULs)
+    void* Block(const std::string& bytes);  // 8-byte aligned copy; null for empty
+    DWORD Needed() const { return static_cast<DWORD>(used_); }
+    bool Fits() const { return buf_ && used_ <= cap_; }
 
- private:
-  void* Place(const void* data, size_t size, size_t align);
-  LPBYTE buf_;
-  size_t cap_;
-  size_t used_;
+private:
+    void* Place(const void* data, size_t size, size_t align);
+    LPBYTE buf_;
+    size_t cap_;
+    size_t used_;
 };
 
 // Writes the record with its pieces when they fit; else ERROR_INSUFFICIENT_BUFFER. build fills the
 // record, calling the packer for every pointer, and runs twice (measure, then write).
 template <class Record, class Build>
 BOOL PackRecord(LPBYTE out, DWORD cbBuf, LPDWORD pcbNeeded, Build build) {
-  Packer measure(nullptr, 0, sizeof(Record));
-  Record scratch{};
-  build(measure, scratch);
-  *pcbNeeded = measure.Needed();
-  if (!out || cbBuf < measure.Needed()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  Packer write(out, cbBuf, sizeof(Record));
-  Record rec{};
-  build(write, rec);
-  std::memcpy(out, &rec, sizeof rec);
-  return TRUE;
+    Packer measure(nullptr, 0, sizeof(Record));
+    Record scratch{};
+    build(measure, scratch);
+    *pcbNeeded = measure.Needed();
+    if (!out || cbBuf < measure.Needed()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    Packer write(out, cbBuf, sizeof(Record));
+    Record rec{};
+    build(write, rec);
+    std::memcpy(out, &rec, sizeof rec);
+    return TRUE;
 }
 
 }  // namespace plat::spool

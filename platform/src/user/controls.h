@@ -29,16 +29,16 @@ int TextWidth(HFONT font, const std::u16string& text);
 
 // A paint pass: BeginPaint, the control's font selected, EndPaint on scope exit.
 class PaintScope {
- public:
-  explicit PaintScope(HWND h);
-  ~PaintScope();
-  HDC dc() const { return ps_.hdc; }
-  const PAINTSTRUCT& ps() const { return ps_; }
+public:
+    explicit PaintScope(HWND h);
+    ~PaintScope();
+    HDC dc() const { return ps_.hdc; }
+    const PAINTSTRUCT& ps() const { return ps_; }
 
- private:
-  HWND h_;
-  PAINTSTRUCT ps_{};
-  HGDIOBJ oldFont_ = nullptr;
+private:
+    HWND h_;
+    PAINTSTRUCT ps_{};
+    HGDIOBJ oldFont_ = nullptr;
 };
 
 // Draws a text with the DC's font, colour and the given format.

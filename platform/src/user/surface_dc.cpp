@@ -10,8 +10,8 @@ HDC CreateSurfaceDc(std::shared_ptr<raster::Surface> surface, POINT origin, cons
 namespace user {
 
 HDC SurfaceDC(std::shared_ptr<plat::raster::Surface> surface, POINT origin, const RECT& clip) {
-  if (!plat::gdi::CreateSurfaceDc) return nullptr;
-  return plat::gdi::CreateSurfaceDc(std::move(surface), origin, clip);
+    if (!plat::gdi::CreateSurfaceDc) return nullptr;
+    return plat::gdi::CreateSurfaceDc(std::move(surface), origin, clip);
 }
 
 }  // namespace user

@@ -16,82 +16,82 @@ namespace user {
 
 // Per-window state of a built-in class, freed with the window.
 struct Control {
-  virtual ~Control() = default;
+    virtual ~Control() = default;
 };
 
 struct WindowClass {
-  std::u16string name;  // as registered; looked up case-blind
-  ATOM atom = 0;
-  UINT style = 0;
-  WNDPROC proc = nullptr;
-  int clsExtra = 0;
-  int wndExtra = 0;
-  HINSTANCE instance = nullptr;
-  HICON icon = nullptr;
-  HICON iconSmall = nullptr;
-  HCURSOR cursor = nullptr;
-  HBRUSH background = nullptr;
-  std::u16string menuName;
-  std::vector<BYTE> extra;
-  int windows = 0;
-  bool system = false;
+    std::u16string name;  // as registered; looked up case-blind
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::u16string menuName;
+    std::vector<BYTE> extra;
+    int windows = 0;
+    bool system = false;
 };
 
 struct ScrollState {
-  int min = 0;
-  int max = 100;
-  UINT page = 0;
-  int pos = 0;
-  int trackPos = 0;
-  UINT disabled = 0;  // ESB_* arrows
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    UINT disabled = 0;  // ESB_* arrows
 };
 
 struct DialogState {
-  bool modal = false;
-  bool ended = false;
-  INT_PTR result = 0;
-  HFONT font = nullptr;
-  bool ownsFont = false;
-  int baseX = 8;  // pixels per 4 horizontal dialog units
-  int baseY = 16;  // pixels per 8 vertical dialog units
-  HWND savedFocus = nullptr;
-  int defId = IDOK;
-  UINT templateId = 0;  // the resource id it came from, 0 when unknown
-  std::vector<BYTE> templateBytes;  // the template it was made from, as its maker handed it over
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    HFONT font = nullptr;
+    bool ownsFont = false;
+    int baseX = 8;   // pixels per 4 horizontal dialog units
+    int baseY = 16;  // pixels per 8 vertical dialog units
+    HWND savedFocus = nullptr;
+    int defId = IDOK;
+    UINT templateId = 0;              // the resource id it came from, 0 when unknown
+    std::vector<BYTE> templateBytes;  // the template it was made from, as its maker handed it over
 };
 
 struct Window {
-  HWND handle = nullptr;
-  WindowClass* cls = nullptr;
-  std::u16string text;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  LONG_PTR id = 0;
-  LONG_PTR userData = 0;
-  HINSTANCE instance = nullptr;
-  HWND parent = nullptr;
-  HWND owner = nullptr;
-  std::vector<HWND> children;  // z-order, top first; creation order unless moved
-  std::vector<BYTE> extra;
-  WNDPROC proc = nullptr;
-  RECT rect{};    // in the parent's client coordinates, or the screen's for a top-level window
-  RECT inset{};   // frame thickness on each side: the client area is rect minus inset
-  std::vector<std::pair<std::u16string, HANDLE>> props;
-  DWORD thread = 0;
-  bool created = false;
-  bool destroying = false;
-  bool dead = false;
-  bool hasUpdate = false;
-  bool erase = false;
-  bool redraw = true;
-  RECT update{};  // client coordinates
-  HFONT font = nullptr;
-  HMENU menu = nullptr;
-  HICON iconBig = nullptr;
-  HICON iconSmall = nullptr;
-  ScrollState hscroll, vscroll;
-  std::unique_ptr<Control> control;
-  std::unique_ptr<DialogState> dialog;
+    HWND handle = nullptr;
+    WindowClass* cls = nullptr;
+    std::u16string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children;  // z-order, top first; creation order unless moved
+    std::vector<BYTE> extra;
+    WNDPROC proc = nullptr;
+    RECT rect{};   // in the parent's client coordinates, or the screen's for a top-level window
+    RECT inset{};  // frame thickness on each side: the client area is rect minus inset
+    std::vector<std::pair<std::u16string, HANDLE>> props;
+    DWORD thread = 0;
+    bool created = false;
+    bool destroying = false;
+    bool dead = false;
+    bool hasUpdate = false;
+    bool erase = false;
+    bool redraw = true;
+    RECT update{};  // client coordinates
+    HFONT font = nullptr;
+    HMENU menu = nullptr;
+    HICON iconBig = nullptr;
+    HICON iconSmall = nullptr;
+    ScrollState hscroll, vscroll;
+    std::unique_ptr<Control> control;
+    std::unique_ptr<DialogState> dialog;
 };
 
 // One lock for the window table; never held while a window procedure runs.
@@ -116,11 +116,11 @@ void EnsureSystemClasses();
 // The control state of a window, made on first use.
 template <class T>
 T* State(HWND h) {
-  std::lock_guard<std::recursive_mutex> guard(Lock());
-  Window* w = Find(h);
-  if (!w) return nullptr;
-  if (!w->control) w->control = std::make_unique<T>();
-  return dynamic_cast<T*>(w->control.get());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    Window* w = Find(h);
+    if (!w) return nullptr;
+    if (!w->control) w->control = std::make_unique<T>();
+    return dynamic_cast<T*>(w->control.get());
 }
 
 // Calls the window's procedure now (0 for a gone window); records of destroyed windows live until the
@@ -132,8 +132,8 @@ HWND& FocusRef();
 HWND& ActiveRef();
 HWND& CaptureRef();
 std::map<std::u16string, UINT>& RegisteredMessages();
-void SetFrame(HWND h);                              // recomputes the frame after a style change
-RECT FrameFor(DWORD style, DWORD ex, bool menu);    // AdjustWindowRectEx's thicknesses
+void SetFrame(HWND h);                            // recomputes the frame after a style change
+RECT FrameFor(DWORD style, DWORD ex, bool menu);  // AdjustWindowRectEx's thicknesses
 
 std::u16string Text(LPCWSTR s);
 int CopyText(const std::u16string& text, LPWSTR out, int cch);

@@ -270,10 +270,9 @@ TEST(ColorTone, TablesFollowContrastAndBrightnessAroundTheMedian) {
         LONG contrast, brightness;
         BYTE at0, at99, at100, at255;
     } const cases[] = {
-        {0, 0, 0, 99, 100, 255},       // identity
-        {100, 0, 0, 0, 255, 255},      // the range collapses onto the median 100
-        {-100, 0, 100, 100, 100, 100},
-        {0, 100, 100, 199, 200, 255},  // clipped at the top
+        {0, 0, 0, 99, 100, 255},                                      // identity
+        {100, 0, 0, 0, 255, 255},                                     // the range collapses onto the median 100
+        {-100, 0, 100, 100, 100, 100}, {0, 100, 100, 199, 200, 255},  // clipped at the top
         {0, -100, 0, 0, 0, 155},
     };
     for (const Case& c : cases) {

@@ -72,8 +72,9 @@ class IccProfilePanel : public dt::ServicesTest {
 protected:
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        LoadModel(dt::ModelSource("  Dlg_ColorAdjust = TYPE3\n  ColorAdjustIccProf = Enable\n  ColAdj_MngProf = Enable\n") +
-                  kTexts);
+        LoadModel(
+            dt::ModelSource("  Dlg_ColorAdjust = TYPE3\n  ColorAdjustIccProf = Enable\n  ColAdj_MngProf = Enable\n") +
+            kTexts);
         ResetLoaderTables();
         {
             mt::File f(ZpdOpen((folder_ + u"ZELTOR_D.ZPD").c_str()));
@@ -110,8 +111,10 @@ protected:
             HWND panel = nullptr;
             for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 const UINT id = automation::TemplateIdOf(c);
-                if (id == 189) panel = c;
-                else if (id >= 147 && id <= 162) ShowWindow(c, SW_HIDE);
+                if (id == 189)
+                    panel = c;
+                else if (id >= 147 && id <= 162)
+                    ShowWindow(c, SW_HIDE);
             }
             ASSERT_NE(panel, nullptr);
             ShowWindow(panel, SW_SHOW);

@@ -42,7 +42,8 @@ const char kDevice[] =
     "config|4|Studio\nconfig|7|Office\nscreens|1|-2|1|-2|-2|1|1|1\n";
 
 std::string ColourModel() {
-    std::string s = dt::ModelSource("  Dlg_ColorAdjust = TYPE3\n  EntryColorConf = Enable\n  CCD_RGBDevLink = Enable\n");
+    std::string s =
+        dt::ModelSource("  Dlg_ColorAdjust = TYPE3\n  EntryColorConf = Enable\n  CCD_RGBDevLink = Enable\n");
     s += R"zpd(key ColAdj_ColConf text
   default ColAdj_ColConf_NoSet
   item name=ColAdj_ColConf_NoSet text="Not Set"
@@ -197,8 +198,10 @@ TEST_F(ResidentColour, FetchedListsAreCompletedSavedAndReadBack) {
     const struct {
         const char16_t* sub;
         const char16_t* value;
-    } lists[] = {{u"Color Configurations", u"ColorConfigList"}, {u"ToneCurves", u"ToneCurvesList"},
-                 {u"RGB Source Profiles", u"RGBSrcProfileList"}, {u"Destination Profiles", u"CMProfileList"},
+    } lists[] = {{u"Color Configurations", u"ColorConfigList"},
+                 {u"ToneCurves", u"ToneCurvesList"},
+                 {u"RGB Source Profiles", u"RGBSrcProfileList"},
+                 {u"Destination Profiles", u"CMProfileList"},
                  {u"RGB DeviceLink Profiles", u"CMYKProfileList"}};
     for (const auto& l : lists) EXPECT_EQ(ValueSize(l.sub, l.value), 7446u) << std::string(l.value, l.value + 8);
 
@@ -285,10 +288,10 @@ TEST_F(ResidentColour, ChoicesNoLongerOnTheDeviceFallBackToTheDefaults) {
         std::memcpy(v.szName, name, std::char_traits<char16_t>::length(name) * 2);
         std::memcpy(&c, &v, sizeof v);
     };
-    set(o.ColAdj_ColConfInfo, 7, u"Office");          // on the device
-    set(o.ColAdj_ToneCrvInfo, 5, u"Old curve");       // id found, name not
-    set(o.CCD_ToneCrvInfo, 6, u"Soft curve");         // name found, id not
-    set(o.CCD_RGBSrcProfInfo, 101, u"Anything");     // built in
+    set(o.ColAdj_ColConfInfo, 7, u"Office");      // on the device
+    set(o.ColAdj_ToneCrvInfo, 5, u"Old curve");   // id found, name not
+    set(o.CCD_ToneCrvInfo, 6, u"Soft curve");     // name found, id not
+    set(o.CCD_RGBSrcProfInfo, 101, u"Anything");  // built in
     ValidateResidentSelections(page_);
     const OEMDEV* d = GetDefaultSettings(model(), page_);
     ASSERT_NE(d, nullptr);
@@ -317,10 +320,10 @@ TEST_F(ResidentColour, ProfileRecordListsRoundTripAndRefuseBadCounts) {
         Writer write;
         const char16_t* sub;
         const char16_t* count;
-    } lists[] = {{"RGB source", ReadRGBSourceProfileList, WriteRGBSourceProfileList, u"RGB Source Profiles", u"RGBScNum"},
-                 {"simulation", ReadSimulationProfileList, WriteSimulationProfileList, u"Simulation Profiles", u"ICCSmNum"},
-                 {"destination", ReadDestinationProfileList, WriteDestinationProfileList, u"Destination Profiles",
-                  u"DESTiNum"}};
+    } lists[] = {
+        {"RGB source", ReadRGBSourceProfileList, WriteRGBSourceProfileList, u"RGB Source Profiles", u"RGBScNum"},
+        {"simulation", ReadSimulationProfileList, WriteSimulationProfileList, u"Simulation Profiles", u"ICCSmNum"},
+        {"destination", ReadDestinationProfileList, WriteDestinationProfileList, u"Destination Profiles", u"DESTiNum"}};
     for (const auto& l : lists) {
         SCOPED_TRACE(l.what);
         ColorProfileRecord* block = nullptr;
@@ -396,7 +399,7 @@ TEST_F(ResidentColour, TheTabbedDialogOffersTheDevicesResourcesAndKeepsChoicesOn
               IDOK);
     EXPECT_EQ(startTab, 1);
     EXPECT_EQ(configs, (std::vector<std::u16string>{u"Not Set", u"Printer's Color Configuration", u"Manual", u"Studio",
-                                                     u"Office"}));
+                                                    u"Office"}));
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_EQ(tones[0], u"No tone curve");
     EXPECT_EQ(sources, (std::vector<std::u16string>{u"Printer source", u"sRGB Press", u"Adobe Wide"}));

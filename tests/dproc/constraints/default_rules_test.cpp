@@ -22,8 +22,8 @@ protected:
         ASSERT_TRUE(AllocMessagePools());
         mt::File f = Open(DefaultModelBytes());
         ASSERT_NE(f, nullptr);
-        const char* const keys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
-                                              "ToolChipStr", "ViewTipsStr", "HintStr"};
+        const char* const keys[POOL_COUNT] = {"MessageStr",  "ChgMessageStr", "CstMessageStr",
+                                              "ToolChipStr", "ViewTipsStr",   "HintStr"};
         for (int pool = 0; pool < POOL_COUNT; ++pool) {
             ASSERT_TRUE(LoadMessagePool(f.get(), keys[pool], pool)) << keys[pool];
             std::fill(pools_[pool].begin(), pools_[pool].end(), 0);
@@ -40,7 +40,9 @@ protected:
     // The box a refusal shows: the lead line, then the relation's message on a line of its own.
     std::u16string Refusal(LONG n) { return PoolEntry(POOL_CST_MESSAGE, 1) + u"\r\n" + PoolEntry(POOL_CST_MESSAGE, n); }
     // The question of a forced change: the lead line, then the relation's message on a line of its own.
-    std::u16string Question(LONG n) { return PoolEntry(POOL_CHG_MESSAGE, 1) + u"\r\n" + PoolEntry(POOL_CHG_MESSAGE, n); }
+    std::u16string Question(LONG n) {
+        return PoolEntry(POOL_CHG_MESSAGE, 1) + u"\r\n" + PoolEntry(POOL_CHG_MESSAGE, n);
+    }
 
 public:
     // What the table of changes below reaches.
@@ -133,40 +135,82 @@ TEST_F(DefaultRules, ChangesRefusedOrMadeWithTheirOwnMessages) {
         bool (*after)(DefaultRules&);
     };
     const Change kChanges[] = {
-        {"ring binding on A5 is refused", kFinish, {3479, 1026},
-         [](DefaultRules& t) { t.oem().nPaperSize = static_cast<SHORT>(t.ValueOf("PaperSize", "A5")); }, 3479,
-         [](DefaultRules& t) { t.oem().bRingBinding = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 880, nullptr},
-        {"1200 dpi with Two Colors is refused", kQuality, {1833, 1013},
-         [](DefaultRules& t) { t.oem().nColorMode = static_cast<BYTE>(t.ValueOf("SelectColor", "2Color")); }, 1013,
+        {"ring binding on A5 is refused",
+         kFinish,
+         {3479, 1026},
+         [](DefaultRules& t) { t.oem().nPaperSize = static_cast<SHORT>(t.ValueOf("PaperSize", "A5")); },
+         3479,
+         [](DefaultRules& t) { t.oem().bRingBinding = 1; },
+         CONSTRAINT_REFUSED,
+         DefaultRules::kRefusal,
+         880,
+         nullptr},
+        {"1200 dpi with Two Colors is refused",
+         kQuality,
+         {1833, 1013},
+         [](DefaultRules& t) { t.oem().nColorMode = static_cast<BYTE>(t.ValueOf("SelectColor", "2Color")); },
+         1013,
          [](DefaultRules& t) { t.oem().byResolution = static_cast<BYTE>(t.ValueOf("Resolution", "Reso1200")); },
-         CONSTRAINT_REFUSED, DefaultRules::kRefusal, 891, nullptr},
-        {"stapling moves the output to the stacker", kFinish, {1026, 1179},
+         CONSTRAINT_REFUSED,
+         DefaultRules::kRefusal,
+         891,
+         nullptr},
+        {"stapling moves the output to the stacker",
+         kFinish,
+         {1026, 1179},
          [](DefaultRules& t) {
              t.oem().nOutBin = static_cast<SHORT>(t.ValueOf("OutputTray", "OutTrayCentre"));
              t.oem().bCollate = static_cast<BYTE>(t.ValueOf("Collate", "Collate_On"));  // only the tray moves
          },
          1026,
-         [](DefaultRules& t) { t.oem().bStaple = 1; }, CONSTRAINT_DONE, DefaultRules::kQuestion, 864,
+         [](DefaultRules& t) { t.oem().bStaple = 1; },
+         CONSTRAINT_DONE,
+         DefaultRules::kQuestion,
+         864,
          [](DefaultRules& t) { return t.oem().nOutBin == t.ValueOf("OutputTray", "OutTrayFinisherStacker"); }},
         // The paper weights by the classes the device reports: the stapler's and the folder's limits.
-        {"stapling paper of 301-350 g/m2 is refused", kFinish, {1026, 1037},
+        {"stapling paper of 301-350 g/m2 is refused",
+         kFinish,
+         {1026, 1037},
          [](DefaultRules& t) { t.Weigh("Weight301_350"); },
-         1026, [](DefaultRules& t) { t.oem().bStaple = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 893,
+         1026,
+         [](DefaultRules& t) { t.oem().bStaple = 1; },
+         CONSTRAINT_REFUSED,
+         DefaultRules::kRefusal,
+         893,
          nullptr},
-        {"paper of 245-300 g/m2 is stapled", kFinish, {1026, 1037},
+        {"paper of 245-300 g/m2 is stapled",
+         kFinish,
+         {1026, 1037},
          [](DefaultRules& t) {
              t.Weigh("Weight245_300");
              t.oem().bCollate = static_cast<BYTE>(t.ValueOf("Collate", "Collate_On"));  // no question about sets
          },
-         1026, [](DefaultRules& t) { t.oem().bStaple = 1; }, CONSTRAINT_DONE, nullptr, 0,
+         1026,
+         [](DefaultRules& t) { t.oem().bStaple = 1; },
+         CONSTRAINT_DONE,
+         nullptr,
+         0,
          [](DefaultRules& t) { return t.oem().bStaple == 1; }},
-        {"folding paper of 245-300 g/m2 is refused", kFinish, {1026, 1037},
+        {"folding paper of 245-300 g/m2 is refused",
+         kFinish,
+         {1026, 1037},
          [](DefaultRules& t) { t.Weigh("Weight245_300"); },
-         1037, [](DefaultRules& t) { t.oem().bFolding = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 894,
+         1037,
+         [](DefaultRules& t) { t.oem().bFolding = 1; },
+         CONSTRAINT_REFUSED,
+         DefaultRules::kRefusal,
+         894,
          nullptr},
-        {"paper of 210-244 g/m2 is folded", kFinish, {1026, 1037},
+        {"paper of 210-244 g/m2 is folded",
+         kFinish,
+         {1026, 1037},
          [](DefaultRules& t) { t.Weigh("Weight210_244"); },
-         1037, [](DefaultRules& t) { t.oem().bFolding = 1; }, CONSTRAINT_DONE, nullptr, 0,
+         1037,
+         [](DefaultRules& t) { t.oem().bFolding = 1; },
+         CONSTRAINT_DONE,
+         nullptr,
+         0,
          [](DefaultRules& t) { return t.oem().bFolding == 1; }},
     };
     for (const Change& c : kChanges) {

@@ -89,7 +89,9 @@ TEST_F(DeviceCheckTest, EntryPapersOfTheTraysAskTheDevice) {
     for (const Case& c : cases) {
         OemTrayEntryNameSet& s = oem().TrayEntryNameSetInfo;
         s.InTaryEntryName[0] = s.PBTaryEntryName[0] = s.FCTaryEntryName[0] = OemTrayEntryName{};
-        (c.control == 3014 ? s.InTaryEntryName : c.control == 3017 ? s.PBTaryEntryName : s.FCTaryEntryName)[0] = c.entry;
+        (c.control == 3014   ? s.InTaryEntryName
+         : c.control == 3017 ? s.PBTaryEntryName
+                             : s.FCTaryEntryName)[0] = c.entry;
         oem().bPerfectBinding = c.perfectBinding;
         EXPECT_EQ(Collect(c.control), c.text) << c.control << " " << c.entry.nValueMediaWeight;
     }
@@ -177,8 +179,8 @@ TEST_F(DeviceCheckTest, PerfectBindingCoverTray) {
 TEST_F(DeviceCheckTest, StapleAndPunchAnnouncementsAskTheLibrary) {
     struct Case {
         bool punch;
-        BYTE musenToji;  // seamless binding: the library asks for no announcement
-        const char* text;   // the change text shown, "" for none
+        BYTE musenToji;    // seamless binding: the library asks for no announcement
+        const char* text;  // the change text shown, "" for none
     };
     const Case cases[] = {
         {false, 0, "Chg lead:\r\nChg 410"},

@@ -67,7 +67,8 @@ protected:
             pools_[pool].assign(static_cast<size_t>(MESSAGE_POOL_ENTRIES) * MESSAGE_POOL_CHARS, 0);
             const char* names[] = {"Msg", "Chg", "Cst", "Tip", "View", "Hint"};
             for (int n = 0; n < MESSAGE_POOL_ENTRIES; ++n) {
-                const std::u16string text = n == 1 ? W(std::string(names[pool]) + " lead:") : W(std::string(names[pool]) + " " + std::to_string(n));
+                const std::u16string text = n == 1 ? W(std::string(names[pool]) + " lead:")
+                                                   : W(std::string(names[pool]) + " " + std::to_string(n));
                 std::memcpy(&pools_[pool][static_cast<size_t>(n) * MESSAGE_POOL_CHARS], text.data(), text.size() * 2);
             }
         }

@@ -101,7 +101,10 @@ protected:
     }
     OemTrayEntryName* Tray(int which) {
         OemTrayEntryNameSet& s = oem().TrayEntryNameSetInfo;
-        return which == 0 ? s.InTaryEntryName : which == 1 ? s.FCTaryEntryName : which == 2 ? s.BCTaryEntryName : s.PBTaryEntryName;
+        return which == 0   ? s.InTaryEntryName
+               : which == 1 ? s.FCTaryEntryName
+               : which == 2 ? s.BCTaryEntryName
+                            : s.PBTaryEntryName;
     }
     void SetTray(int which, SHORT id, LONG mediaType) {
         OemTrayEntryName t;
@@ -181,8 +184,9 @@ TEST_F(TrayPlaneTest, TrayTestsByOperator) {
 
 TEST_F(TrayPlaneTest, WithoutEntryPapersTheSettingsDecide) {
     LoadModelBytes(ModelWith("EntryPaperName = Disable"));
-    LoadConstraints("  relation 1024\n    first feature=DoubleSides\n"
-                    "    name feature=MediaType item=OHP op=1005\n    values 0 1017\n  end\n");
+    LoadConstraints(
+        "  relation 1024\n    first feature=DoubleSides\n"
+        "    name feature=MediaType item=OHP op=1005\n    values 0 1017\n  end\n");
     OpenPage(kBasics, {1000});
     oem().nDefaultSource = 7;
     oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(transparency_);

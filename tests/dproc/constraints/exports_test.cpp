@@ -24,7 +24,8 @@ protected:
         lib_ = LoadLibraryW((std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_U.DLL").c_str());
         ASSERT_NE(lib_, nullptr) << GetLastError();
         doConstraints_ = reinterpret_cast<PFN_DoConstraints>(GetProcAddress(lib_, "DoConstraints"));
-        envelope_ = reinterpret_cast<PFN_CheckEnvelopeFusingUnitDepend>(GetProcAddress(lib_, "CheckEnvelopeFusingUnitDepend"));
+        envelope_ =
+            reinterpret_cast<PFN_CheckEnvelopeFusingUnitDepend>(GetProcAddress(lib_, "CheckEnvelopeFusingUnitDepend"));
         ASSERT_NE(doConstraints_, nullptr);
         ASSERT_NE(envelope_, nullptr);
     }

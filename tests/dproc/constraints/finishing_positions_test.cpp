@@ -28,19 +28,37 @@ TEST_F(EngineTest, FinishingPositionsAwayFromTheBindingEdgeAreMarked) {
     ASSERT_NE(m, nullptr);
     ASSERT_FALSE(m->BindingEdge);
     using Names = std::set<std::string>;
-    const Names kLeftRightHoles = {"TwoHolesLeft", "TwoHolesRight", "ThreeHolesLeft", "ThreeHolesRight",
-                                   "FourHolesLeft", "FourHolesRight"};
+    const Names kLeftRightHoles = {"TwoHolesLeft",    "TwoHolesRight", "ThreeHolesLeft",
+                                   "ThreeHolesRight", "FourHolesLeft", "FourHolesRight"};
     const struct {
         const char* what;
         BYTE orientation, binding, staple, punch, feed;
         Names staples, holes;
     } cases[] = {
-        {"left", 1, 15, 0, 0, 0, {"OneStapleRightTop", "TwoStaplesRight", "TwoStaplesTop"},
+        {"left",
+         1,
+         15,
+         0,
+         0,
+         0,
+         {"OneStapleRightTop", "TwoStaplesRight", "TwoStaplesTop"},
          {"TwoHolesRight", "TwoHolesTop", "ThreeHolesRight", "ThreeHolesTop", "FourHolesRight", "FourHolesTop"}},
-        {"right, landscape", 2, 16, 0, 0, 0, {"OneStapleLeftTop", "TwoStaplesLeft", "TwoStaplesTop"},
+        {"right, landscape",
+         2,
+         16,
+         0,
+         0,
+         0,
+         {"OneStapleLeftTop", "TwoStaplesLeft", "TwoStaplesTop"},
          {"TwoHolesLeft", "TwoHolesTop", "ThreeHolesLeft", "ThreeHolesTop", "FourHolesLeft", "FourHolesTop"}},
         {"top", 1, 17, 0, 0, 0, {"TwoStaplesLeft", "TwoStaplesRight"}, kLeftRightHoles},
-        {"top, fed across, stapled and punched", 1, 17, 1, 1, 2, {"TwoStaplesLeft", "TwoStaplesRight", "TwoStaplesTop"},
+        {"top, fed across, stapled and punched",
+         1,
+         17,
+         1,
+         1,
+         2,
+         {"TwoStaplesLeft", "TwoStaplesRight", "TwoStaplesTop"},
          {"TwoHolesLeft", "TwoHolesRight", "TwoHolesTop", "ThreeHolesLeft", "ThreeHolesRight", "ThreeHolesTop",
           "FourHolesLeft", "FourHolesRight", "FourHolesTop"}},
         {"no binding position", 1, 0, 1, 1, 2, {}, {}},

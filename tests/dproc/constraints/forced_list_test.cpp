@@ -34,12 +34,13 @@ protected:
         BuildConstraintForcedList(page_, controlId, &list, nullptr, 0, TRUE, &applied);
         std::vector<LONG> ids;
         values_.clear();
-        for (const ForcedValueEntry* e = list; e && e->nControlId; ++e) ids.push_back(e->nControlId), values_.push_back(e->nValue);
+        for (const ForcedValueEntry* e = list; e && e->nControlId; ++e)
+            ids.push_back(e->nControlId), values_.push_back(e->nValue);
         EXPECT_EQ(applied != FALSE, !ids.empty());
         FreeConstraintForcedList(list);
         return ids;
     }
-    std::vector<LONG> values_;   // the values of the last list, in its order
+    std::vector<LONG> values_;  // the values of the last list, in its order
 };
 
 TEST_F(ForcedListTest, RemoteSpoolingRules) {
@@ -61,7 +62,7 @@ TEST_F(ForcedListTest, HostOverlaysOnAConnection) {
         bool forced;
     };
     const Case cases[] = {
-        {1, true, false, false, true}, {4, true, false, false, true}, {1, true, true, false, false},
+        {1, true, false, false, true}, {4, true, false, false, true},   {1, true, true, false, false},
         {2, true, true, false, true},  {2, false, false, false, false}, {2, false, true, true, true},
         {3, true, false, true, false},
     };

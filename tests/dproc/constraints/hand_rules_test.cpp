@@ -72,8 +72,8 @@ TEST_F(HandRuleTest, BookletOnARawOnlyPrinterInAPopup) {
         const char* text;
         bool locked;
     };
-    for (const Case& c : {Case{true, false, "Cst lead:\r\nCst 71", true}, Case{true, true, "", false},
-                          Case{false, true, "", false}}) {
+    for (const Case& c :
+         {Case{true, false, "Cst lead:\r\nCst 71", true}, Case{true, true, "", false}, Case{false, true, "", false}}) {
         Facts(false, false, c.coreSheet, c.rawOnly);
         ResetHandRuleLocks();
         EXPECT_EQ(Collect(1286), c.text) << c.rawOnly << c.coreSheet;
@@ -138,15 +138,13 @@ TEST_F(HandRuleTest, SharedOverlayFolderAndTheOverlayChange) {
     OpenPage(kOverlay, {3104});
     oem().nOverlay_Switch_op = 4;
     struct Case {
-        SHORT shared;        // overlays go to the shared folder
-        DWORD state;         // 17 writable, 1 readable, 0 not reachable
+        SHORT shared;  // overlays go to the shared folder
+        DWORD state;   // 17 writable, 1 readable, 0 not reachable
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, "Cst lead:\r\nCst 148"},
-        {1, 0, "Cst 2\r\nCst 149"},
-        {0, 17, "Cst lead:\r\nCst 148"},
-        {1, 17, ""},          // a writable shared folder takes the overlay
+        {0, 0, "Cst lead:\r\nCst 148"},  {1, 0, "Cst 2\r\nCst 149"},
+        {0, 17, "Cst lead:\r\nCst 148"}, {1, 17, ""},  // a writable shared folder takes the overlay
         {1, 1, "Cst 2\r\nCst 149"},
     };
     for (const Case& c : cases) {
@@ -169,16 +167,16 @@ TEST_F(HandRuleTest, PaperProfileThatDoesNotFitTheOutputPaper) {
         bool mismatch;
     };
     const Case cases[] = {
-        {1, 9, 0, 0, 1, true},                 // A4 profile, Letter output
-        {1, 9, 0, 0, 9, false},                // the output size is the profile's
-        {0, 9, 0, 0, 1, false},                // no profile chosen
+        {1, 9, 0, 0, 1, true},   // A4 profile, Letter output
+        {1, 9, 0, 0, 9, false},  // the output size is the profile's
+        {0, 9, 0, 0, 1, false},  // no profile chosen
         {1, 9, 0, 0, 357, false},
         {1, 9, 0, 0, 358, false},
         {1, 1, 0, 0, 359, false},
         {1, 256, 210000, 297000, 256, false},  // the output custom size is 2100 x 2970
         {1, 256, 210049, 297000, 256, false},  // rounded to 0.1 mm
         {1, 256, 210050, 297000, 256, true},
-        {1, 256, 210000, 297000, 9, true},     // a custom-size profile on a standard output paper
+        {1, 256, 210000, 297000, 9, true},  // a custom-size profile on a standard output paper
     };
     for (const Case& c : cases) {
         oem().InTrayPPFValue.nPPFIndex = c.index;

@@ -126,16 +126,16 @@ TEST_F(PaperChangeTest, EnvelopeEntryPaperOnAnotherTray) {
 TEST_F(PaperChangeTest, OutputPaperAgainstTheSourcesPaperProfile) {
     OpenPage(kBasics, {1040, 3339});
     struct Case {
-        LONG entryType;   // the model's entry-paper type
+        LONG entryType;  // the model's entry-paper type
         SHORT profile, outPaper;
         const char* text;
         std::vector<std::string> entries;
     };
     const Case cases[] = {
-        {2, 3, 357, "Chg lead:\r\nChg 175", {"3339=0"}},   // the profile's own size
-        {2, 3, 1, "Chg lead:\r\nChg 175", {"3339=0"}},     // Letter on an A4 profile
+        {2, 3, 357, "Chg lead:\r\nChg 175", {"3339=0"}},  // the profile's own size
+        {2, 3, 1, "Chg lead:\r\nChg 175", {"3339=0"}},    // Letter on an A4 profile
         {2, 3, 9, "", {}},
-        {2, 0, 357, "", {}},                              // no profile chosen
+        {2, 0, 357, "", {}},  // no profile chosen
         {1, 3, 357, "", {}},
     };
     for (const Case& c : cases) {

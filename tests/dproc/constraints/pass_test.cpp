@@ -144,8 +144,8 @@ TEST_F(ForcedValueTest, TheDoubleSidesComboTakesTheLastItemThatMayBeChosen) {
     const LONG secondValue = second->nValue;
     second->nValue = simplex->nValue;
     HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 50, 80, page_,
-                                 reinterpret_cast<HMENU>(static_cast<LONG_PTR>(Item("DoubleSides").nControlId)), nullptr,
-                                 nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<LONG_PTR>(Item("DoubleSides").nControlId)),
+                                 nullptr, nullptr);
     for (OptionItem* item : {simplex, duplex, second}) {
         const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
@@ -234,12 +234,12 @@ TEST_F(ForcedValueTest, TheDefaultPaperDialogEvaluatesTheTrayItEdits) {
         const char* box;
     };
     const Case cases[] = {
-        {0, 7, transparency, plain, 0, 1, ""},            // a refresh takes the edited media
+        {0, 7, transparency, plain, 0, 1, ""},  // a refresh takes the edited media
         {0, 3, plain, transparency, 0, 2, ""},
-        {1003, 7, plain, transparency, 0, 1, "Chg lead:\r\nChg 850"},   // the same tray: the settings' media
-        {1003, 3, plain, transparency, 0, 2, ""},         // another tray: the edited media
-        {1003, 7, plain, transparency, 4, 2, ""},         // an entry paper: the edited media too
-        {1006, 7, transparency, transparency, 0, 2, ""},  // the source itself forces nothing
+        {1003, 7, plain, transparency, 0, 1, "Chg lead:\r\nChg 850"},  // the same tray: the settings' media
+        {1003, 3, plain, transparency, 0, 2, ""},                      // another tray: the edited media
+        {1003, 7, plain, transparency, 4, 2, ""},                      // an entry paper: the edited media too
+        {1006, 7, transparency, transparency, 0, 2, ""},               // the source itself forces nothing
     };
     for (const Case& c : cases) {
         OpenPage(kBasics, {1003});
@@ -306,7 +306,8 @@ TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
         BYTE staple;
         LONG declined;
     };
-    for (const Case& c : {Case{IDNO, CONSTRAINT_PERPAGE_DECLINED, 1, 1}, Case{IDYES, CONSTRAINT_PERPAGE_CONFIRMED, 0, 0}}) {
+    for (const Case& c :
+         {Case{IDNO, CONSTRAINT_PERPAGE_DECLINED, 1, 1}, Case{IDYES, CONSTRAINT_PERPAGE_CONFIRMED, 0, 0}}) {
         g_boxes.clear();
         g_answers = {c.answer};
         OpenPage(137, {1539});
@@ -526,12 +527,13 @@ TEST_F(EvaluationTest, OperatorsCompareTheStoredValue) {
 }
 
 TEST_F(EvaluationTest, AndOrTokensAndBadExpressions) {
-    const std::string head = "  relation 1024\n    first feature=Staple\n    name feature=Staple item=StapleON op=1005\n"
-                             "    name feature=Collate item=Collate_On op=1005\n    values ";
-    LoadConstraints(head + "0 1 1003 1017\n  end\n" + head + "0 1 1004 1017\n  end\n" +
-                    head + "0 1 1003\n  end\n" +             // no end token
-                    head + "0 1003 1017\n  end\n" +           // one value under the operator
-                    head + "0 5 1004 1017\n  end\n" +         // a column the row does not have
+    const std::string head =
+        "  relation 1024\n    first feature=Staple\n    name feature=Staple item=StapleON op=1005\n"
+        "    name feature=Collate item=Collate_On op=1005\n    values ";
+    LoadConstraints(head + "0 1 1003 1017\n  end\n" + head + "0 1 1004 1017\n  end\n" + head +
+                    "0 1 1003\n  end\n" +              // no end token
+                    head + "0 1003 1017\n  end\n" +    // one value under the operator
+                    head + "0 5 1004 1017\n  end\n" +  // a column the row does not have
                     head + "1017\n  end\n" + head + "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1017\n  end\n");
     OpenPage(kFinish, {1026});
     for (int staple = 0; staple < 2; ++staple)
@@ -593,8 +595,8 @@ TEST_F(EvaluationTest, UserPaperClassesAndDimensions) {
         SHORT paper, width, length;
         bool holds;
     };
-    const Case cases[] = {{256, 1000, 2000, true}, {256, 1001, 1480, false}, {256, 1200, 1479, true},
-                          {9, 1000, 1000, false}};
+    const Case cases[] = {
+        {256, 1000, 2000, true}, {256, 1001, 1480, false}, {256, 1200, 1479, true}, {9, 1000, 1000, false}};
     for (const Case& c : cases) {
         oem().nPaperSize = c.paper;
         oem().sizInUserDefPaperMM.cx = c.width;
@@ -666,7 +668,8 @@ TEST_F(EvaluationTest, EveryRowOfTheDefaultDataEvaluates) {
     Bind();
     for (LONG r = 0; r < ConstraintRelationCount; ++r) {
         EXPECT_GE(ConstraintRelationTable[r].nTarget, 0) << "row " << r;
-        for (LONG c = 0; c < ConstraintRelationTable[r].nColumns; ++c) EXPECT_GE(GetConstraintRelationCell(r, c), 0) << r;
+        for (LONG c = 0; c < ConstraintRelationTable[r].nColumns; ++c)
+            EXPECT_GE(GetConstraintRelationCell(r, c), 0) << r;
         BOOL holds = 2;
         EXPECT_EQ(Evaluate(r, &holds), ROW_EVALUATED) << "row " << r;
         EXPECT_NE(holds, 2) << "row " << r;
@@ -676,7 +679,8 @@ TEST_F(EvaluationTest, EveryRowOfTheDefaultDataEvaluates) {
     std::set<LONG> actions;
     for (LONG r = 0; r < ConstraintRelationCount; ++r) {
         kinds.insert(ConstraintData.pRows[r].dwKind);
-        for (int a = 0; a < ConstraintData.pRows[r].byPairCount; ++a) actions.insert(ConstraintData.pRows[r].pPairs[a].nFirst);
+        for (int a = 0; a < ConstraintData.pRows[r].byPairCount; ++a)
+            actions.insert(ConstraintData.pRows[r].pPairs[a].nFirst);
     }
     EXPECT_EQ(kinds, (std::set<DWORD>{1022, 1023, 1024, 1025}));
     EXPECT_EQ(actions, (std::set<LONG>{1028, 1029, 1030, 1031, 1032}));
@@ -692,10 +696,17 @@ TEST_F(EngineTest, ItemCodes) {
         LONG code;
     };
     const Case cases[] = {
-        {staple, u"TwoStaplesTop", 5},    {staple, u"twostaplestop", 5},  {staple, u"NoSuch", 0xFFFF},
-        {paper, u"DefaultPaper", 0xFFEF}, {paper, u"UserPaper", 0xFFEE},  {paper, u"UserLongLengthPaper", 0xFFED},
-        {paper, u"UserLargePaper", 0xFFEC}, {copies, u"12", 12},          {copies, u"-3", -3},
-        {copies, u"21.5", 215},           {Feature("PerPageEdit"), u"On", 0xFFFF},
+        {staple, u"TwoStaplesTop", 5},
+        {staple, u"twostaplestop", 5},
+        {staple, u"NoSuch", 0xFFFF},
+        {paper, u"DefaultPaper", 0xFFEF},
+        {paper, u"UserPaper", 0xFFEE},
+        {paper, u"UserLongLengthPaper", 0xFFED},
+        {paper, u"UserLargePaper", 0xFFEC},
+        {copies, u"12", 12},
+        {copies, u"-3", -3},
+        {copies, u"21.5", 215},
+        {Feature("PerPageEdit"), u"On", 0xFFFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseConstraintItemCode(c.text, c.feature), c.code) << std::string(c.text, c.text + 6);
@@ -718,9 +729,12 @@ TEST_F(EngineTest, TypedLoadsAndStores) {
         BYTE bytes[4];
     };
     const Case cases[] = {
-        {VALUE_KIND_U8, 0x1FF, 0xFF, {0xFF, 0xAA, 0xAA, 0xAA}},  {VALUE_KIND_I8, 0xFF, -1, {0xFF, 0xAA, 0xAA, 0xAA}},
-        {VALUE_KIND_I16, 0xFFFF, -1, {0xFF, 0xFF, 0xAA, 0xAA}},  {VALUE_KIND_U16, -1, 0xFFFF, {0xFF, 0xFF, 0xAA, 0xAA}},
-        {VALUE_KIND_I32, -2, -2, {0xFE, 0xFF, 0xFF, 0xFF}},       {VALUE_KIND_READ_ONLY, 7, -1431655766, {0xAA, 0xAA, 0xAA, 0xAA}},
+        {VALUE_KIND_U8, 0x1FF, 0xFF, {0xFF, 0xAA, 0xAA, 0xAA}},
+        {VALUE_KIND_I8, 0xFF, -1, {0xFF, 0xAA, 0xAA, 0xAA}},
+        {VALUE_KIND_I16, 0xFFFF, -1, {0xFF, 0xFF, 0xAA, 0xAA}},
+        {VALUE_KIND_U16, -1, 0xFFFF, {0xFF, 0xFF, 0xAA, 0xAA}},
+        {VALUE_KIND_I32, -2, -2, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {VALUE_KIND_READ_ONLY, 7, -1431655766, {0xAA, 0xAA, 0xAA, 0xAA}},
         {11, 7, 0, {0xAA, 0xAA, 0xAA, 0xAA}},
     };
     for (const Case& c : cases) {

@@ -172,7 +172,8 @@ TEST_F(PerPageTest, TabPaperPredicates) {
         list.Set16(0, PP_OUT_PAPER_SIZE, c.size0);
         list.Set32(1, PP_TAB_PAPER, c.set1);
         list.Set16(1, PP_OUT_PAPER_SIZE, c.size1);
-        EXPECT_EQ(GetPerPageTrayConflicts(), c.conflicts) << c.set0 << "/" << c.size0 << " " << c.set1 << "/" << c.size1;
+        EXPECT_EQ(GetPerPageTrayConflicts(), c.conflicts)
+            << c.set0 << "/" << c.size0 << " " << c.set1 << "/" << c.size1;
     }
     // The edited entry on tab set 2 (A4): only 500 fits it.
     std::memcpy(edited + PP_TAB_PAPER, "\x02\0\0\0", 4);

@@ -26,11 +26,10 @@ TEST_F(FinishingTest, StapleRuleTableGivesTheChangeAndTheReplacement) {
         LONG direction, result, replacement;
     };
     const Case cases[] = {
-        {1, 1, 16, 6, 16, 410, 4},  // the table's row: replaced by mode 4
-        {1, 2, 17, 7, 17, 410, 3},
-        {2, 1, 17, 5, 15, 410, 3},  // any mode 5 to 7 of a matching row
-        {1, 1, 16, 3, 16, 0, 0},    // a matching row, a mode the table does not concern
-        {2, 1, 16, 6, 16, 0, 0},    // no row
+        {1, 1, 16, 6, 16, 410, 4},                             // the table's row: replaced by mode 4
+        {1, 2, 17, 7, 17, 410, 3}, {2, 1, 17, 5, 15, 410, 3},  // any mode 5 to 7 of a matching row
+        {1, 1, 16, 3, 16, 0, 0},                               // a matching row, a mode the table does not concern
+        {2, 1, 16, 6, 16, 0, 0},                               // no row
     };
     for (const Case& c : cases) {
         OEMDEV o = Sheet(c.orientation, c.feed, c.binding);
@@ -110,7 +109,8 @@ TEST_F(FinishingTest, ProfilePaperRules) {
     EXPECT_EQ(punch, 0);
     EXPECT_EQ(folding, 153);
     LONG sFirst = 0, pFirst = 0, foldMsg = 0, centerMsg = 0, second = 0, sThird = 0, pThird = 0, foldMode = 0;
-    EXPECT_TRUE(CheckFoldCenterStapleRule(&o, &sFirst, &pFirst, &foldMsg, &centerMsg, &second, &sThird, &pThird, &foldMode));
+    EXPECT_TRUE(
+        CheckFoldCenterStapleRule(&o, &sFirst, &pFirst, &foldMsg, &centerMsg, &second, &sThird, &pThird, &foldMode));
     EXPECT_EQ(sFirst, 111);
     EXPECT_EQ(foldMsg, 131);
     EXPECT_EQ(foldMode, 17);
@@ -228,11 +228,8 @@ TEST_F(EnvelopeTest, SizeRangeOfEnvelopes) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {1000, 1350, 0, 1, {}},
-        {2450, 3750, 0, 1, {}},
-        {999, 1350, 0, 2, {"Msg 451"}},
-        {1000, 3751, 0, 2, {"Msg 451"}},
-        {999, 1350, 1, 2, {"Msg 452"}},
+        {1000, 1350, 0, 1, {}},          {2450, 3750, 0, 1, {}},         {999, 1350, 0, 2, {"Msg 451"}},
+        {1000, 3751, 0, 2, {"Msg 451"}}, {999, 1350, 1, 2, {"Msg 452"}},
     };
     for (const Case& c : cases) {
         o_.sizOutPaper.cx = c.width;
@@ -260,16 +257,16 @@ TEST_F(EnvelopeTest, FusingUnitOutputMethodDuplexAndTray) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {true, 270, 1, 1, 260, 1000, 0, 1, {}},                       // one-sided envelope from tray 4
-        {true, 270, 1, 2, 260, 1000, 0, 2, {"Msg 454"}},              // two-sided
-        {true, 270, 3, 1, 257, 1000, 0, 2, {"Msg 454"}},              // another tray
-        {true, 1, 1, 1, 257, 1000, 0, 2, {"Msg 454"}},                // plain paper, method 1
-        {true, 1, 7, 1, 257, 1000, 0, 1, {}},                         // plain paper, method 7
-        {true, 270, 1, 2, 260, 999, 1, 2, {"Msg 452", "Msg 454"}},    // two boxes
-        {false, 270, 1, 1, 260, 1000, 0, 2, {"Msg 453"}},             // no unit, method 1
-        {false, 270, 3, 1, 260, 999, 0, 2, {"Msg 451"}},              // no unit, method 3: size only
+        {true, 270, 1, 1, 260, 1000, 0, 1, {}},                     // one-sided envelope from tray 4
+        {true, 270, 1, 2, 260, 1000, 0, 2, {"Msg 454"}},            // two-sided
+        {true, 270, 3, 1, 257, 1000, 0, 2, {"Msg 454"}},            // another tray
+        {true, 1, 1, 1, 257, 1000, 0, 2, {"Msg 454"}},              // plain paper, method 1
+        {true, 1, 7, 1, 257, 1000, 0, 1, {}},                       // plain paper, method 7
+        {true, 270, 1, 2, 260, 999, 1, 2, {"Msg 452", "Msg 454"}},  // two boxes
+        {false, 270, 1, 1, 260, 1000, 0, 2, {"Msg 453"}},           // no unit, method 1
+        {false, 270, 3, 1, 260, 999, 0, 2, {"Msg 451"}},            // no unit, method 3: size only
         {false, 270, 3, 1, 260, 1000, 0, 1, {}},
-        {false, 1, 1, 1, 257, 999, 0, 1, {}},                         // no envelope
+        {false, 1, 1, 1, 257, 999, 0, 1, {}},  // no envelope
     };
     for (const Case& c : cases) {
         Fitted(c.fitted);

@@ -14,8 +14,9 @@ using ce::W;
 
 constexpr LONG kBasics = 100, kCover = 203;
 // A table of one hint row: the icon rules need no rows of their own.
-const char* const kOneHint = "  relation 1024\n    first feature=Copies\n    name feature=Copies item=99 op=1005\n"
-                             "    values 0 1017\n    pair 1032 1\n  end\n";
+const char* const kOneHint =
+    "  relation 1024\n    first feature=Copies\n    name feature=Copies item=99 op=1005\n"
+    "    values 0 1017\n    pair 1032 1\n  end\n";
 
 class StopIconTest : public EngineTest {
 protected:
@@ -60,7 +61,8 @@ protected:
         for (const auto& r : records) {
             records_.push_back(r);
             const LRESULT at = SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
-            SendMessageW(box, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(records_.back().data()));
+            SendMessageW(box, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                         reinterpret_cast<LPARAM>(records_.back().data()));
         }
         SendMessageW(box, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
     }
@@ -132,9 +134,9 @@ TEST_F(StopIconTest, LeadLinesOncePerSlot) {
     oem().bWmk = 1;
     struct Case {
         bool connection, newOS;
-        const char* overlay;   // 1219
-        const char* blank;     // 2596
-        const char* perPage;   // 2214
+        const char* overlay;  // 1219
+        const char* blank;    // 2596
+        const char* perPage;  // 2214
     };
     const Case cases[] = {
         {true, false, "Lead1\r\nTip 304\r\n\r\nTip 158", "Lead1\r\nTip 304", "Lead1\r\nTip 304"},
@@ -176,11 +178,11 @@ TEST_F(StopIconTest, FixedSecurePrintSectionsOfTheSpoolingIcon) {
     LoadConstraints(kOneHint);
     OpenPage(kBasics, {2503});
     devOption().nOutputMethodPreserve = 1;
-    for (LONG n : {316, 317, 318, 319}) SetTip(n, "");   // no authentication section
+    for (LONG n : {316, 317, 318, 319}) SetTip(n, "");  // no authentication section
     struct Case {
         LONG modelMode;
         SHORT deviceFixed;
-        const char* option;   // OpFixSecurePrint
+        const char* option;  // OpFixSecurePrint
         bool connection;
         const char* tip;
     };
@@ -189,7 +191,7 @@ TEST_F(StopIconTest, FixedSecurePrintSectionsOfTheSpoolingIcon) {
         {1, 0, "EnaOpFixSecurePrint", true, "Lead9\r\nTip 329"},
         {2, 1, "EnaOpFixSecurePrint", true, "Lead9\r\nTip 329\r\n\r\nLead1\r\nTip 327"},
         {2, 1, "DisOpFixSecurePrint", true, "Lead9\r\nTip 329"},
-        {2, 1, "EnaOpFixSecurePrint", false, "-"},   // the sections are for connections only
+        {2, 1, "EnaOpFixSecurePrint", false, "-"},  // the sections are for connections only
     };
     for (const Case& c : cases) {
         model_->FixSecurePrint = c.modelMode;
@@ -212,7 +214,7 @@ TEST_F(StopIconTest, AuthenticationOptionSelectedInTheConfigureList) {
         return LONG{0};
     };
     struct Case {
-        const char* option;   // the selected row, none for no selection
+        const char* option;  // the selected row, none for no selection
         bool connection, newOS;
         const char* tip;
     };
@@ -273,8 +275,8 @@ TEST_F(StopIconTest, WatermarkLimitsAreExact) {
         const char* limit;
     };
     const Case cases[] = {
-        {false, 0, 19, "-"}, {false, 0, 20, "Tip 183"}, {false, 30, 21, "-"},
-        {true, 30, 20, "Tip 182"}, {true, 29, 20, "-"}, {true, 30, 19, "-"},
+        {false, 0, 19, "-"},       {false, 0, 20, "Tip 183"}, {false, 30, 21, "-"},
+        {true, 30, 20, "Tip 182"}, {true, 29, 20, "-"},       {true, 30, 19, "-"},
     };
     for (const Case& c : cases) {
         Facts(false, true, true, c.admin);
@@ -296,7 +298,8 @@ TEST_F(StopIconTest, WatermarkLimitsAreExact) {
 TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
     // The model's transparency row stands for "OHP2" here, the other name the rule knows.
     for (OptionParamItem* item = model_->pMediaType; item && item->szName[0];
-         item = reinterpret_cast<OptionParamItem*>(const_cast<OptionItem*>(NextOptionItem(reinterpret_cast<OptionItem*>(item)))))
+         item = reinterpret_cast<OptionParamItem*>(
+             const_cast<OptionItem*>(NextOptionItem(reinterpret_cast<OptionItem*>(item)))))
         if (std::strcmp(item->szName, "OHP") == 0) std::strcpy(item->szName, "OHP2");
     LoadConstraints(kOneHint);
     OpenPage(kCover, {1154});
@@ -319,14 +322,14 @@ TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
     }
 }
 
-
 TEST_F(StopIconTest, OhpMediaOfTheSelectedSource) {
-    const SHORT ohp = static_cast<SHORT>(ValueOf("MediaType", "OHP")), plain = static_cast<SHORT>(ValueOf("MediaType", "Plain"));
+    const SHORT ohp = static_cast<SHORT>(ValueOf("MediaType", "OHP")),
+                plain = static_cast<SHORT>(ValueOf("MediaType", "Plain"));
     ASSERT_NE(ohp, plain);
     LoadConstraints(kOneHint);
     struct Case {
-        LONG perTray;    // the model keeps media per tray
-        SHORT source;    // 7 the automatic tray; 1 has a row of its own; 5 has none
+        LONG perTray;  // the model keeps media per tray
+        SHORT source;  // 7 the automatic tray; 1 has a row of its own; 5 has none
         SHORT autoMedia, rowMedia, documentMedia;
         const char* tip;
     };
@@ -334,7 +337,7 @@ TEST_F(StopIconTest, OhpMediaOfTheSelectedSource) {
         {1, 1, plain, ohp, plain, "Tip 132"},
         {1, 1, ohp, plain, ohp, "-"},
         {1, 7, ohp, plain, plain, "Tip 132"},
-        {1, 5, plain, ohp, ohp, "Tip 132"},      // a source without a row takes the document's media
+        {1, 5, plain, ohp, ohp, "Tip 132"},  // a source without a row takes the document's media
         {0, 1, plain, ohp, plain, "-"},
         {0, 1, plain, plain, ohp, "Tip 132"},
     };
@@ -358,7 +361,7 @@ TEST_F(StopIconTest, PaperProfileIcons) {
     LoadConstraints(kOneHint);
     struct Case {
         SHORT outPaper, profile;
-        const char *sameAsProfile, *feed;   // 3340, 3351
+        const char *sameAsProfile, *feed;  // 3340, 3351
     };
     const Case cases[] = {
         {359, 0, "Tip 337", "-"},
@@ -413,8 +416,8 @@ TEST_F(StopIconTest, WatermarkListRows) {
         WorkAreaFields(workArea())->bWatermarkSharing = c.sharing;
         oem().wWmkListPos = c.listPos;
         Refresh();
-        const std::string at = std::to_string(c.admin) + std::to_string(c.sharing) + " " + std::to_string(c.items.size()) +
-                               " sel " + std::to_string(c.sel);
+        const std::string at = std::to_string(c.admin) + std::to_string(c.sharing) + " " +
+                               std::to_string(c.items.size()) + " sel " + std::to_string(c.sel);
         EXPECT_EQ(Tip(2217), c.limit) << at;
         EXPECT_EQ(Tip(2218), c.fresh) << at;
         EXPECT_EQ(Tip(2219), c.share) << at;
@@ -428,7 +431,7 @@ TEST_F(StopIconTest, PresetLimits) {
         bool admin;
         std::vector<std::pair<bool, bool>> list;  // list 1907: {private, factory}
         LONG index;
-        const char *sharing, *import;             // 1927, 1929
+        const char *sharing, *import;  // 1927, 1929
     };
     auto with = [](std::vector<std::pair<bool, bool>> head, LONG shared, LONG personal) {
         for (LONG i = 0; i < shared; ++i) head.push_back({false, false});
@@ -492,9 +495,9 @@ TEST_F(StopIconTest, FixedUserNameAndPasswordFlags) {
     const Case cases[] = {
         {1, "DevUserAuthentic_Engin", 3, 1, 0, "Tip 349", "-"},
         {1, "DevUserAuthentic_GeneralSV", 3, 0, 1, "-", "Tip 338"},
-        {1, "DevUserAuthentic_GeneralSV", 1, 1, 1, "-", "-"},   // the model fixes only the printer's
+        {1, "DevUserAuthentic_GeneralSV", 1, 1, 1, "-", "-"},  // the model fixes only the printer's
         {1, "DevUserAuthentic_InterSV", 3, 1, 1, "-", "-"},
-        {0, "DevUserAuthentic_Engin", 3, 1, 1, "-", "-"},       // public user
+        {0, "DevUserAuthentic_Engin", 3, 1, 1, "-", "-"},  // public user
     };
     for (const Case& c : cases) {
         OpenPage(kBasics, {3473, 3474});
@@ -551,7 +554,7 @@ TEST_F(StopIconTest, SharedFolderAndOverlayLists) {
     struct Case {
         SHORT deviceShared;
         LONG state;
-        LONG sel;              // in list 1326: 0 the shared form, 1 the registered one
+        LONG sel;                                    // in list 1326: 0 the shared form, 1 the registered one
         const char *overlaySwitch, *setting, *form;  // 3105, 3286, 3289
     };
     const Case cases[] = {
@@ -609,12 +612,12 @@ TEST_F(StopIconTest, PageStateRules) {
     w->nWatermarkFontSize = 12;
     oem().nColorMode = 1;
     Refresh();
-    EXPECT_EQ(Tip(2220), "Tip 250");          // the model offers "2Color"
+    EXPECT_EQ(Tip(2220), "Tip 250");  // the model offers "2Color"
     EXPECT_EQ(Tip(3300), "Lead1\r\nTip 344");
     EXPECT_EQ(Tip(2216), "At 600 dpi the font is 12 pt");
-    EXPECT_EQ(Tip(1192), "-");                // host and printer overlays bring their own
-    EXPECT_EQ(Tip(1530), "Tip 205");          // no download manager here
-    EXPECT_EQ(Tip(2222), "Tip 282");          // no device address looked up
+    EXPECT_EQ(Tip(1192), "-");        // host and printer overlays bring their own
+    EXPECT_EQ(Tip(1530), "Tip 205");  // no download manager here
+    EXPECT_EQ(Tip(2222), "Tip 282");  // no device address looked up
     std::memcpy(fw->szDeviceAddress, "192.0.2.7", 10);
     Refresh();
     EXPECT_EQ(Tip(2222), "-");
@@ -628,7 +631,7 @@ TEST_F(StopIconTest, PageStateRules) {
     Refresh();
     EXPECT_EQ(Tip(2220), "-");
     EXPECT_EQ(Tip(3300), "-");
-    EXPECT_EQ(Tip(2216), "Tip 154");          // the second row: booklet outside the sheet
+    EXPECT_EQ(Tip(2216), "Tip 154");  // the second row: booklet outside the sheet
     EXPECT_EQ(Tip(1192), "Tip 205");
 }
 
@@ -642,12 +645,12 @@ TEST_F(StopIconTest, CustomPaperListIsFull) {
         return r;
     };
     struct Case {
-        LONG own, device;   // papers of the user, papers of the device (codes 521 to 541)
-        LONG deviceList;    // SetCustomPaper_Device
+        LONG own, device;  // papers of the user, papers of the device (codes 521 to 541)
+        LONG deviceList;   // SetCustomPaper_Device
         const char* tip;
     };
-    for (const Case& c : {Case{9, 0, 1, "Tip 292"}, Case{9, 3, 1, "Tip 292"}, Case{8, 3, 1, "-"}, Case{8, 1, 0, "Tip 292"},
-                          Case{10, 0, 1, "-"}}) {
+    for (const Case& c : {Case{9, 0, 1, "Tip 292"}, Case{9, 3, 1, "Tip 292"}, Case{8, 3, 1, "-"},
+                          Case{8, 1, 0, "Tip 292"}, Case{10, 0, 1, "-"}}) {
         OpenPage(kBasics, {1548});
         std::vector<std::vector<BYTE>> list;
         for (LONG i = 0; i < c.own; ++i) list.push_back(paper(600 + i));
@@ -675,8 +678,8 @@ TEST_F(StopIconTest, MachinesThatTakeTheDeviceInformationPassword) {
         }
         return v;
     };
-    std::vector<OptionItem> machines = values({{"TL8810", u"TL-8810"}, {"TL8812", u"TL-8812"}, {"TL9010", u"TL-9010"},
-                                               {"TL9999", u"TL-9999"}});
+    std::vector<OptionItem> machines =
+        values({{"TL8810", u"TL-8810"}, {"TL8812", u"TL-8812"}, {"TL9010", u"TL-9010"}, {"TL9999", u"TL-9999"}});
     std::vector<OptionItem> phases = values({{"Phase1", u"Phase 1"}, {"Phase2", u"Phase 2"}, {"Phase3", u"Phase 3"}});
     DeviceOptionRow options[3] = {};
     std::strcpy(options[0].szName, "OpMachine");
@@ -721,9 +724,9 @@ TEST_F(StopIconTest, PerPageFeedAndStapleWidth) {
         const char* tip;
     };
     const Case cases[] = {
-        {14, 0, 1, 1, 1, "Tip 767"},   {14, 9, 1, 1, 1, "-"},         {15, 0, 0, 1, 1, "Tip 550"},
-        {15, 0, 261, 1, 1, "Tip 550"}, {15, 0, 1, 1, 1, "-"},         {15, 0, 255, 0, 1, "Tip 550"},
-        {15, 0, 255, 1, 3, "Tip 550"}, {15, 0, 255, 1, 1, "-"},       {3, 0, 0, 0, 1, "-"},
+        {14, 0, 1, 1, 1, "Tip 767"},   {14, 9, 1, 1, 1, "-"},   {15, 0, 0, 1, 1, "Tip 550"},
+        {15, 0, 261, 1, 1, "Tip 550"}, {15, 0, 1, 1, 1, "-"},   {15, 0, 255, 0, 1, "Tip 550"},
+        {15, 0, 255, 1, 3, "Tip 550"}, {15, 0, 255, 1, 1, "-"}, {3, 0, 0, 0, 1, "-"},
     };
     for (const Case& c : cases) {
         std::memcpy(edited.data() + PP_OUT_PAPER_SIZE, &c.outSize, 2);
@@ -732,7 +735,8 @@ TEST_F(StopIconTest, PerPageFeedAndStapleWidth) {
         oem().nStapleMode = c.documentMode;
         g_pass.perPageAttribute = c.attribute;
         DoConstraints(FALSE, page_, nullptr, 1610, -1, nullptr);
-        EXPECT_EQ(Tip(3463), c.tip) << c.attribute << " " << c.staple << " " << int(c.documentStaple) << int(c.documentMode);
+        EXPECT_EQ(Tip(3463), c.tip) << c.attribute << " " << c.staple << " " << int(c.documentStaple)
+                                    << int(c.documentMode);
     }
     WorkAreaFields(workArea())->PerPage.pEditedEntry = nullptr;
     g_pass.perPageAttribute = -2;

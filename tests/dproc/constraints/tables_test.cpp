@@ -50,13 +50,20 @@ TEST_F(EngineTest, ItemListsComeFromTheModelOrTheProgram) {
         LONG value;
     };
     const Case cases[] = {
-        {"Orientation", "Landscape", 2},         {"DoubleSides", "Booklet", 3},
-        {"Nup_op", "4x4", 9},                    {"Staple_op", "TwoStaplesTop", 7},
-        {"PerPageStaple", "TwoStaplesTop", 7},   {"HolePunch_op", "ThreeHolesRight", 8},
-        {"MediaType_Tray1", "Envelope", 12},     {"PaperSize", "UserPaper", 256},
-        {"OutPaperSize", "UsePaperProfile", 359}, {"Staple", "StapleON", 1},
-        {"WM_Color", "WM_ColorSetting", -1},     {"CCD_DestProfMethod", "CCD_DestProfMethod_PTLink", 2},
-        {"FontSubstitute", "FontSubstituteOFF", 1}, {"ServerSetting", "Server20", 20},
+        {"Orientation", "Landscape", 2},
+        {"DoubleSides", "Booklet", 3},
+        {"Nup_op", "4x4", 9},
+        {"Staple_op", "TwoStaplesTop", 7},
+        {"PerPageStaple", "TwoStaplesTop", 7},
+        {"HolePunch_op", "ThreeHolesRight", 8},
+        {"MediaType_Tray1", "Envelope", 12},
+        {"PaperSize", "UserPaper", 256},
+        {"OutPaperSize", "UsePaperProfile", 359},
+        {"Staple", "StapleON", 1},
+        {"WM_Color", "WM_ColorSetting", -1},
+        {"CCD_DestProfMethod", "CCD_DestProfMethod_PTLink", 2},
+        {"FontSubstitute", "FontSubstituteOFF", 1},
+        {"ServerSetting", "Server20", 20},
     };
     for (const Case& c : cases) EXPECT_EQ(ValueOf(c.feature, c.item), c.value) << c.feature << " " << c.item;
     // Names compare without case; a missing feature or item gives none.
@@ -206,9 +213,9 @@ TEST_F(EngineTest, PaperDimensionsBindToTheRememberedEntry) {
         return v;
     };
     struct Case {
-        LONG line;                // noted line, -1 for none
-        LONG width, length;       // bound values
-        const void* widthField;   // where the width is bound
+        LONG line;               // noted line, -1 for none
+        LONG width, length;      // bound values
+        const void* widthField;  // where the width is bound
     } cases[] = {
         {-1, 2100, 2970, &fields->InCustom[31]},
         {1, 2000, 2500, entries[1] + CUSTOM_PAPER_ITEM_WIDTH},

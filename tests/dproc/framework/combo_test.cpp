@@ -92,7 +92,8 @@ TEST_F(ComboTest, OptInListTipsTakeTheirTableAndGiveTheProceduresBack) {
         .Item(CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 40, 80, 1350, 0x85, u"")
         .Item(CBS_DROPDOWNLIST | WS_TABSTOP, 10, 40, 40, 80, 1000, 0x85, u"");
     const fixtures::Aligned bytes(t.Bytes());
-    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, SessionDialogProc, reinterpret_cast<LPARAM>(&page.page));
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, SessionDialogProc,
+                                          reinterpret_cast<LPARAM>(&page.page));
     ASSERT_NE(dlg, nullptr);
     HWND combo = GetDlgItem(dlg, 1350);
     const LONG_PTR original = GetWindowLongPtrW(combo, GWLP_WNDPROC);

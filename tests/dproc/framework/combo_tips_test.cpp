@@ -61,7 +61,8 @@ protected:
         }
         t.Item(LBS_NOTIFY | WS_TABSTOP, 150, 4, 100, 60, 1609, 0x83, u"");
         const fixtures::Aligned bytes(t.Bytes());
-        dlg_ = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, TipDialogProc, reinterpret_cast<LPARAM>(&page_.page));
+        dlg_ = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, TipDialogProc,
+                                          reinterpret_cast<LPARAM>(&page_.page));
         ASSERT_NE(dlg_, nullptr);
         for (int id : {3017, 3307, 1610, 3253, 3393, 3014, 3339})
             // More items than a dropped list shows, so that a list can scroll items above its top.
@@ -196,8 +197,10 @@ TEST_F(ComboTipsTest, OptInListTipsOfEntryPapersAndProfiles) {
         tool.lpszText = buffer;
         SendMessageW(tip, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
         // A tip shows only with a text; a "none" item leaves the last one hidden.
-        if (c.tip[0]) EXPECT_EQ(std::u16string(buffer), c.tip);
-        else EXPECT_FALSE(IsWindowVisible(tip));
+        if (c.tip[0])
+            EXPECT_EQ(std::u16string(buffer), c.tip);
+        else
+            EXPECT_FALSE(IsWindowVisible(tip));
         SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     }
     ClearControlTips(FrameworkArea(page_), dlg_);

@@ -53,11 +53,12 @@ TEST(ClipTest, ReportFormsByMode) {
     ClipTest_Report(1, u"", 20, 7, 10, 0, u"Small", 2);
     const std::u16string tail = u"        #[DisplayWidth: 85, CharWidth: ";
     const std::vector<std::u16string> expected = {
-        u"Ok      \"Fits\"\n", u"Check!! \"Cut\"\n",                                // mode 1: every text, short
-        u"Check!! \"Cut\"\n",                                                         // mode 2: clipped only
-        u"Ok      \"Fits\"" + tail + u"85, Ctrl: 100, Mrgn: 10, MrgnAdd: 0]#\n",      // mode 3: every text, long
+        u"Ok      \"Fits\"\n",
+        u"Check!! \"Cut\"\n",                                                     // mode 1: every text, short
+        u"Check!! \"Cut\"\n",                                                     // mode 2: clipped only
+        u"Ok      \"Fits\"" + tail + u"85, Ctrl: 100, Mrgn: 10, MrgnAdd: 0]#\n",  // mode 3: every text, long
         u"Check!! \"Cut\"" + tail + u"86, Ctrl: 100, Mrgn: 10, MrgnAdd: 0]#\n",
-        u"Check!! \"Cut\"" + tail + u"86, Ctrl: 100, Mrgn: 10, MrgnAdd: 0]#\n",       // mode 4: clipped, long
+        u"Check!! \"Cut\"" + tail + u"86, Ctrl: 100, Mrgn: 10, MrgnAdd: 0]#\n",  // mode 4: clipped, long
         u"Check!!   Paper -- \"Item\"\n",
         u"Check!! \"Small\"\n",
     };

@@ -145,7 +145,8 @@ TEST_F(LauncherTest, TemplateCopyTakesTheGuiFontAndKeepsItsItems) {
     const auto* words = reinterpret_cast<const char16_t*>(copy.data());
     EXPECT_EQ(std::u16string(words + 13), std::u16string(reinterpret_cast<const char16_t*>(gui.lfFaceName)));
     // The moved item is still whole: the copy runs with its static and text.
-    EXPECT_EQ(DialogBoxIndirectParamW(module_, reinterpret_cast<LPCDLGTEMPLATEW>(copy.data()), nullptr, RecordingProc, 0), 7);
+    EXPECT_EQ(
+        DialogBoxIndirectParamW(module_, reinterpret_cast<LPCDLGTEMPLATEW>(copy.data()), nullptr, RecordingProc, 0), 7);
     EXPECT_EQ(g_seen.itemText, u"Item text");
     // A buffer short of the room gets nothing.
     std::vector<BYTE> small(room - 1, 0xAB);
@@ -169,8 +170,9 @@ end
 class MessagesTest : public mt::ModelTest {
 protected:
     void SetUp() override {
-        file_ = Open(mt::Compile(std::string(kMessages) + "key Long text\n  item name=Msg010 text=\"" + std::string(200, 'a') +
-                                 "\"\n  item name=Msg011 text=\"" + std::string(200, 'b') + "%d\"\nend\n"));
+        file_ = Open(mt::Compile(std::string(kMessages) + "key Long text\n  item name=Msg010 text=\"" +
+                                 std::string(200, 'a') + "\"\n  item name=Msg011 text=\"" + std::string(200, 'b') +
+                                 "%d\"\nend\n"));
         ASSERT_TRUE(AllocMessagePools());
         ASSERT_TRUE(LoadMessagePool(file_.get(), "MessageStr", POOL_MESSAGE));
         LoadMessagePool(file_.get(), "Long", POOL_MESSAGE);
@@ -199,8 +201,8 @@ TEST_F(MessagesTest, BoxesFromTheMessageTable) {
         {2, 0, 5, 9, u"Copies: 5 of 9."},
         {2, -1, 5, 9, u"Copies: 5 of 9."},
         {2, 3, 1, 2, u"Copies: 1 of 2.\nCheck the setting. \nThen try again."},  // the second on the next line
-        {4, 0, 1, 2, u"%s and %s"},  // text conversions get no numbers
-        {9, 0, 1, 2, u""},            // an empty entry
+        {4, 0, 1, 2, u"%s and %s"},                                              // text conversions get no numbers
+        {9, 0, 1, 2, u""},                                                       // an empty entry
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MsgBoxById(nullptr, 1, c.text, c.second, MB_OK, c.v1, c.v2), IDOK);
@@ -230,7 +232,8 @@ TEST_F(MessagesTest, NoMemoryMeansCancelAndNoBox) {
         calls = 0;
         static int fail;
         fail = failing;
-        SetFrameworkAllocator([](SIZE_T bytes) -> void* { return ++calls == fail ? nullptr : LocalAlloc(LPTR, bytes); });
+        SetFrameworkAllocator(
+            [](SIZE_T bytes) -> void* { return ++calls == fail ? nullptr : LocalAlloc(LPTR, bytes); });
         EXPECT_EQ(MsgBoxById(nullptr, 1, 2, 0, MB_OK, 1, 2), IDCANCEL);
         EXPECT_TRUE(LastBox().first.empty());
     }

@@ -47,8 +47,10 @@ INT_PTR CALLBACK MarksDialogProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
     }
     if (message == WM_DRAWITEM) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
-        else ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
+        if (item->CtlID == ID_HINT_LAMP)
+            DrawBitmapItem(item);
+        else
+            ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
         return TRUE;
     }
     return FALSE;
@@ -122,7 +124,8 @@ protected:
 
 TEST_F(MarksTest, CollectedHintsBeatTheStaticHint) {
     Pass({}, {20, 21, 20});
-    EXPECT_EQ(Text(ID_HINT_TEXT), u"This paper cannot be printed on both sides.\r\nChoose a lighter paper\r\nfor the finisher.");
+    EXPECT_EQ(Text(ID_HINT_TEXT),
+              u"This paper cannot be printed on both sides.\r\nChoose a lighter paper\r\nfor the finisher.");
     // The text keeps its place; the lamp is widened about its centre to the 32 x 32 bulb.
     EXPECT_TRUE(Same(text_, RectIn(dlg_, ID_HINT_TEXT)));
     const RECT lamp = RectIn(dlg_, ID_HINT_LAMP);
@@ -206,17 +209,21 @@ TEST_F(MarksTest, EveryMarkOfTheDialogLibraryHoldsItsPicture) {
     HMODULE library = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
     ASSERT_NE(library, nullptr);
     std::vector<UINT> templates;
-    EnumResourceNamesW(library, RT_DIALOG, [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR lp) -> BOOL {
-        if (IS_INTRESOURCE(name))
-            reinterpret_cast<std::vector<UINT>*>(lp)->push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
-        return TRUE;
-    }, reinterpret_cast<LONG_PTR>(&templates));
+    EnumResourceNamesW(
+        library, RT_DIALOG,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR lp) -> BOOL {
+            if (IS_INTRESOURCE(name))
+                reinterpret_cast<std::vector<UINT>*>(lp)->push_back(
+                    static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&templates));
     HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::string> cut;
     size_t marks = 0;
     for (UINT id : templates) {
-        HWND dlg = CreateDialogParamW(library, MAKEINTRESOURCEW(id), owner,
-                                      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        HWND dlg = CreateDialogParamW(
+            library, MAKEINTRESOURCEW(id), owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
         if (!dlg) continue;
         for (const StopIconSlot* s = StopIconSlots(); s->nControlId; ++s) {
             HWND mark = GetDlgItem(dlg, s->nControlId);

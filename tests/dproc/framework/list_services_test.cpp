@@ -21,8 +21,9 @@ namespace {
 class ListServicesTest : public zt::MachineTest {};
 
 TEST_F(ListServicesTest, MyTabKeyHasAValueInTheFile) {
-    const std::string text = "[MyTab_Management]\r\nType=2\r\nMT_MngOpen=1\r\nMT_MngShare=\r\nMT_MngEdit=Default01\r\n"
-                             "[Other]\r\nMT_MngGuide=1\r\n";
+    const std::string text =
+        "[MyTab_Management]\r\nType=2\r\nMT_MngOpen=1\r\nMT_MngShare=\r\nMT_MngEdit=Default01\r\n"
+        "[Other]\r\nMT_MngGuide=1\r\n";
     HANDLE h = CreateFileW(u"C:\\mytab.ini", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD written = 0;
@@ -31,9 +32,10 @@ TEST_F(ListServicesTest, MyTabKeyHasAValueInTheFile) {
     struct Case {
         const WCHAR* key;
         BOOL has;
-    } cases[] = {{u"MT_MngOpen", TRUE},   {u"MT_MngShare", TRUE},   // an empty value is a value
-                 {u"MT_MngEdit", TRUE},                              // even one that reads as a default
-                 {u"MT_MngGuide", FALSE},                            // another section's
+    } cases[] = {{u"MT_MngOpen", TRUE},
+                 {u"MT_MngShare", TRUE},   // an empty value is a value
+                 {u"MT_MngEdit", TRUE},    // even one that reads as a default
+                 {u"MT_MngGuide", FALSE},  // another section's
                  {u"MT_Missing", FALSE}};
     for (const Case& c : cases) EXPECT_EQ(HasMyTabIniKey(c.key, u"C:\\mytab.ini"), c.has);
     EXPECT_FALSE(HasMyTabIniKey(u"MT_MngOpen", u"C:\\none.ini"));
@@ -73,9 +75,10 @@ TEST_F(ListServicesTest, ListRowMarksFromTheImageLibrary) {
     struct Pixel {
         int x, y;
         COLORREF colour;
-    } pixels[] = {{2 + 2, 2 + 2, RGB(255, 255, 255)}, {2 + 7, 2 + 7, RGB(255, 255, 255)}, {22 + 2, 2 + 2, RGB(0, 0, 0)},
-                  {22 + 7, 2 + 7, RGB(255, 255, 255)}, {22, 2, RGB(255, 255, 255)},       {42 + 2, 2 + 2, RGB(0, 0, 0)},
-                  {42 + 6, 2 + 9, RGB(0, 0, 0)},       {42 + 9, 2 + 9, RGB(255, 255, 255)}};
+    } pixels[] = {{2 + 2, 2 + 2, RGB(255, 255, 255)}, {2 + 7, 2 + 7, RGB(255, 255, 255)},
+                  {22 + 2, 2 + 2, RGB(0, 0, 0)},      {22 + 7, 2 + 7, RGB(255, 255, 255)},
+                  {22, 2, RGB(255, 255, 255)},        {42 + 2, 2 + 2, RGB(0, 0, 0)},
+                  {42 + 6, 2 + 9, RGB(0, 0, 0)},      {42 + 9, 2 + 9, RGB(255, 255, 255)}};
     for (const Pixel& p : pixels) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
     SelectObject(dc, old);
     DeleteObject(surface);

@@ -15,9 +15,10 @@ namespace {
 class PageHelpersTest : public zt::MachineTest {
 protected:
     void SetUp() override {
-        dlg_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-        edit_ = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, dlg_, reinterpret_cast<HMENU>(5),
-                                nullptr, nullptr);
+        dlg_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+        edit_ = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, dlg_,
+                                reinterpret_cast<HMENU>(5), nullptr, nullptr);
         ASSERT_TRUE(dlg_ && edit_);
     }
     void TearDown() override { DestroyWindow(dlg_); }
@@ -45,7 +46,8 @@ TEST_F(PageHelpersTest, PathsAndFolders) {
     struct Case {
         const char16_t* folder;
         const char16_t* joined;
-    } cases[] = {{u"C", u"Cform.zfo"}, {u"C:\\Forms", u"C:\\Forms\\form.zfo"}, {u"C:\\Forms\\", u"C:\\Forms\\form.zfo"}};
+    } cases[] = {
+        {u"C", u"Cform.zfo"}, {u"C:\\Forms", u"C:\\Forms\\form.zfo"}, {u"C:\\Forms\\", u"C:\\Forms\\form.zfo"}};
     for (const Case& c : cases) {
         WCHAR out[MAX_PATH] = {};
         JoinPath(out, reinterpret_cast<const WCHAR*>(c.folder), u"form.zfo");
@@ -108,7 +110,8 @@ TEST_F(PageHelpersTest, FormNameMustNotBeAnotherEntrys) {
                                   reinterpret_cast<HMENU>(1568), nullptr, nullptr);
     HWND available = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 120, 200, 80, dlg_,
                                      reinterpret_cast<HMENU>(1563), nullptr, nullptr);
-    CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 210, 40, 80, 20, dlg_, reinterpret_cast<HMENU>(1572), nullptr, nullptr);
+    CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 210, 40, 80, 20, dlg_, reinterpret_cast<HMENU>(1572),
+                    nullptr, nullptr);
     ASSERT_TRUE(driver && available);
     for (HWND list : {driver, available})
         for (int c = 0; c < 3; ++c) {
@@ -128,7 +131,8 @@ TEST_F(PageHelpersTest, FormNameMustNotBeAnotherEntrys) {
     struct Case {
         const char16_t* typed;
         bool unique;
-    } cases[] = {{u"Invoice", true}, {u"letterhead", true},  // the selected entry itself; another third column
+    } cases[] = {{u"Invoice", true},
+                 {u"letterhead", true},  // the selected entry itself; another third column
                  {u"Brochure", true}};
     for (const Case& c : cases) {
         SetDlgItemTextW(dlg_, 1572, c.typed);

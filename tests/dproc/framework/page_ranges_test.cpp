@@ -37,11 +37,11 @@ TEST(PageRanges, OneTextCodesAndRewriting) {
         LONG code;
         const char16_t* after;  // the rewritten text, or the conflict text of code 5
     } cases[] = {
-        {u"5,1-3,4", 0, u"1-5"},  {u"3-1", 0, u"1-3"},   {u"1,2,", 0, u"1-2"},   {u"7", 0, u"7"},
-        {u"2,9,4-6", 0, u"2,4-6,9"}, {u"1-5,3", 5, u"3"}, {u"1-4,3-8,8", 5, u"3-4,8"}, {u"1,,2", 10, nullptr},
-        {u",1", 10, nullptr},     {u"1-2-3", 11, nullptr}, {u"1-0", 7, nullptr},  {u"01", 7, nullptr},
-        {u"0", 7, nullptr},       {u"1a", 9, nullptr},     {u"1 2", 9, nullptr},  {u"3-", 8, nullptr},
-        {u"-3", 8, nullptr},      {u"10000", 6, nullptr},  {u"99999999999", 6, nullptr}, {u"", 2, nullptr},
+        {u"5,1-3,4", 0, u"1-5"},     {u"3-1", 0, u"1-3"},     {u"1,2,", 0, u"1-2"},         {u"7", 0, u"7"},
+        {u"2,9,4-6", 0, u"2,4-6,9"}, {u"1-5,3", 5, u"3"},     {u"1-4,3-8,8", 5, u"3-4,8"},  {u"1,,2", 10, nullptr},
+        {u",1", 10, nullptr},        {u"1-2-3", 11, nullptr}, {u"1-0", 7, nullptr},         {u"01", 7, nullptr},
+        {u"0", 7, nullptr},          {u"1a", 9, nullptr},     {u"1 2", 9, nullptr},         {u"3-", 8, nullptr},
+        {u"-3", 8, nullptr},         {u"10000", 6, nullptr},  {u"99999999999", 6, nullptr}, {u"", 2, nullptr},
         {u"1-9999", 0, u"1-9999"},
     };
     for (const Case& c : cases) {
@@ -88,7 +88,8 @@ struct Entries {
     }
     LONG Validate(std::u16string* conflict = nullptr) {
         WCHAR* c = nullptr;
-        const LONG code = ValidatePerPageRanges(bytes.data(), static_cast<LONG>(bytes.size() / PER_PAGE_ENTRY_BYTES), &c);
+        const LONG code =
+            ValidatePerPageRanges(bytes.data(), static_cast<LONG>(bytes.size() / PER_PAGE_ENTRY_BYTES), &c);
         if (c) {
             if (conflict) *conflict = c;
             LocalFree(c);
@@ -130,15 +131,15 @@ TEST_F(PerPageRangesTest, ConflictsFollowTheTabPaperSetting) {
         LONG kindA, sourceA, tabA, kindB, sourceB, tabB;
         bool conflict;
     } cases[] = {
-        {3, 4, 7, 0, 0, 7, 0, true},        // any other value: always
-        {0, 4, 7, 0, 0, 7, 0, false},       // different print-kind classes
-        {0, 1, 7, 0, 2, 7, 0, true},        // same classes (2, 2 and 1, 1)
-        {1, 1, 1001, 0, 1, 7, 0, false},    // different paper-source classes
-        {2, 1, 7, 0, 0, 7, 0, true},        // row (2,1,1,1)
-        {2, 0, 7, 0, 1, 7, 0, true},        // row (1,2,1,1)
-        {2, 4, 7, 0, 0, 7, 0, false},       // (3,1,...) is not a row
-        {2, 0, 7, 1, 0, 7, 1, false},       // both on tab paper, neither class 2
-        {2, 1, 7, 1, 1, 7, 1, true},        // both on tab paper, class 2
+        {3, 4, 7, 0, 0, 7, 0, true},      // any other value: always
+        {0, 4, 7, 0, 0, 7, 0, false},     // different print-kind classes
+        {0, 1, 7, 0, 2, 7, 0, true},      // same classes (2, 2 and 1, 1)
+        {1, 1, 1001, 0, 1, 7, 0, false},  // different paper-source classes
+        {2, 1, 7, 0, 0, 7, 0, true},      // row (2,1,1,1)
+        {2, 0, 7, 0, 1, 7, 0, true},      // row (1,2,1,1)
+        {2, 4, 7, 0, 0, 7, 0, false},     // (3,1,...) is not a row
+        {2, 0, 7, 1, 0, 7, 1, false},     // both on tab paper, neither class 2
+        {2, 1, 7, 1, 1, 7, 1, true},      // both on tab paper, class 2
     };
     for (const Case& c : cases) {
         model()->PPS_TabPaperSetting = c.setting;

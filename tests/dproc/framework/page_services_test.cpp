@@ -58,7 +58,7 @@ TEST_F(PageServicesTest, HelpFileByVersionAndCommand) {
         DWORD major, minor;
         UINT command;
         int which;  // 0 WinHelp, 1 HTML Help, -1 no call
-    } cases[] = {{5, 1, HELP_WM_HELP, 0}, {5, 1, HELP_CONTEXT, 0}, {6, 1, HELP_WM_HELP, -1},
+    } cases[] = {{5, 1, HELP_WM_HELP, 0},      {5, 1, HELP_CONTEXT, 0}, {6, 1, HELP_WM_HELP, -1},
                  {6, 1, HELP_CONTEXTMENU, -1}, {6, 1, HELP_CONTEXT, 1}, {10, 0, HELP_CONTEXT, 1}};
     static const DWORD kPairs[] = {1130, 42, 0, 0};
     for (const Case& c : cases) {
@@ -114,8 +114,8 @@ TEST_F(PageServicesTest, DeviceAddressByConnectionKind) {
     // A printer on a TCP/IP port: the port's host.
     ASSERT_TRUE(PlatAddPort(u"IP_192.0.2.44", u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_NET_ATTACHED,
                             u"192.0.2.44", nullptr));
-    ASSERT_TRUE(PlatInstallPrinter(u"Net Printer", u"ZELTOR TL8810", Wide(zt::BinDir()).c_str(), u"IP_192.0.2.44",
-                                   nullptr));
+    ASSERT_TRUE(
+        PlatInstallPrinter(u"Net Printer", u"ZELTOR TL8810", Wide(zt::BinDir()).c_str(), u"IP_192.0.2.44", nullptr));
     HANDLE net = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Net Printer"), &net, nullptr));
     session_->hPrinter = net;
@@ -184,15 +184,15 @@ TEST_F(PageServicesTest, SharedFolderState) {
         SHORT on;
         const char16_t* path;
         DWORD state;
-    } cases[] = {{1, u"C:\\Forms", SHARED_FOLDER_WRITABLE}, {1, u"C:\\Nowhere", 0}, {0, u"C:\\Forms", 0},
-                 {1, u"", 0}};
+    } cases[] = {{1, u"C:\\Forms", SHARED_FOLDER_WRITABLE}, {1, u"C:\\Nowhere", 0}, {0, u"C:\\Forms", 0}, {1, u"", 0}};
     for (const Case& c : cases) {
         Dev().dwOverlaySharedKind = 99;
         Dev().nOverlayShared = c.on;
         std::memset(Dev().szOverlaySharedPath, 0, sizeof Dev().szOverlaySharedPath);
         std::memcpy(Dev().szOverlaySharedPath, c.path, std::char_traits<char16_t>::length(c.path) * 2);
         CheckSharedFolder(&Dev());
-        EXPECT_EQ(Dev().dwOverlaySharedKind, c.state) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        EXPECT_EQ(Dev().dwOverlaySharedKind, c.state)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
     }
     model()->Overlay_Shared = 0;
     Dev().nOverlayShared = 1;
@@ -246,7 +246,8 @@ INT_PTR CALLBACK KeepParamProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
 TEST_F(PageServicesTest, AuthenticationOptionChosen) {
     std::string source = dt::ModelSource();
     const std::string from = "  item name=OpFixSecurePrint text=\"Secure Print Only\"\n";
-    source.replace(source.find(from), from.size(), from + R"zpd(  item name=DevUserAuthentication text="User Authentication"
+    source.replace(source.find(from), from.size(),
+                   from + R"zpd(  item name=DevUserAuthentication text="User Authentication"
   item name=devaccounttrack text="Account Track"
 )zpd");
     source += R"zpd(key DevUserAuthentication text
@@ -327,7 +328,8 @@ TEST_F(PageServicesTest, RememberedCustomPaperAndMediaArea) {
     fixtures::Template t(false);
     t.Dialog(WS_POPUP, 0, 0, 200, 120, u"Custom Paper").Item(LBS_NOTIFY | WS_VISIBLE, 5, 5, 100, 80, 1547, 0x83, u"");
     const fixtures::Aligned bytes(t.Bytes());
-    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, reinterpret_cast<LPARAM>(&page_.page));
+    HWND dlg =
+        CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, reinterpret_cast<LPARAM>(&page_.page));
     ASSERT_NE(dlg, nullptr);
     HWND list = GetDlgItem(dlg, 1547);
     for (LONG_PTR data : {LONG_PTR{0x1111}, LONG_PTR{0}, LONG_PTR{0x3333}}) {
@@ -397,8 +399,10 @@ TEST(SliderLabels, TableTextIsAFormatForTheNumber) {
         int length;
         BOOL plain;
         const char16_t* text;
-    } cases[] = {{"CPE_CP_Density_Light", 20, TRUE, u"Light (-2)"}, {"CPE_CP_Density_Dark", 19, FALSE, u"+-2"},
-                 {"CPE_CP_Density_Dark", 19, TRUE, u"-2"}, {"CPE_CP_Density_O", 16, TRUE, u"%s %n -2%"}};
+    } cases[] = {{"CPE_CP_Density_Light", 20, TRUE, u"Light (-2)"},
+                 {"CPE_CP_Density_Dark", 19, FALSE, u"+-2"},
+                 {"CPE_CP_Density_Dark", 19, TRUE, u"-2"},
+                 {"CPE_CP_Density_O", 16, TRUE, u"%s %n -2%"}};
     for (const Case& c : cases) {
         SetDlgTextFromTable(dlg, nullptr, c.key, c.length, table, -2, 7, c.plain);
         EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, 7)), c.text) << c.key;
@@ -408,7 +412,8 @@ TEST(SliderLabels, TableTextIsAFormatForTheNumber) {
 
 TEST(SliderLabels, LabelCentredUnderTheThumbAtZero) {
     InitCommonControls();
-    HWND dlg = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND dlg =
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
     HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 20, 20, 300, 30, dlg,
                                reinterpret_cast<HMENU>(10), nullptr, nullptr);
     HWND label = CreateWindowExW(0, u"STATIC", u"0", WS_CHILD | WS_VISIBLE, 5, 60, 21, 14, dlg,
@@ -430,7 +435,8 @@ TEST(SliderLabels, LabelCentredUnderTheThumbAtZero) {
 }
 
 TEST(ContextHelp, ButtonsUnderThePoint) {
-    HWND dlg = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND dlg = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr, nullptr,
+                               nullptr);
     HWND figure = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, dlg,
                                   reinterpret_cast<HMENU>(1130), nullptr, nullptr);
     HWND info = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE, 10, 50, 50, 20, dlg,
@@ -439,7 +445,7 @@ TEST(ContextHelp, ButtonsUnderThePoint) {
                                  reinterpret_cast<HMENU>(77), nullptr, nullptr);
     const POINT onInfo = {120, 160}, onOther = {120, 200}, nowhere = {400, 250};
     EXPECT_EQ(GetContextHelpControl(dlg, dlg, onInfo, nullptr), info);
-    EXPECT_EQ(GetContextHelpControl(dlg, dlg, onOther, nullptr), dlg);  // not a help button
+    EXPECT_EQ(GetContextHelpControl(dlg, dlg, onOther, nullptr), dlg);     // not a help button
     EXPECT_EQ(GetContextHelpControl(dlg, other, onInfo, nullptr), other);  // a control's own message
     const int ids[] = {1130, 77, 0};
     EXPECT_TRUE(IsPointOnListedControl(dlg, dlg, onOther, ids));
@@ -462,8 +468,10 @@ TEST(SampleTiling, MeasuresEveryTileOrStops) {
         LONG a, b, h0, w0, angle, kind, g;
         const WCHAR* text;
         BOOL result;
-    } cases[] = {{30, 30, 40, 200, 45, 1, 0, u"DRAFT", TRUE},   {0, 0, 10, 20, 0, 2, 4, u"DRAFT", TRUE},
-                 {10, 10, 40, 200, -30, 3, 8, u"DRAFT", TRUE}, {30, 30, 40, 200, 45, 1, 0, nullptr, FALSE},
+    } cases[] = {{30, 30, 40, 200, 45, 1, 0, u"DRAFT", TRUE},
+                 {0, 0, 10, 20, 0, 2, 4, u"DRAFT", TRUE},
+                 {10, 10, 40, 200, -30, 3, 8, u"DRAFT", TRUE},
+                 {30, 30, 40, 200, 45, 1, 0, nullptr, FALSE},
                  {0, 0, 0, 0, 0, 1, 0, u"DRAFT", FALSE}};  // no pitch: nothing to tile (and no endless walk)
     for (const Case& c : cases)
         EXPECT_EQ(LayoutSampleText(dc, c.a, c.b, c.h0, c.w0, c.text, c.angle, c.kind, c.g, 10, -20, 1000, 800),

@@ -85,11 +85,11 @@ TEST_F(PostcardTest, PaperBoundsAndReasons) {
         {{256, 1050, 1600, 256, 1050, 1500}, 343},  // not smaller in width
         {{256, 999, 1600, 256, 1070, 1600}, 346},   // the input is looked at first
         {{256, 1100, 1641, 256, 1000, 1480}, 346},
-        {{256, 1100, 1600, 1, 0, 0}, 341},          // a paper of the model's table
+        {{256, 1100, 1600, 1, 0, 0}, 341},  // a paper of the model's table
         {{256, 1100, 1600, 357, 0, 0}, 343},
         {{1, 1100, 1600, 357, 0, 0}, 341},
-        {{520, 0, 0, 521, 0, 0}, 0},                // both from the custom paper lists
-        {{520, 0, 0, 522, 0, 0}, 347},              // an output code no list has: 0 x 0
+        {{520, 0, 0, 521, 0, 0}, 0},    // both from the custom paper lists
+        {{520, 0, 0, 522, 0, 0}, 347},  // an output code no list has: 0 x 0
         {{256, 1100, 1600, 256, 1000, 1479}, 347},
     };
     for (const Case& c : cases)

@@ -24,7 +24,8 @@ TEST(SmallServices, SignedDecimalTexts) {
     struct Case {
         const char16_t* text;
         LONG value;
-    } cases[] = {{u"12", 12}, {u"-7", -7}, {u"2.5", 25}, {u"-2.5", -25}, {u"3.", 30}, {u"3.75", 37}, {u"", 0}, {u"x", 0}};
+    } cases[] = {{u"12", 12}, {u"-7", -7},   {u"2.5", 25}, {u"-2.5", -25},
+                 {u"3.", 30}, {u"3.75", 37}, {u"", 0},     {u"x", 0}};
     for (const Case& c : cases) {
         std::u16string text(c.text);
         EXPECT_EQ(ParseSignedDecimalText(reinterpret_cast<WCHAR*>(text.data())), c.value);
@@ -71,8 +72,10 @@ TEST_F(TabTipsTest, TitlesAndTipsFromTheDataFile) {
 }
 
 TEST_F(TabTipsTest, TabsWithTheSameCaptionShareTheFirstRow) {
-    HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
-    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 200, parent, nullptr, nullptr, nullptr);
+    HWND parent =
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 200, parent, nullptr, nullptr,
+                               nullptr);
     ASSERT_NE(tab, nullptr);
     const char16_t* captions[] = {u"Basic", u"Layout", u"Basic", u"basic"};
     for (int i = 0; i < 4; ++i) {
@@ -81,7 +84,8 @@ TEST_F(TabTipsTest, TabsWithTheSameCaptionShareTheFirstRow) {
         item.pszText = const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(captions[i]));
         SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, parent, nullptr,
+                               nullptr, nullptr);
     SendMessageW(tab, TCM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
     FillTabTooltips(tab);
     // "Layout" has no tip text but a row: it gets its tool; "basic" matches no row (case counts).

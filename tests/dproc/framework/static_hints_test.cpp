@@ -45,7 +45,8 @@ protected:
         list_ = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD, 0, 0, 100, 100, dlg_, reinterpret_cast<HMENU>(1907),
                                 nullptr, nullptr);
         for (int id : {1901, 1553})
-            CreateWindowExW(0, u"EDIT", u"", WS_CHILD, 110, 0, 100, 20, dlg_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+            CreateWindowExW(0, u"EDIT", u"", WS_CHILD, 110, 0, 100, 20, dlg_, reinterpret_cast<HMENU>(id), nullptr,
+                            nullptr);
     }
     void TearDown() override {
         DestroyWindow(dlg_);
@@ -76,8 +77,9 @@ protected:
 };
 
 TEST_F(StaticHintsTest, EditEasySetByRightsAndPreset) {
-    const std::u16string fixed = u"A fixed preset cannot be changed.", admin = u"Only an administrator changes this preset.",
-                         name = u"Type a name.", title = u"The name is the preset's title.";
+    const std::u16string fixed = u"A fixed preset cannot be changed.",
+                         admin = u"Only an administrator changes this preset.", name = u"Type a name.",
+                         title = u"The name is the preset's title.";
     struct Case {
         bool administrator;
         WORD fixed;
@@ -88,9 +90,9 @@ TEST_F(StaticHintsTest, EditEasySetByRightsAndPreset) {
         BOOL result;
     } cases[] = {
         {true, 1, 1, 1, u"Mine", fixed, TRUE},
-        {true, 0, 0, 2, u"Mine", title, TRUE},                  // shared, but an administrator may edit it
-        {false, 0, 0, 2, u"Mine", admin, TRUE},                 // shared: not for a user
-        {false, 1, 1, 2, u"Mine", admin, TRUE},                 // fixed: not for a user either
+        {true, 0, 0, 2, u"Mine", title, TRUE},   // shared, but an administrator may edit it
+        {false, 0, 0, 2, u"Mine", admin, TRUE},  // shared: not for a user
+        {false, 1, 1, 2, u"Mine", admin, TRUE},  // fixed: not for a user either
         {false, 0, 1, 2, u"Mine", title, TRUE},
         {false, 0, 1, 1, u"Mine", u"", FALSE},
         {true, 1, 0, 1, u"", fixed + u"\r\n" + name, TRUE},
@@ -120,7 +122,10 @@ TEST_F(StaticHintsTest, CustomPapersProfilesAndSecurePrint) {
         WORD local;
         const char16_t* typed;
         std::u16string name, list;
-    } paperCases[] = {{1, u"  ", nameIt, room}, {1, u"Card", u"", room}, {0, u"", u"", room}, {9, u"", nameIt, u""},
+    } paperCases[] = {{1, u"  ", nameIt, room},
+                      {1, u"Card", u"", room},
+                      {0, u"", u"", room},
+                      {9, u"", nameIt, u""},
                       {8, u"", nameIt, room}};
     for (const PaperCase& c : paperCases) {
         papers(c.local);

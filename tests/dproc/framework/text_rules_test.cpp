@@ -131,9 +131,12 @@ TEST_F(TextRulesTest, RangeInInchesReportedOrRepaired) {
         const char16_t* typed;
         LONG kind;
         const char16_t* kept;
-    } cases[] = {{u"12.00", UNIT_HUNDREDTH_INCH, u"11.69"}, {u"1.00", UNIT_HUNDREDTH_INCH, u"3.94"},
-                 {u"5.5", UNIT_HUNDREDTH_INCH, u"5.5"},     {u"300.0", UNIT_TENTH_MM, u"297.0"},
-                 {u"99", UNIT_MM, u"100"},                  {u"12.000", UNIT_THOUSANDTH_INCH, u"11.693"}};
+    } cases[] = {{u"12.00", UNIT_HUNDREDTH_INCH, u"11.69"},
+                 {u"1.00", UNIT_HUNDREDTH_INCH, u"3.94"},
+                 {u"5.5", UNIT_HUNDREDTH_INCH, u"5.5"},
+                 {u"300.0", UNIT_TENTH_MM, u"297.0"},
+                 {u"99", UNIT_MM, u"100"},
+                 {u"12.000", UNIT_THOUSANDTH_INCH, u"11.693"}};
     for (const Case& c : cases) {
         Set(1365, c.typed);
         EXPECT_TRUE(ValidateTextBox(dlg_, nullptr, 1365, TRUE, UNIT_TENTH_MM, c.kind, 31));
@@ -171,10 +174,10 @@ TEST_F(TextRulesTest, LengthCutsKeepWholeCharacters) {
         const char16_t* typed;
         const char16_t* kept;
     } cases[] = {
-        {1553, u"abcdefgh", u"abcdefgh"},                 // eight bytes
+        {1553, u"abcdefgh", u"abcdefgh"},                                  // eight bytes
         {1553, u"\u3042\u3044\u3046\u3048", u"\u3042\u3044\u3046\u3048"},  // four double-byte characters
-        {1553, u"abcdefghi", u"abcdefgh"},                // a ninth byte is cut
-        {1553, u"abcdefg\u3042", u"abcdefg"},             // a character across the limit goes whole
+        {1553, u"abcdefghi", u"abcdefgh"},                                 // a ninth byte is cut
+        {1553, u"abcdefg\u3042", u"abcdefg"},                              // a character across the limit goes whole
         {1901, u"\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042",
          u"\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042\u3042"},  // 33 UTF-8 bytes to 30
     };
@@ -208,10 +211,14 @@ TEST_F(TextRulesTest, StringCheckOfTheExport) {
         LONG max;
         BOOL ok;
     } cases[] = {
-        {"NoSuchRule", u"anything \\ at all", 10, TRUE}, {"Paper_Name", u"abc", 32, TRUE},
-        {"PAPER_NAME", u"a\\b", 32, FALSE},             {"Paper_Name", u"abcdefghi", 32, FALSE},
-        {"Paper_Name", u"abcdef", 5, FALSE},             {"Paper", u"abc\\", 32, FALSE},  // the shorter name decides
-        {"SecurePrintId", u"123", 8, FALSE},             {"SecurePrintId", u"12345", 0, TRUE},
+        {"NoSuchRule", u"anything \\ at all", 10, TRUE},
+        {"Paper_Name", u"abc", 32, TRUE},
+        {"PAPER_NAME", u"a\\b", 32, FALSE},
+        {"Paper_Name", u"abcdefghi", 32, FALSE},
+        {"Paper_Name", u"abcdef", 5, FALSE},
+        {"Paper", u"abc\\", 32, FALSE},  // the shorter name decides
+        {"SecurePrintId", u"123", 8, FALSE},
+        {"SecurePrintId", u"12345", 0, TRUE},
         {"", u"a\\b", 10, TRUE},
     };
     for (const Case& c : cases)
@@ -234,15 +241,21 @@ TEST(LimitConversion, RoundsToStayInside) {
         int direction;
         LONG shown;
     } cases[] = {
-        {1000, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, -1, 394}, {2970, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 1, 1169},
-        {2970, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 0, 1169}, {-1000, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, -1, -393},
-        {-1000, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 1, -394}, {15, UNIT_TENTH_MM, UNIT_MM, 1, 2},
-        {-15, UNIT_TENTH_MM, UNIT_MM, -1, -2},               {1169, UNIT_HUNDREDTH_INCH, UNIT_TENTH_MM, 0, 2969},
-        {11693, UNIT_THOUSANDTH_INCH, UNIT_HUNDREDTH_INCH, 1, 1169}, {5, UNIT_MM, UNIT_TENTH_MM, 0, 50},
+        {1000, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, -1, 394},
+        {2970, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 1, 1169},
+        {2970, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 0, 1169},
+        {-1000, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, -1, -393},
+        {-1000, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 1, -394},
+        {15, UNIT_TENTH_MM, UNIT_MM, 1, 2},
+        {-15, UNIT_TENTH_MM, UNIT_MM, -1, -2},
+        {1169, UNIT_HUNDREDTH_INCH, UNIT_TENTH_MM, 0, 2969},
+        {11693, UNIT_THOUSANDTH_INCH, UNIT_HUNDREDTH_INCH, 1, 1169},
+        {5, UNIT_MM, UNIT_TENTH_MM, 0, 50},
         {7, 0, UNIT_MM, -1, 7},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ConvertLimit(c.value, c.unit, c.kind, c.direction), c.shown) << c.value << " " << c.unit << "->" << c.kind;
+        EXPECT_EQ(ConvertLimit(c.value, c.unit, c.kind, c.direction), c.shown)
+            << c.value << " " << c.unit << "->" << c.kind;
 }
 
 TEST(CheckedFormat, OnlyConversionsWithTheirArguments) {
@@ -252,14 +265,15 @@ TEST(CheckedFormat, OnlyConversionsWithTheirArguments) {
         std::vector<FormatArg> args;
         const char16_t* out;
     } cases[] = {
-        {u"%d copies", {number}, u"5 copies"},     {u"%s copies", {number}, u"%s copies"},
-        {u"%d of %d", {number}, u"5 of %d"},      {u"100%% %s", {text}, u"100% A4"},
-        {u"[%04d]", {number}, u"[0005]"},         {u"%-3s|", {text}, u"A4 |"},
-        {u"%n%p%", {number}, u"%n%p%"},            {u"%ld", {number}, u"5"},
+        {u"%d copies", {number}, u"5 copies"}, {u"%s copies", {number}, u"%s copies"},
+        {u"%d of %d", {number}, u"5 of %d"},   {u"100%% %s", {text}, u"100% A4"},
+        {u"[%04d]", {number}, u"[0005]"},      {u"%-3s|", {text}, u"A4 |"},
+        {u"%n%p%", {number}, u"%n%p%"},        {u"%ld", {number}, u"5"},
     };
     for (const Case& c : cases) {
         WCHAR out[64];
-        FormatChecked(out, 64, reinterpret_cast<const WCHAR*>(c.format), c.args.data(), static_cast<int>(c.args.size()));
+        FormatChecked(out, 64, reinterpret_cast<const WCHAR*>(c.format), c.args.data(),
+                      static_cast<int>(c.args.size()));
         EXPECT_EQ(std::u16string(out), c.out);
     }
     WCHAR small[4];

@@ -28,10 +28,16 @@ TEST(FixedPointText, FormatsMagnitudeWithSign) {
         LONG value;
         const char16_t* text;
     } cases[] = {
-        {FormatFixed1, -5, u"-0.5"},      {FormatFixed1, 0, u"0.0"},           {FormatFixed1, 12345, u"1234.5"},
-        {FormatFixed2, 1230, u"12.30"},   {FormatFixed2, -7, u"-0.07"},        {FormatFixed3, 1000, u"1.000"},
-        {FormatFixed4, -12, u"-0.0012"},  {FormatHundredthsAsFixed1, 1299, u"12.9"},
-        {FormatHundredthsAsFixed1, -5, u"-0.0"}, {FormatTenThousandthsAsFixed3, 123459, u"12.345"},
+        {FormatFixed1, -5, u"-0.5"},
+        {FormatFixed1, 0, u"0.0"},
+        {FormatFixed1, 12345, u"1234.5"},
+        {FormatFixed2, 1230, u"12.30"},
+        {FormatFixed2, -7, u"-0.07"},
+        {FormatFixed3, 1000, u"1.000"},
+        {FormatFixed4, -12, u"-0.0012"},
+        {FormatHundredthsAsFixed1, 1299, u"12.9"},
+        {FormatHundredthsAsFixed1, -5, u"-0.0"},
+        {FormatTenThousandthsAsFixed3, 123459, u"12.345"},
         {FormatFixed1, INT32_MIN, u"-214748364.8"},
     };
     for (const Case& c : cases) EXPECT_EQ(Format(c.f, c.value), c.text) << c.value;
@@ -44,10 +50,12 @@ TEST(FixedPointText, ParsesWithTruncation) {
         const char16_t* text;
         LONG hundredths;
     } cases[] = {
-        {u"12.3", 1230}, {u"12.345", 1234}, {u" -0.5", -50}, {u"7", 700}, {u"5.", 500},
-        {u"5.x3", 503},  {u"abc", 0},        {u"+4.25", 425}, {u"3.1", 310}, {u"", 0},
+        {u"12.3", 1230}, {u"12.345", 1234}, {u" -0.5", -50}, {u"7", 700},   {u"5.", 500},
+        {u"5.x3", 503},  {u"abc", 0},       {u"+4.25", 425}, {u"3.1", 310}, {u"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseHundredths(reinterpret_cast<const WCHAR*>(c.text)), c.hundredths) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseHundredths(reinterpret_cast<const WCHAR*>(c.text)), c.hundredths)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     EXPECT_EQ(ParseThousandths(u"11.6935"), 11693);
     EXPECT_EQ(ParseTenThousandths(u"-1.5"), -15000);
     EXPECT_EQ(ParseHundredths(nullptr), 0);
@@ -77,9 +85,9 @@ TEST(Units, ShortFileNames) {
         const char16_t* name;
         bool ok;
     } cases[] = {
-        {u"ABCDE.TXT", true}, {u"A.B", true}, {u"ABCDEFGH.ZFO", true}, {u"ABCDEFGHI.TXT", false},
-        {u"ABCDE", false},    {u"A.B.C", false}, {u"AB*.TXT", false}, {u".TXT", false}, {u"ABC.", false},
-        {u"AB.TEXT", false},  {u"A;B.TXT", false}, {u"", false},
+        {u"ABCDE.TXT", true}, {u"A.B", true},      {u"ABCDEFGH.ZFO", true}, {u"ABCDEFGHI.TXT", false},
+        {u"ABCDE", false},    {u"A.B.C", false},   {u"AB*.TXT", false},     {u".TXT", false},
+        {u"ABC.", false},     {u"AB.TEXT", false}, {u"A;B.TXT", false},     {u"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDosFileName(reinterpret_cast<const WCHAR*>(c.name)) != 0, c.ok);
     EXPECT_FALSE(IsDosFileName(nullptr));
@@ -145,14 +153,18 @@ TEST(Units, TrimNumericEditTextCutsAndPlacesTheCaret) {
     HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 50, nullptr, nullptr, nullptr, nullptr);
-    HWND child = CreateWindowExW(0, u"EDIT", u"", WS_CHILD, 0, 0, 100, 20, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    HWND child =
+        CreateWindowExW(0, u"EDIT", u"", WS_CHILD, 0, 0, 100, 20, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
     ASSERT_NE(child, nullptr);
     struct Case {
         const char16_t* text;
         BOOL sign, point;
         const char16_t* kept;
-    } cases[] = {{u"12a3", FALSE, FALSE, u"12"}, {u"-1.5x", TRUE, TRUE, u"-1.5"}, {u"-1.5", FALSE, TRUE, u""},
-                 {u"1.-2.", TRUE, TRUE, u"1.-2."}, {u"99", FALSE, FALSE, u"99"}};
+    } cases[] = {{u"12a3", FALSE, FALSE, u"12"},
+                 {u"-1.5x", TRUE, TRUE, u"-1.5"},
+                 {u"-1.5", FALSE, TRUE, u""},
+                 {u"1.-2.", TRUE, TRUE, u"1.-2."},
+                 {u"99", FALSE, FALSE, u"99"}};
     for (const Case& c : cases) {
         std::u16string text(c.text);
         TrimNumericEditText(parent, 7, reinterpret_cast<WCHAR*>(text.data()), c.sign, c.point);

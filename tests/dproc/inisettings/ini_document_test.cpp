@@ -72,14 +72,13 @@ TEST(IniDocument, LineKindsDecideWhatIsAKey) {
         BOOL exists;
         const char16_t* raw;
     } cases[] = {
-        {u"[]", FALSE, u"<absent>"},      // a bracket pair is an ordinary key line without value
-        {u"[open", FALSE, u"<absent>"},
-        {u"word", FALSE, u"<absent>"},
-        {u"a", TRUE, u"b = c"},           // blanks around the first '=' go, the second stays
-        {u"; k", FALSE, u"<absent>"},     // comments carry no key
-        {u"dup", TRUE, u"1"},             // the first of two wins
-        {u"later", FALSE, u"<absent>"},   // a second section of the same name is never read
-        {u"lead", FALSE, u"<absent>"},    // the leading lines are not in the named section
+        {u"[]", FALSE, u"<absent>"},  // a bracket pair is an ordinary key line without value
+        {u"[open", FALSE, u"<absent>"}, {u"word", FALSE, u"<absent>"},
+        {u"a", TRUE, u"b = c"},          // blanks around the first '=' go, the second stays
+        {u"; k", FALSE, u"<absent>"},    // comments carry no key
+        {u"dup", TRUE, u"1"},            // the first of two wins
+        {u"later", FALSE, u"<absent>"},  // a second section of the same name is never read
+        {u"lead", FALSE, u"<absent>"},   // the leading lines are not in the named section
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key)));
@@ -116,9 +115,16 @@ TEST(IniDocument, SettingReplacesTheFirstLineInPlaceAndBuildsSpacedSections) {
 
     // Missing or empty parts, and parts that would read back as something else, are refused and add
     // nothing.
-    for (auto [s, k, v] : {std::tuple{u"", u"k", u"v"}, {u"S", u"", u"v"}, {u"S", u"k", u""}, {u"S", u"k", u"1\r\nx=2"},
-                           {u"S", u"a=b", u"v"}, {u"S", u" k", u"v"}, {u"S", u"[T]", u"v"}, {u"S", u";k", u"v"},
-                           {u"S]x", u"k", u"v"}, {u" S", u"k", u"v"}}) {
+    for (auto [s, k, v] : {std::tuple{u"", u"k", u"v"},
+                           {u"S", u"", u"v"},
+                           {u"S", u"k", u""},
+                           {u"S", u"k", u"1\r\nx=2"},
+                           {u"S", u"a=b", u"v"},
+                           {u"S", u" k", u"v"},
+                           {u"S", u"[T]", u"v"},
+                           {u"S", u";k", u"v"},
+                           {u"S]x", u"k", u"v"},
+                           {u" S", u"k", u"v"}}) {
         SetLastError(0);
         EXPECT_FALSE(SetIniValue(built.get(), s, k, v));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -141,10 +147,10 @@ TEST(IniDocument, StringsQuoteEscapeAndCut) {
         const char16_t* raw;
         const char16_t* read;
     } cases[] = {
-        {u"a\\qb", u"ab"},               // an unknown escape drops both characters
-        {u"\"", u""},                    // one quote alone reads empty
-        {u"plain\"", u"plain\""},        // no leading quote: taken whole
-        {u"\"tail\\", u"tail"},          // a backslash at the end is dropped
+        {u"a\\qb", u"ab"},         // an unknown escape drops both characters
+        {u"\"", u""},              // one quote alone reads empty
+        {u"plain\"", u"plain\""},  // no leading quote: taken whole
+        {u"\"tail\\", u"tail"},    // a backslash at the end is dropped
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SetIniValue(doc.get(), u"S", u"r", c.raw));
@@ -188,7 +194,11 @@ TEST(IniDocument, NumbersReadLikeTheRuntimeConversion) {
     struct Case {
         const char16_t* raw;
         LONG value;
-    } cases[] = {{u"12abc", 12}, {u"abc", 0}, {u"-7", -7}, {u"+5", 5}, {u"99999999999", 2147483647},
+    } cases[] = {{u"12abc", 12},
+                 {u"abc", 0},
+                 {u"-7", -7},
+                 {u"+5", 5},
+                 {u"99999999999", 2147483647},
                  {u"-99999999999", static_cast<LONG>(0x80000000u)}};
     for (const Case& c : cases) {
         ASSERT_TRUE(SetIniValue(doc.get(), u"N", u"v", c.raw));

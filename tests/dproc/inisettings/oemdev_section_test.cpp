@@ -62,18 +62,21 @@ struct Record {
     }
     void Set(const char* key, LONG v) {
         const KeyRow& k = Key(key);
-        if (Width(k) == 1) Set<BYTE>(k.offset, static_cast<BYTE>(v));
-        else if (Width(k) == 2) Set<WORD>(k.offset, static_cast<WORD>(v));
-        else Set<LONG>(k.offset, v);
+        if (Width(k) == 1)
+            Set<BYTE>(k.offset, static_cast<BYTE>(v));
+        else if (Width(k) == 2)
+            Set<WORD>(k.offset, static_cast<WORD>(v));
+        else
+            Set<LONG>(k.offset, v);
     }
     LONG Get(const char* key) const {
         const KeyRow& k = Key(key);
         switch (k.type) {
-        case T_U8: return At<BYTE>(k.offset);
-        case T_I8: return At<signed char>(k.offset);
-        case T_U16: return At<WORD>(k.offset);
-        case T_I16: return At<SHORT>(k.offset);
-        default: return At<LONG>(k.offset);
+            case T_U8: return At<BYTE>(k.offset);
+            case T_I8: return At<signed char>(k.offset);
+            case T_U16: return At<WORD>(k.offset);
+            case T_I16: return At<SHORT>(k.offset);
+            default: return At<LONG>(k.offset);
         }
     }
 };
@@ -136,8 +139,8 @@ TEST(OemDevSection, WrittenKeysFollowTheTextKindAndTheModel) {
     } cases[] = {{1, FALSE, 717}, {2, FALSE, 715}, {1, TRUE, 728}, {2, TRUE, 726}};
     for (const Case& c : cases)
         for (BOOL fullFile : {FALSE, TRUE}) {
-            SCOPED_TRACE(testing::Message() << "image shift " << c.imageShift << " colour " << c.colourAdjust2 << " file "
-                                            << fullFile);
+            SCOPED_TRACE(testing::Message()
+                         << "image shift " << c.imageShift << " colour " << c.colourAdjust2 << " file " << fullFile);
             OemDevTextModel m = PlainModel();
             m.imageShiftKind = c.imageShift;
             m.colourAdjust = c.colourAdjust2;
@@ -172,8 +175,10 @@ void FillFields(Record& r, const OemDevTextModel& m, BOOL fullFile) {
                 const int len = std::min(k.capacity - 1, 3 + (off % 11));
                 for (int c = 0; c < len; ++c) {
                     const char ch = static_cast<char>('A' + (off + c) % 26);
-                    if (k.type == T_WTEXT) r.Set<WORD>(off + 2 * c, static_cast<WORD>(ch));
-                    else r.Set<BYTE>(off + c, static_cast<BYTE>(ch));
+                    if (k.type == T_WTEXT)
+                        r.Set<WORD>(off + 2 * c, static_cast<WORD>(ch));
+                    else
+                        r.Set<BYTE>(off + c, static_cast<BYTE>(ch));
                 }
             } else {
                 for (int b = 0; b < Width(k); ++b) r.Set<BYTE>(off + b, static_cast<BYTE>(off * 7 + b * 13 + 0x81));
@@ -186,12 +191,12 @@ void FillFields(Record& r, const OemDevTextModel& m, BOOL fullFile) {
 
 bool Carried(const KeyRow& k, const OemDevTextModel& m, BOOL fullFile) {
     switch (k.condition) {
-    case C_PRESET: return !fullFile;
-    case C_FILE: return fullFile;
-    case C_ISHIFT2: return m.imageShiftKind == 2;
-    case C_ISHIFT_NOT2: return m.imageShiftKind != 2;
-    case C_CADJ2: return m.colourAdjust && m.colourAdjustKind == 2;
-    default: return true;
+        case C_PRESET: return !fullFile;
+        case C_FILE: return fullFile;
+        case C_ISHIFT2: return m.imageShiftKind == 2;
+        case C_ISHIFT_NOT2: return m.imageShiftKind != 2;
+        case C_CADJ2: return m.colourAdjust && m.colourAdjustKind == 2;
+        default: return true;
     }
 }
 
@@ -240,10 +245,10 @@ TEST(OemDevSection, GroupFlagsGateTheirKeysOnly) {
     Record source;
     FillFields(source, PlainModel(), FALSE);
     Doc doc = Written(PlainModel(), FALSE, source);
-    const char* paperSize[] = {"nOrientation", "nPaperSize", "sizPaper.cx", "sizPaper.cy",
+    const char* paperSize[] = {"nOrientation",  "nPaperSize",   "sizPaper.cx",    "sizPaper.cy",
                                "rcMargin.left", "rcMargin.top", "rcMargin.right", "rcMargin.bottom"};
     const char* stillRead[] = {"byUnitInUserDefPaper", "sizInUserDefPaperMM.cx", "nOutPaperSize", "bCollate",
-                               "bJobOffset", "bOffset_SortOn", "nDefaultSource"};
+                               "bJobOffset",           "bOffset_SortOn",         "nDefaultSource"};
     for (int off = 0; off < 3; ++off) {
         BYTE flags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
         flags[off] = 0;
@@ -267,7 +272,7 @@ TEST(OemDevSection, MediaTypeFollowsTheTrayWhenPaperTypesAreNotApplied) {
         const char* name;
         BYTE paperTypeFlag;
         BOOL detail;
-        LONG trayValue;          // PTInfoEach[2].nValue in the record
+        LONG trayValue;  // PTInfoEach[2].nValue in the record
         SHORT expected;
     } cases[] = {
         {"tray row found", 0, FALSE, 3, 55},
@@ -362,7 +367,7 @@ TEST(OemDevSection, FixedColourIsWrittenButNotRead) {
 TEST(OemDevSection, NumbersWidenBySignednessAndReadBackTheirBits) {
     struct Case {
         const char* key;
-        LONG stored;             // the field's bits, as Record::Set takes them
+        LONG stored;  // the field's bits, as Record::Set takes them
         const char16_t* written;
     } cases[] = {
         {"nCopies", 65535, u"65535"},

@@ -78,8 +78,8 @@ protected:
         const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name), nullptr, nullptr, 0);
         EXPECT_GT(size, 0);
         std::vector<BYTE> dm(static_cast<size_t>(size > 0 ? size : 1));
-        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name), reinterpret_cast<DEVMODEW*>(dm.data()),
-                                      nullptr, DM_OUT_BUFFER),
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name),
+                                      reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, DM_OUT_BUFFER),
                   IDOK);
         return dm;
     }
@@ -120,10 +120,10 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
         int offset, width;
         LONG value;
     } changes[] = {
-        {826, 2, 7},     // nCopies
-        {72, 1, 2},      // nOrientation: landscape
-        {828, 1, 1},     // bCollate
-        {5509, 1, 0},    // nColorMode
+        {826, 2, 7},   // nCopies
+        {72, 1, 2},    // nOrientation: landscape
+        {828, 1, 1},   // bCollate
+        {5509, 1, 0},  // nColorMode
     };
     for (const Change& c : changes) std::memcpy(oem + c.offset, &c.value, static_cast<size_t>(c.width));
     ASSERT_NO_FATAL_FAILURE(StoreUserDevMode(a_, dm, u"Office A"));
@@ -149,8 +149,7 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
         if (!std::strncmp(k.key, "sizOutPaper.", 12)) continue;
         for (int i = 0; i < k.count; ++i) {
             const int off = 224 + k.offset + k.stride * i;
-            EXPECT_EQ(std::memcmp(after.data() + off, source.data() + off, OemDevKeyWidth(k)), 0)
-                << k.key << " " << i;
+            EXPECT_EQ(std::memcmp(after.data() + off, source.data() + off, OemDevKeyWidth(k)), 0) << k.key << " " << i;
         }
     }
     EXPECT_NE(std::memcmp(before.data() + 224 + 826, after.data() + 224 + 826, 2), 0);
@@ -193,7 +192,8 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
         {"too many per-page entries", Replace(good, "[InterSheet1]\r\n", "[InterSheet1]\r\nISPerPageNum=100000\r\n"),
          SETTINGS_BAD_FILE},
         {"a count that is no number", Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=two"), SETTINGS_BAD_FILE},
-        {"an option count that is no number", Replace(good, "\r\nOptionCount=", "\r\nOptionCount=x"), SETTINGS_BAD_FILE},
+        {"an option count that is no number", Replace(good, "\r\nOptionCount=", "\r\nOptionCount=x"),
+         SETTINGS_BAD_FILE},
         {"counted papers missing", Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=5"), SETTINGS_BAD_FILE},
         {"a custom paper wider than the dialog takes",
          Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=1\r\nname1=\"Wide\"\r\nwidth1=2147483647\r\nlength1=297000"),
@@ -314,7 +314,8 @@ TEST_F(SettingsExports, FixedFeaturesAreStoredForAllUsers) {
         }
     }
     // A section without keys changes nothing.
-    SetPrinterDataW(a_, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY, reinterpret_cast<BYTE*>(const_cast<char*>("x")), 1);
+    SetPrinterDataW(a_, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY,
+                    reinterpret_cast<BYTE*>(const_cast<char*>("x")), 1);
     Write(File("empty.ini"), "[FixSetting]\n");
     ASSERT_EQ(fix_("Office A", File("empty.ini").c_str()), SETTINGS_OK);
     DWORD type = 0, got = 0;
@@ -333,7 +334,8 @@ TEST_F(SettingsExports, PersonalInformationGoesToTheUsersSettings) {
         WORD server;
     } cases[] = {
         {"public user", "[PersonalInfo]\r\nQZUserName=Public\r\nServerSetting=21\r\n", 0, 1, 0},
-        {"named user with key", "[PersonalInfo]\r\nQZUserName=alice\r\nQZUserKey=secret\r\nServerSetting=3\r\n", 1, 1, 3},
+        {"named user with key", "[PersonalInfo]\r\nQZUserName=alice\r\nQZUserKey=secret\r\nServerSetting=3\r\n", 1, 1,
+         3},
         {"named user without key", "[PersonalInfo]\r\nQZUserName=bob\r\nQZUserKey=\r\n", 1, 0, 0},
     };
     for (const Case& c : cases) {
@@ -393,7 +395,8 @@ TEST_F(SettingsExports, DefaultSettingsGoToPrinterData) {
     EXPECT_NE(easy.find(u"\r\nnCopies=4\r\n"), std::u16string::npos);
     EXPECT_EQ(DevMode(b_, u"Office B"), before);  // the user's settings are not touched
     // A refused file stores nothing.
-    Write(File("v2.zsf"), Replace(Replace(Read(File("d.zsf")), "versionnum=1", "versionnum=2"), "nCopies=4", "nCopies=5"));
+    Write(File("v2.zsf"),
+          Replace(Replace(Read(File("d.zsf")), "versionnum=1", "versionnum=2"), "nCopies=4", "nCopies=5"));
     EXPECT_EQ(defaults_("Office B", File("v2.zsf").c_str()), SETTINGS_OTHER_VERSION);
     ASSERT_EQ(GetPrinterDataW(b_, const_cast<LPWSTR>(u"DefaultOEMDEV"), &type, oem.data(), OEMDEV_SIZE, &got),
               static_cast<DWORD>(ERROR_SUCCESS));
@@ -421,9 +424,10 @@ TEST_F(Zsettings, ExportsImportsAndSaysWhyItFailed) {
     ASSERT_EQ(out.exitCode, 0) << out.output;
     EXPECT_NE(out.output.find("exported the settings of \"Desk\""), std::string::npos) << out.output;
     std::string text = Read(dir + "/desk.zsf");
-    Write(dir + "/two.zsf", Replace(Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=2\r\n"), "versionnum=1", "versionnum=2"));
-    Write(dir + "/three.zsf",
-          Replace(Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=3\r\n"), "\r\nnOrientation=1\r\n", "\r\nnOrientation=2\r\n"));
+    Write(dir + "/two.zsf",
+          Replace(Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=2\r\n"), "versionnum=1", "versionnum=2"));
+    Write(dir + "/three.zsf", Replace(Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=3\r\n"), "\r\nnOrientation=1\r\n",
+                                      "\r\nnOrientation=2\r\n"));
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -449,7 +453,8 @@ TEST_F(Zsettings, ExportsImportsAndSaysWhyItFailed) {
     const zt::ProgramRun sheet =
         zt::RunProgram({zt::BinDir() + "/zui", "docprops", "Desk", "--tab", "Basics", "--dump", "--press", "ok"});
     ASSERT_EQ(sheet.exitCode, 0) << sheet.output;
-    EXPECT_NE(sheet.output.find("1023 Button \"Landscape\" enabled visible checked"), std::string::npos) << sheet.output;
+    EXPECT_NE(sheet.output.find("1023 Button \"Landscape\" enabled visible checked"), std::string::npos)
+        << sheet.output;
     EXPECT_NE(sheet.output.find("result ok\norientation 2 "), std::string::npos) << sheet.output;
 }
 
@@ -468,8 +473,8 @@ protected:
             t = Replace(t, "[Watermark_Private]\r\nWMInfoCnt=0",
                         "[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"\"\r\nWMInfo1.szWmkTitle=\"" + name +
                             "\"\r\nWMInfo1.wSize=72");
-            t = Replace(t, "\r\nPaperCount=0", "\r\nPaperCount=1\r\nname1=\"" + name +
-                                                   "\"\r\nwidth1=150000\r\nlength1=200000");
+            t = Replace(t, "\r\nPaperCount=0",
+                        "\r\nPaperCount=1\r\nname1=\"" + name + "\"\r\nwidth1=150000\r\nlength1=200000");
             Write(dir_ + "/" + name + ".zsf", t);
         }
     }
@@ -483,8 +488,11 @@ protected:
         GetPrinterW(printer_, 9, nullptr, 0, &need);
         std::vector<BYTE> info(need ? need : 1);
         WORD copies = 0;
-        if (GetPrinterW(printer_, 9, info.data(), need, &need) && reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode)
-            std::memcpy(&copies, reinterpret_cast<BYTE*>(reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode) + 224 + 826, 2);
+        if (GetPrinterW(printer_, 9, info.data(), need, &need) &&
+            reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode)
+            std::memcpy(&copies,
+                        reinterpret_cast<BYTE*>(reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode) + 224 + 826,
+                        2);
         out.push_back(name(copies));
         auto title = [](const BYTE* record) {
             std::u16string t(32, u'\0');
@@ -584,7 +592,8 @@ TEST_F(ZsettingsWhole, AnImportWhoseWriteFailsChangesNothingAndSaysSo) {
     int refused = 0;
     // Until a few imports in a row succeed: n is past the import's last write.
     for (int n = 1, inARow = 0; n < 600 && inARow < 4; n += 3) {
-        const zt::ProgramRun run = RunWithSeam({zsettings, "import", "Desk", File("Alpha")}, "fail-write " + std::to_string(n));
+        const zt::ProgramRun run =
+            RunWithSeam({zsettings, "import", "Desk", File("Alpha")}, "fail-write " + std::to_string(n));
         ASSERT_EQ(Run({"export", "Desk", dir_ + "/after.zsf"}).exitCode, 0);
         const std::string after = Read(dir_ + "/after.zsf");
         if (run.exitCode == 0) {
@@ -612,7 +621,8 @@ TEST_F(Zsettings, AnImportSaysWhichValuesItCut) {
     Write(dir + "/minus.zsf", Replace(Read(dir + "/desk.zsf"), "\r\nnCopies=1\r\n", "\r\nnCopies=-1\r\n"));
     const zt::ProgramRun run = Run({"import", "Desk", dir + "/minus.zsf"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("was cut to the setting's size: [OEMDEV] nCopies=-1 was stored as 65535"), std::string::npos)
+    EXPECT_NE(run.output.find("was cut to the setting's size: [OEMDEV] nCopies=-1 was stored as 65535"),
+              std::string::npos)
         << run.output;
     const zt::ProgramRun clean = Run({"import", "Desk", dir + "/desk.zsf"});
     EXPECT_EQ(clean.output.find("was cut"), std::string::npos) << clean.output;

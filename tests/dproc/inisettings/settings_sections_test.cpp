@@ -165,13 +165,20 @@ TEST(SettingsSections, CountsBeyondTheRecordsAreRefused) {
         const char16_t* text;
         BOOL (*read)(IniDocument*, SettingsWork*);
     } cases[] = {
-        {u"[InterSheet4]\r\nISPerPageNum=257", [](IniDocument* d, SettingsWork* w) { return SerializeInterSheetSection(0, d, w, kAllOn); }},
-        {u"[InterSheet1]\r\nISPerPageNum=-1", [](IniDocument* d, SettingsWork* w) { return SerializeInterSheetSection(0, d, w, kAllOn); }},
-        {u"[Overlay]\r\nFormListNum=100000", [](IniDocument* d, SettingsWork* w) { return SerializeOverlaySection(0, d, w, kAllOn, 1); }},
-        {u"[Watermark_Public]\r\nWMInfoCnt=-5", [](IniDocument* d, SettingsWork* w) { return SerializeWatermarkSection(1, 0, d, w, kAllOn); }},
-        {u"[Watermark_Order]\r\nWMOrderCnt=2000000000", [](IniDocument* d, SettingsWork* w) { return SerializeWatermarkOrderSection(0, d, w, kAllOn); }},
-        {u"[DeviceOption]\r\nOptionCount=65", [](IniDocument* d, SettingsWork* w) { return SerializeDeviceOptionSection(0, d, w); }},
-        {u"[CustomPaper]\r\nPaperCount=30", [](IniDocument* d, SettingsWork* w) { return SerializeCustomPaperSection(0, d, w); }},
+        {u"[InterSheet4]\r\nISPerPageNum=257",
+         [](IniDocument* d, SettingsWork* w) { return SerializeInterSheetSection(0, d, w, kAllOn); }},
+        {u"[InterSheet1]\r\nISPerPageNum=-1",
+         [](IniDocument* d, SettingsWork* w) { return SerializeInterSheetSection(0, d, w, kAllOn); }},
+        {u"[Overlay]\r\nFormListNum=100000",
+         [](IniDocument* d, SettingsWork* w) { return SerializeOverlaySection(0, d, w, kAllOn, 1); }},
+        {u"[Watermark_Public]\r\nWMInfoCnt=-5",
+         [](IniDocument* d, SettingsWork* w) { return SerializeWatermarkSection(1, 0, d, w, kAllOn); }},
+        {u"[Watermark_Order]\r\nWMOrderCnt=2000000000",
+         [](IniDocument* d, SettingsWork* w) { return SerializeWatermarkOrderSection(0, d, w, kAllOn); }},
+        {u"[DeviceOption]\r\nOptionCount=65",
+         [](IniDocument* d, SettingsWork* w) { return SerializeDeviceOptionSection(0, d, w); }},
+        {u"[CustomPaper]\r\nPaperCount=30",
+         [](IniDocument* d, SettingsWork* w) { return SerializeCustomPaperSection(0, d, w); }},
     };
     for (const Case& c : cases) {
         const Doc doc = Parse(c.text);
@@ -186,7 +193,9 @@ TEST(SettingsSections, CountsBeyondTheRecordsAreRefused) {
 // nor gives them.
 TEST(SettingsSections, AcquisitionSecretsStayOutOfTheText) {
     Work work(AllocSettingsWork());
-    const Doc doc = Parse(u"[AcquistionSetting]\r\nQuorvixDrvUserPass=\"0A0B0C\"\r\nReadCommunityName=\"7A7A\"\r\nIPAddress=\"10.0.0.9\"");
+    const Doc doc = Parse(
+        u"[AcquistionSetting]\r\nQuorvixDrvUserPass=\"0A0B0C\"\r\nReadCommunityName=\"7A7A\"\r\nIPAddress=\"10.0.0."
+        u"9\"");
     ASSERT_TRUE(SerializeAcquisitionSection(0, doc.get(), nullptr, work.get()));
     EXPECT_FALSE(work->hasUserPass);
     EXPECT_FALSE(work->hasCommunity);
@@ -228,9 +237,10 @@ TEST(SettingsSections, AWholeFileComesBack) {
     // Sections appear in the order of their first key.
     std::u16string order;
     for (DWORD s = 0; s < IniSectionCount(doc.get()); ++s) order += std::u16string(IniSectionName(doc.get(), s)) + u",";
-    EXPECT_EQ(order,
-              u"DriverInfo,EasySetName,OEMDEV,ExcelJobCtrl,InterSheet1,Overlay,Watermark_Private,Watermark_Public,"
-              u"Watermark_Order,DeviceOption,SourceTraySetting,AcquistionSetting,InitialSetting,Vistaloom,CustomPaper,");
+    EXPECT_EQ(
+        order,
+        u"DriverInfo,EasySetName,OEMDEV,ExcelJobCtrl,InterSheet1,Overlay,Watermark_Private,Watermark_Public,"
+        u"Watermark_Order,DeviceOption,SourceTraySetting,AcquistionSetting,InitialSetting,Vistaloom,CustomPaper,");
 
     Work back(AllocSettingsWork());
     back->pOemDev = reinterpret_cast<OEMDEV*>(oemBack.data());

@@ -136,9 +136,9 @@ TEST_F(ImageShiftMfp, TheStoreOfADistanceFollowsTheUnitSwitchRules) {
         {0, u"100.0", FALSE, FALSE, FALSE, TRUE, 1000, 3937},
         {0, u"300.0", FALSE, FALSE, FALSE, FALSE, 11, 44},  // out of range, not clamped
         {0, u"300.0", TRUE, FALSE, FALSE, TRUE, 2500, 9842},
-        {0, u"100.0", TRUE, FALSE, TRUE, FALSE, 11, 44},    // in range: stored already
-        {0, u"300.0", TRUE, FALSE, TRUE, TRUE, 2500, 9842}, // leaving mm
-        {0, u"300.0", TRUE, TRUE, FALSE, FALSE, 11, 44},    // the click keeps mm
+        {0, u"100.0", TRUE, FALSE, TRUE, FALSE, 11, 44},     // in range: stored already
+        {0, u"300.0", TRUE, FALSE, TRUE, TRUE, 2500, 9842},  // leaving mm
+        {0, u"300.0", TRUE, TRUE, FALSE, FALSE, 11, 44},     // the click keeps mm
         {1, u"12.000", TRUE, TRUE, FALSE, TRUE, 2500, 9842},
         {1, u"12.000", TRUE, FALSE, TRUE, FALSE, 11, 44},
         {1, u"0.484", FALSE, FALSE, FALSE, TRUE, 123, 484},

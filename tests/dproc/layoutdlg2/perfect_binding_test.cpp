@@ -102,7 +102,8 @@ TEST_F(PerfectBinding, CoverModesEnableDuplexAndSpineWidth) {
         int index;
         BYTE mode;
         bool duplex, spine;
-    } cases[] = {{0, 1, false, false}, {1, 2, true, false}, {2, 3, true, true}, {3, 4, true, true}, {0, 1, false, false}};
+    } cases[] = {
+        {0, 1, false, false}, {1, 2, true, false}, {2, 3, true, true}, {3, 4, true, true}, {0, 1, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         Choose(2311, c.index);

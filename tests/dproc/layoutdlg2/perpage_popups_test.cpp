@@ -85,7 +85,8 @@ protected:
     }
     HWND Open(WORD id, DLGPROC proc) {
         if (dlg_) DestroyWindow(dlg_);
-        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
+        dlg_ =
+            CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
         // Shown as MyDialogBox shows it; a modeless EndDialog hides it again.
         if (dlg_) ShowWindow(dlg_, SW_SHOW);
         return dlg_;
@@ -262,7 +263,10 @@ TEST_F(PerPagePopups, IndexPaperGapFollowsPaperAndTabCount) {
     const struct {
         LONG paper, tabs;
         const char16_t* range;
-    } gaps[] = {{1, 12, u"mm [0...17]"}, {9, 12, u"mm [0...18]"}, {1, 9, u"mm [0...20]"}, {9, 10, u"mm [0...20]"},
+    } gaps[] = {{1, 12, u"mm [0...17]"},
+                {9, 12, u"mm [0...18]"},
+                {1, 9, u"mm [0...20]"},
+                {9, 10, u"mm [0...20]"},
                 {1, 10, u"mm [0...19]"}};
     for (const auto& g : gaps) {
         SCOPED_TRACE(g.paper * 100 + g.tabs);
@@ -437,9 +441,9 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
 
     // Cancel puts every caption field back and drops the font list.
     Command(IDCANCEL);
-    EXPECT_EQ(std::memcmp(&before, reinterpret_cast<const BYTE*>(&entries_[1]) + offsetof(ISPerPage, TabText),
-                          sizeof before),
-              0);
+    EXPECT_EQ(
+        std::memcmp(&before, reinterpret_cast<const BYTE*>(&entries_[1]) + offsetof(ISPerPage, TabText), sizeof before),
+        0);
     EXPECT_EQ(fonts(), nullptr);
 
     // OK keeps the changes; the east Asian countries get the vertical caption too.

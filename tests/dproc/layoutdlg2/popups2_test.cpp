@@ -34,7 +34,8 @@ protected:
     }
     HWND Open(WORD id, DLGPROC proc) {
         if (dlg_) DestroyWindow(dlg_);
-        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
+        dlg_ =
+            CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
         return dlg_;
     }
     void Command(int id, int code = BN_CLICKED) {

@@ -36,7 +36,8 @@ protected:
         ProcSetDialogResourceModule(templates_);
         session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
         session_->nPermission = 1;
-        automation::WatchMessageBoxes([this](const std::u16string&, const std::u16string&, UINT, int, bool) { ++boxes_; });
+        automation::WatchMessageBoxes(
+            [this](const std::u16string&, const std::u16string&, UINT, int, bool) { ++boxes_; });
     }
     void TearDown() override {
         automation::WatchMessageBoxes(nullptr);
@@ -47,7 +48,8 @@ protected:
     }
     HWND Open(WORD id, DLGPROC proc) {
         if (dlg_) DestroyWindow(dlg_);
-        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
+        dlg_ =
+            CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
         if (dlg_) ShowWindow(dlg_, SW_SHOW);
         return dlg_;
     }
@@ -65,7 +67,8 @@ protected:
         HWND c = GetDlgItem(dlg_, id);
         const LRESULT n = SendMessageW(c, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
-            const auto* r = reinterpret_cast<const OptionItem*>(SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            const auto* r =
+                reinterpret_cast<const OptionItem*>(SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
             if (r && r->nValue == value) {
                 SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 Command(id, CBN_SELENDOK);
@@ -212,7 +215,8 @@ TEST_F(ProtectOverlayPopups, SimplePatternStoresStringAndPatternOrPutsThemBack) 
     ASSERT_NE(Open(198, CopyProtectPatternDlgProc), nullptr);
     const LRESULT at = SendDlgItemMessageW(dlg_, 2129, CB_GETCURSEL, 0, 0);
     ASSERT_GE(at, 0);
-    EXPECT_TRUE(IsMachineItem(reinterpret_cast<const OptionItem*>(SendDlgItemMessageW(dlg_, 2129, CB_GETITEMDATA, at, 0))));
+    EXPECT_TRUE(
+        IsMachineItem(reinterpret_cast<const OptionItem*>(SendDlgItemMessageW(dlg_, 2129, CB_GETITEMDATA, at, 0))));
     ASSERT_TRUE(Choose(2155, 7));
     Command(IDOK);
     EXPECT_EQ(+doc().nBackPattern, 7);
@@ -363,7 +367,8 @@ TEST_F(DeviceOverlayPopups, FileTableSortsByAColumnClick) {
     // Descending: the two swap, equal texts still in ascending number order.
     ClickColumn(1);
     rows = Rows();
-    EXPECT_GT(std::find(rows.begin(), rows.end(), 42) - rows.begin(), std::find(rows.begin(), rows.end(), 7) - rows.begin());
+    EXPECT_GT(std::find(rows.begin(), rows.end(), 42) - rows.begin(),
+              std::find(rows.begin(), rows.end(), 7) - rows.begin());
     rest.clear();
     for (LONG n : rows)
         if (n != 7 && n != 42) rest.push_back(n);

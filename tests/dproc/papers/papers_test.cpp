@@ -173,7 +173,8 @@ protected:
         t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 24, 120, 60, 3339, 0x85, u"");
         t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 44, 120, 60, 3307, 0x85, u"");
         const fixtures::Aligned bytes(t.Bytes());
-        HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(&page_.page));
+        HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc,
+                                              reinterpret_cast<LPARAM>(&page_.page));
         EXPECT_NE(dlg, nullptr);
         return dlg;
     }
@@ -281,8 +282,8 @@ TEST_F(PapersTest, DamagedEntryPaperCacheIsDeleted) {
     };
     for (const Case& c : cases) {
         Store(u"EntryPaperNameList", REG_BINARY, c.list);
-        Store(u"EntryPaperNameNum", REG_DWORD, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&c.count),
-                                                                  reinterpret_cast<const BYTE*>(&c.count) + 4));
+        Store(u"EntryPaperNameNum", REG_DWORD,
+              std::vector<BYTE>(reinterpret_cast<const BYTE*>(&c.count), reinterpret_cast<const BYTE*>(&c.count) + 4));
         Area()->EntryPapers.nCount = 5;
         EXPECT_EQ(LoadEntryPaperNames(page_) != FALSE, c.loads) << c.what;
         EXPECT_EQ(LONG(Area()->EntryPapers.nCount), c.loads ? 2 : 0) << c.what;
@@ -384,8 +385,9 @@ TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
     session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
     Typed(u"10.0.0.7");
     // profile|number|name|colour|unit|weight|code|hole|size|length|width
-    Device("profile|12|Coated|1|-1|18|1|0|260|297000|210000\n"
-           "profile|7|Long|3|-1|18|1|1|0|450000|210049\n");
+    Device(
+        "profile|12|Coated|1|-1|18|1|0|260|297000|210000\n"
+        "profile|7|Long|3|-1|18|1|1|0|450000|210049\n");
     ASSERT_TRUE(FetchPaperProfiles(nullptr, page_, FALSE));
     const PaperProfileList& l = Area()->Profiles;
     ASSERT_EQ(LONG(l.nCount), 2);
@@ -404,10 +406,8 @@ TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
         LONG width, length;
         const char16_t* text;
     } sizes[] = {
-        {0x0407, 210000, 297000, u"210 x 297 mm"},
-        {0x0407, 210049, 100040, u"210 x 100 mm"},
-        {0x0407, 210050, 100060, u"210.1 x 100.1 mm"},
-        {0x0409, 210000, 297000, u"8.268 x 11.693 in"},
+        {0x0407, 210000, 297000, u"210 x 297 mm"},     {0x0407, 210049, 100040, u"210 x 100 mm"},
+        {0x0407, 210050, 100060, u"210.1 x 100.1 mm"}, {0x0409, 210000, 297000, u"8.268 x 11.693 in"},
         {0x0409, 254000, 25400, u"10 x 1 in"},
     };
     for (const SizeCase& c : sizes) {
@@ -426,8 +426,9 @@ TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
     WCHAR tip[256];
     ASSERT_TRUE(FormatPaperProfileTip(dlg, 3339, 2, tip, page_));
     // The device names no paper size or media type the model knows for it: those lines stay empty.
-    EXPECT_EQ(std::u16string(tip), u"No.: 7\nName: Long\nSize: \nFeed: Short edge first\nType: \nWeight: 40-49 g/m2\n"
-                                   u"Color: Yellow\nPunched: Punched");
+    EXPECT_EQ(std::u16string(tip),
+              u"No.: 7\nName: Long\nSize: \nFeed: Short edge first\nType: \nWeight: 40-49 g/m2\n"
+              u"Color: Yellow\nPunched: Punched");
     EXPECT_FALSE(FormatPaperProfileTip(dlg, 3339, 5, tip, page_));
     // Reading none stores the per-page none text as the name; a chosen profile comes back whole.
     OemPaperProfile ref = {};
@@ -507,12 +508,14 @@ TEST_F(PapersTest, SessionPaperListsTakeCustomPapersAndForms) {
         if (papers[i].nCode & 0x1000) formNames.push_back(papers[i].szName);
     EXPECT_NE(std::find(formNames.begin(), formNames.end(), u"Fits"), formNames.end());
     for (const char16_t* refused : {u"Poster", u"A4"})
-        EXPECT_EQ(std::find(formNames.begin(), formNames.end(), refused), formNames.end()) << std::string(refused, refused + 2);
+        EXPECT_EQ(std::find(formNames.begin(), formNames.end(), refused), formNames.end())
+            << std::string(refused, refused + 2);
     // The output list has the model's output papers, the custom papers as output papers and the
     // standard-range forms.
     bool outCustom = false;
     for (LONG i = 0; i < a->nOutPaperItems; ++i)
-        outCustom = outCustom || (std::string(a->pOutPaperList[i].szKey) == "OutCustomPaper" && a->pOutPaperList[i].nCode == 513);
+        outCustom = outCustom ||
+                    (std::string(a->pOutPaperList[i].szKey) == "OutCustomPaper" && a->pOutPaperList[i].nCode == 513);
     EXPECT_TRUE(outCustom);
     const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(page_));
     EXPECT_EQ(+w->bCustomPapersLoaded, 1);
@@ -567,8 +570,10 @@ TEST_F(PapersTest, CustomSizeProfilesImportedAsDevicePapers) {
         const char16_t* name;
         SHORT paper;
         LONG width, length;
-    } profiles[] = {{30, u"Wide", 256, 300000, 450000}, {7, u"Coated", 256, 210000, 297000},
-                    {5, u"Letter", 1, 215900, 279400}, {12, u"A very long profile name beyond the limit", 256, 100000, 148000}};
+    } profiles[] = {{30, u"Wide", 256, 300000, 450000},
+                    {7, u"Coated", 256, 210000, 297000},
+                    {5, u"Letter", 1, 215900, 279400},
+                    {12, u"A very long profile name beyond the limit", 256, 100000, 148000}};
     l.nCount = 4;
     for (int i = 0; i < 4; ++i) {
         OemPaperProfile& v = l.Entries[i + 1].Value;
@@ -631,18 +636,18 @@ TEST_F(PapersTest, CustomSizeProfilesImportedAsDevicePapers) {
         });
         import([&](HWND dlg) {
             selected = SendDlgItemMessageW(dlg, 3008, LVM_GETSELECTEDCOUNT, 0, 0);
-            okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
-            automation::ChooseItem(GetDlgItem(dlg, 3008), 0);  // [30] Wide
-            automation::Click(GetDlgItem(dlg, IDOK));
-        });
-        EXPECT_EQ(selected, 0);
-        EXPECT_FALSE(okEnabled);
-        EXPECT_EQ(asked, 1);
-        ASSERT_EQ(+b->nDevice, 3);
-        EXPECT_EQ(name(3), u"[30] Wide");
-        EXPECT_EQ(+b->Entries[3].wPaper, answer == IDYES ? 524 : 521);
-    }
-    FreeLibrary(templates);
+        okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+        automation::ChooseItem(GetDlgItem(dlg, 3008), 0);  // [30] Wide
+        automation::Click(GetDlgItem(dlg, IDOK));
+    });
+    EXPECT_EQ(selected, 0);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(+b->nDevice, 3);
+    EXPECT_EQ(name(3), u"[30] Wide");
+    EXPECT_EQ(+b->Entries[3].wPaper, answer == IDYES ? 524 : 521);
+}
+FreeLibrary(templates);
 }
 
 }  // namespace
@@ -672,10 +677,12 @@ TEST_F(PapersTest, CustomPaperSizesStandBesideTheirNames) {
             const int line = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
             // Between the short name and the size the line shows only its background.
             const int from = expected / 2;
-            const uint32_t back = px[static_cast<size_t>(line / 2) * static_cast<size_t>(width) + static_cast<size_t>(from)];
+            const uint32_t back =
+                px[static_cast<size_t>(line / 2) * static_cast<size_t>(width) + static_cast<size_t>(from)];
             for (int x = from; x < width && column < 0; ++x)
                 for (int y = line / 3; y <= 2 * line / 3 && column < 0; ++y)
-                    if (px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != back) column = x;
+                    if (px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != back)
+                        column = x;
         }
         automation::Click(GetDlgItem(dlg, IDCANCEL));
     });
@@ -706,7 +713,8 @@ TEST_F(PapersTest, CoverSizesOfferTheDevicesProfiles) {
     t.Dialog(DS_SETFONT | WS_POPUP, 0, 0, 200, 60, u"Cover");
     t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 4, 120, 60, 3324, 0x85, u"");
     const fixtures::Aligned bytes(t.Bytes());
-    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(&page_.page));
+    HWND dlg =
+        CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(&page_.page));
     ASSERT_NE(dlg, nullptr);
     FillPBCoverSizeCombo(dlg, page_);
     const LRESULT n = SendDlgItemMessageW(dlg, 3324, CB_GETCOUNT, 0, 0);

@@ -40,7 +40,8 @@ protected:
         DWORD type = 0, need = 0;
         GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, nullptr, 0, &need);
         std::vector<BYTE> out(need);
-        if (need && GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, out.data(), need, &need) != ERROR_SUCCESS)
+        if (need &&
+            GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, out.data(), need, &need) != ERROR_SUCCESS)
             out.clear();
         return out;
     }

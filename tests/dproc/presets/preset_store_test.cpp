@@ -47,7 +47,9 @@ protected:
     DWORD Count() {
         DWORD v = 0, type = 0, need = 0;
         return GetPrinterDataW(printer_, const_cast<LPWSTR>(u"EasySetDataCnt"), &type, reinterpret_cast<BYTE*>(&v),
-                               sizeof v, &need) == ERROR_SUCCESS ? v : 0xFFFFFFFF;
+                               sizeof v, &need) == ERROR_SUCCESS
+                   ? v
+                   : 0xFFFFFFFF;
     }
     bool HasChunk(DWORD n) {
         WCHAR name[24];
@@ -61,11 +63,13 @@ protected:
         WCHAR name[24];
         wnsprintfW(name, 24, u"EasySetData%04u", n);
         ASSERT_EQ(SetPrinterDataW(printer_, name, REG_BINARY, const_cast<BYTE*>(bytes.data()),
-                                  static_cast<DWORD>(bytes.size())), static_cast<DWORD>(ERROR_SUCCESS));
+                                  static_cast<DWORD>(bytes.size())),
+                  static_cast<DWORD>(ERROR_SUCCESS));
     }
     void PutCount(DWORD count) {
         ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"EasySetDataCnt"), REG_DWORD,
-                                  reinterpret_cast<BYTE*>(&count), sizeof count), static_cast<DWORD>(ERROR_SUCCESS));
+                                  reinterpret_cast<BYTE*>(&count), sizeof count),
+                  static_cast<DWORD>(ERROR_SUCCESS));
     }
     // The shared store's stream of one written list.
     std::vector<BYTE> Stream(std::initializer_list<PresetRecord*> records) {
@@ -135,7 +139,8 @@ TEST_F(PresetStore, CutOversizedOrForeignStoresAreRefusedWithoutReadingPastTheCh
     const DWORD odd = 41;
     std::memcpy(oddLength.data() + offsetof(SettingsFileHeader, cbText), &odd, sizeof odd);
     std::vector<BYTE> unterminated = good();
-    for (size_t i = 0; i < 32; ++i) std::memcpy(unterminated.data() + offsetof(SettingsFileHeader, name) + 2 * i, u"G", 2);
+    for (size_t i = 0; i < 32; ++i)
+        std::memcpy(unterminated.data() + offsetof(SettingsFileHeader, name) + 2 * i, u"G", 2);
     std::memcpy(unterminated.data() + offsetof(SettingsFileHeader, name), u"Good", 8);
     std::vector<BYTE> shortHeader = good();
     shortHeader.resize(100);

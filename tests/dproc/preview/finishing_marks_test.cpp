@@ -51,7 +51,7 @@ TEST_F(FinishingMarks, RingBindingFollowsTheResolvedEdge) {
     DrawRingBindingMarks(model(), dc_, &portrait_, o_, FALSE);
     EXPECT_EQ(Take(), Pair(11313, 21, 11));  // automatic resolves to the left edge: top-left
     DrawRingBindingMarks(model(), dc_, &landscape_, o_, TRUE);
-    EXPECT_TRUE(Take().empty());             // the left edge on a landscape sheet has no rings
+    EXPECT_TRUE(Take().empty());  // the left edge on a landscape sheet has no rings
     o_->nBinding = 16;
     DrawRingBindingMarks(model(), dc_, &portrait_, o_, FALSE);
     EXPECT_EQ(Take(), Pair(11315, 95 - 10, 11));
@@ -99,7 +99,7 @@ TEST_F(FinishingMarks, StaplesByEdgeAndMode) {
         {16, 6, TRUE, Pair(10006, 115 - 10, 21)},
         {17, 4, FALSE, Pair(9994, 95 - 14, 11)},  // top edge, mode 4 on a portrait sheet: top-right
         {17, 7, TRUE, Pair(9996, 11, 21)},
-        {15, 4, FALSE, {}},                      // no picture for this combination
+        {15, 4, FALSE, {}},                            // no picture for this combination
         {15, 8, FALSE, Pair(10002, 21, 11 + 52 - 5)},  // mode 8: the centre staples without the fold flag
         {15, 8, TRUE, Pair(10004, 11 + 52 - 5, 21)},
     };
@@ -149,9 +149,8 @@ TEST_F(FinishingMarks, BindingMarginOnFourEdgeModels) {
         BOOL landscape;
         std::vector<Drawn> want;
     } cases[] = {
-        {0, FALSE, Pair(439, 21, 11)},          {1, FALSE, Pair(439, 95 - 6, 11)},
-        {3, TRUE, Pair(435, 11, 95 - 6)},       {10, TRUE, Pair(435, 11, 21)},
-        {11, FALSE, Pair(443, 21, 11)},         {9, FALSE, {}},
+        {0, FALSE, Pair(439, 21, 11)}, {1, FALSE, Pair(439, 95 - 6, 11)}, {3, TRUE, Pair(435, 11, 95 - 6)},
+        {10, TRUE, Pair(435, 11, 21)}, {11, FALSE, Pair(443, 21, 11)},    {9, FALSE, {}},
     };
     for (const Case& c : cases) {
         o_->nBinding = c.binding;

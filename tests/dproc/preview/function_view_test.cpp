@@ -61,8 +61,9 @@ CropMark = Enable)";
 std::string WithAuthOptions(std::string source) {
     const std::string item = "  item name=OpFixSecurePrint text=\"Secure Print Only\"\n";
     source.replace(source.find(item), item.size(),
-                   item + "  item name=DevUserAuthentication text=\"User Authentication\"\n"
-                          "  item name=DevAccountTrack text=\"Account Tracking\"\n");
+                   item +
+                       "  item name=DevUserAuthentication text=\"User Authentication\"\n"
+                       "  item name=DevAccountTrack text=\"Account Tracking\"\n");
     return source + R"zpd(key DevUserAuthentication text
   default DevUserAuthentic_Dis
   item name=DevUserAuthentic_Dis text="Disabled"
@@ -83,12 +84,16 @@ protected:
     void SetUp() override {
         PreviewTest::SetUp();
         UseModel(kAllFeatures);
-        SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
-            static_cast<FunctionView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y, b.cx, b.cy});
-        }, this);
-        SetPreviewTipRecorder([](void* c, const RECT& cell, const LONG* e, LONG n) {
-            static_cast<FunctionView*>(c)->tips_.push_back({cell, std::vector<LONG>(e, e + n)});
-        }, this);
+        SetPreviewBlitRecorder(
+            [](void* c, const PreviewBlit& b) {
+                static_cast<FunctionView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y, b.cx, b.cy});
+            },
+            this);
+        SetPreviewTipRecorder(
+            [](void* c, const RECT& cell, const LONG* e, LONG n) {
+                static_cast<FunctionView*>(c)->tips_.push_back({cell, std::vector<LONG>(e, e + n)});
+            },
+            this);
         OpenCanvas(kWidth, kHeight);
         // A page of a sheet of the user-interface core, its settings the fixture's work record.
         session_ = dt::AttachSession(param_, &work_.DevMode);
@@ -120,8 +125,7 @@ protected:
     }
     // The drawn item against the stored picture (see stored_picture.h).
     void ComparePicture(const RECT& item, const char* name) {
-        const plat::raster::Surface drawn =
-            plat::raster::Surface::View(bits_, item.right, item.bottom, 32, kWidth * 4);
+        const plat::raster::Surface drawn = plat::raster::Surface::View(bits_, item.right, item.bottom, 32, kWidth * 4);
         const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + name;
         if (zt::UpdatingPictures()) {
             ASSERT_TRUE(plat::raster::WritePng(drawn, stored));
@@ -259,10 +263,18 @@ TEST_F(FunctionView, CoverLayersBottomFirst) {
         {"", 0, 0, 0, 0, 0, 0, 0, {871}, {100, 103, 108}},
         {"", 1, 1, 0, 0, 0, 0, 0, {873, 877}, {101, 104, 108}},
         {"", 1, 6, 1, 3, 0, 0, 0, {869, 873, 879}, {101, 117, 112}},
-        {"", 1, 9, 1, 9, 0, 0, 0, {873}, {101}},  // unknown modes add no layer and no tip
+        {"", 1, 9, 1, 9, 0, 0, 0, {873}, {101}},            // unknown modes add no layer and no tip
         {"", 0, 0, 0, 0, 1, 1, 1, {871}, {100, 103, 108}},  // the model has neither function
         {"PerPageSetting = Enable\nPICover = Enable", 0, 0, 0, 0, 1, 0, 0, {875}, {102, 103, 108, 113, 115}},
-        {"PerPageSetting = Enable\nPICover = Enable", 0, 0, 1, 4, 0, 1, 1, {881, 867, 873, 883},
+        {"PerPageSetting = Enable\nPICover = Enable",
+         0,
+         0,
+         1,
+         4,
+         0,
+         1,
+         1,
+         {881, 867, 873, 883},
          {101, 103, 109, 114, 116}},
     };
     for (const Case& c : cases) {
@@ -287,12 +299,18 @@ TEST_F(FunctionView, StampsByTheirDialogKind) {
         BYTE date, page, numbering;
         LONG image, tip;
     } cases[] = {
-        {"", 1, 1, 0, 11128, 232}, {"", 1, 0, 1, 11130, 231}, {"", 0, 1, 0, 11124, 230},
+        {"", 1, 1, 0, 11128, 232},
+        {"", 1, 0, 1, 11130, 231},
+        {"", 0, 1, 0, 11124, 230},
         {"", 0, 0, 1, 11126, 229},
-        {"DateTimePage_DlgType = TYPE3", 1, 1, 1, 11128, 232}, {"DateTimePage_DlgType = TYPE3", 1, 1, 0, 11128, 334},
-        {"DateTimePage_DlgType = TYPE3", 1, 0, 1, 11128, 335}, {"DateTimePage_DlgType = TYPE3", 1, 0, 0, 11128, 336},
-        {"DateTimePage_DlgType = TYPE3", 0, 1, 1, 11128, 337}, {"DateTimePage_DlgType = TYPE3", 0, 1, 0, 11128, 338},
-        {"DateTimePage_DlgType = TYPE3", 0, 0, 1, 11128, 339}, {"DateTimePage_DlgType = TYPE3", 0, 0, 0, 11126, 229},
+        {"DateTimePage_DlgType = TYPE3", 1, 1, 1, 11128, 232},
+        {"DateTimePage_DlgType = TYPE3", 1, 1, 0, 11128, 334},
+        {"DateTimePage_DlgType = TYPE3", 1, 0, 1, 11128, 335},
+        {"DateTimePage_DlgType = TYPE3", 1, 0, 0, 11128, 336},
+        {"DateTimePage_DlgType = TYPE3", 0, 1, 1, 11128, 337},
+        {"DateTimePage_DlgType = TYPE3", 0, 1, 0, 11128, 338},
+        {"DateTimePage_DlgType = TYPE3", 0, 0, 1, 11128, 339},
+        {"DateTimePage_DlgType = TYPE3", 0, 0, 0, 11126, 229},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.features) + " " + std::to_string(c.date) + std::to_string(c.page) +
@@ -409,9 +427,9 @@ TEST_F(FunctionView, BookletSpineAndFinishingMarks) {
         BOOL landscape;
         LONG image;
     } finishes[] = {
-        {1, 0, 0, 0, TRUE, 11032}, {2, 1, 0, 0, TRUE, 11042}, {1, 0, 1, 0, FALSE, 11028},
-        {4, 1, 1, 0, FALSE, 11060},  // staple and fold: column 3
-        {1, 0, 0, 1, FALSE, 11030},  // as is the centre staple alone
+        {1, 0, 0, 0, TRUE, 11032},  {2, 1, 0, 0, TRUE, 11042},
+        {1, 0, 1, 0, FALSE, 11028}, {4, 1, 1, 0, FALSE, 11060},  // staple and fold: column 3
+        {1, 0, 0, 1, FALSE, 11030},                              // as is the centre staple alone
         {2, 0, 1, 0, TRUE, 11044},
     };
     for (const Finish& f : finishes) {
@@ -454,9 +472,9 @@ TEST_F(FunctionView, GridCellsInOrderWithTheirTips) {
         int row, column;
         std::vector<LONG> tips;
     } cells[] = {
-        {1, 1, {1}}, {1, 2, {21}}, {1, 3, {30}}, {1, 4, {40}}, {1, 5, {50, 80, 90}},
-        {2, 1, {100, 103, 108}}, {2, 2, {261}}, {2, 3, {132}}, {2, 4, {220}}, {2, 5, {226}},
-        {3, 2, {200}}, {3, 3, {211}}, {3, 4, {229}}, {3, 5, {340}},
+        {1, 1, {1}},   {1, 2, {21}},  {1, 3, {30}},  {1, 4, {40}},  {1, 5, {50, 80, 90}}, {2, 1, {100, 103, 108}},
+        {2, 2, {261}}, {2, 3, {132}}, {2, 4, {220}}, {2, 5, {226}}, {3, 2, {200}},        {3, 3, {211}},
+        {3, 4, {229}}, {3, 5, {340}},
     };
     ASSERT_EQ(tips_.size(), std::size(cells));
     for (size_t i = 0; i < tips_.size(); ++i) {
@@ -549,14 +567,15 @@ TEST_F(FunctionView, QualityPictureByColourMatching) {
     struct Case {
         BYTE match;
         LONG image;
-    } cases[] = {{0, 371}, {1, 371}, {7, 371}, {200, 371}, {2, 389}, {3, 393}, {4, 383},
-                 {5, 401}, {6, 375}, {8, 379}, {9, 1084}};
+    } cases[] = {{0, 371}, {1, 371}, {7, 371}, {200, 371}, {2, 389}, {3, 393},
+                 {4, 383}, {5, 401}, {6, 375}, {8, 379},   {9, 1084}};
     const RECT item = {0, 0, 160, 130};
     for (const Case& c : cases) {
         o_->nColorMatch = c.match;
         DrawQualityImage(dc_, &item, param_, FALSE);
         // Mask then picture, 1:1 and centred on the item (the pictures are 120 x 90).
-        EXPECT_EQ(drawn_, (std::vector<Drawn>{{c.image + 1, SRCAND, 20, 20, 120, 90}, {c.image, SRCINVERT, 20, 20, 120, 90}}))
+        EXPECT_EQ(drawn_,
+                  (std::vector<Drawn>{{c.image + 1, SRCAND, 20, 20, 120, 90}, {c.image, SRCINVERT, 20, 20, 120, 90}}))
             << int(c.match);
         drawn_.clear();
     }

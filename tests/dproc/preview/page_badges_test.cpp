@@ -17,7 +17,9 @@ struct Badge {
     int x, y;
     bool operator==(const Badge&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Badge& b) { return o << "{" << b.id << ", " << b.x << ", " << b.y << "}"; }
+std::ostream& operator<<(std::ostream& o, const Badge& b) {
+    return o << "{" << b.id << ", " << b.x << ", " << b.y << "}";
+}
 
 class PageBadges : public pt::PreviewTest<testing::Test> {
 protected:
@@ -104,7 +106,7 @@ TEST_F(PageBadges, BookletShowsTheSameNumbersInBothHalves) {
     Set(2, 5, 3, 0, 0);
     ASSERT_TRUE(DrawPageNumberLayers(dc_, &frame_, &s_, TRUE));
     // Cells 40 wide (L, a = 50, M = 90, b = 130), 11 x 13 badges: x = left + 14, y = 80 - 14 or 140 - 14.
-    const std::vector<Badge> want = {{307, 24, 66}, {311, 64, 66}, {309, 24, 126}, {313, 64, 126},
+    const std::vector<Badge> want = {{307, 24, 66},  {311, 64, 66},  {309, 24, 126},  {313, 64, 126},
                                      {307, 104, 66}, {311, 144, 66}, {309, 104, 126}, {313, 144, 126}};
     EXPECT_EQ(Badges(), want);
     // 2-up booklets pick the block by the page order; 4 and above have none.
@@ -127,7 +129,10 @@ TEST_F(PageBadges, FlippedLayoutTurnsTheFirstHalfToItsFoot) {
     const std::vector<Badge> want = {{511, 44, 21}, {509, 124, 21}, {307, 44, 126}, {309, 124, 126}};
     EXPECT_EQ(Badges(), want);
     // What the layer has nothing for: the paper view numbers the pages itself.
-    const struct { BYTE nup, order, mode; BOOL landscape; } none[] = {
+    const struct {
+        BYTE nup, order, mode;
+        BOOL landscape;
+    } none[] = {
         {1, 4, 4, FALSE},  // 2-up with order 4
         {0, 0, 4, TRUE},   // mode 4 on a landscape sheet
         {0, 0, 2, FALSE},  // mode 2 on a portrait sheet

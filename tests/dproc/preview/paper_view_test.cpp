@@ -65,7 +65,9 @@ protected:
             if (b.id != 204) d.push_back(b);
         return d;
     }
-    static std::vector<Drawn> Pair(LONG image, LONG mask, int x, int y) { return {{mask, AND, x, y}, {image, INV, x, y}}; }
+    static std::vector<Drawn> Pair(LONG image, LONG mask, int x, int y) {
+        return {{mask, AND, x, y}, {image, INV, x, y}};
+    }
 
     std::unique_ptr<SheetSession> session_;
     dt::PageRecord page_;
@@ -179,7 +181,7 @@ TEST_F(PaperView, WholeViewsDrawTheirLayersInOrder) {
     Concat(twoUpDuplex, {{221, COPY, 41, 77}, {295, AND, 41, 77}, {297, AND, 90, 77}});
     Concat(twoUpDuplex, Pair(307, 308, 60, 131));
     Concat(twoUpDuplex, Pair(309, 310, 109, 131));
-    Concat(twoUpDuplex, Pair(445, 446, 38, 74));      // the left edge band of a landscape sheet
+    Concat(twoUpDuplex, Pair(445, 446, 38, 74));       // the left edge band of a landscape sheet
     Concat(twoUpDuplex, Pair(11002, 11003, 133, 71));  // the flip mark at the top right corner
 
     std::vector<Drawn> booklet = Pair(215, 216, 37, 73);
@@ -212,7 +214,8 @@ TEST_F(PaperView, WholeViewsDrawTheirLayersInOrder) {
     } cases[] = {
         {"plain portrait", [](OEMDEV&) {}, &plain},
         {"2-up duplex with borders",
-         [](OEMDEV& o) { o.bNup = 1, o.nNup = 1, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.nDuplex = 2; }, &twoUpDuplex},
+         [](OEMDEV& o) { o.bNup = 1, o.nNup = 1, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.nDuplex = 2; },
+         &twoUpDuplex},
         {"booklet with staples and its border",
          [](OEMDEV& o) { o.nDuplex = 3, o.bStaple = 1, o.bBookletBorder = 1, o.nBookletOrder = 1; }, &booklet},
         {"punch", [](OEMDEV& o) { o.bPunch = 1, o.nPunchNum = 1; }, &punch},
@@ -256,7 +259,8 @@ TEST_F(PaperView, BookletStaplesSitOnTheSpine) {
             return std::vector<uint32_t>(bits_, bits_ + kItem.right * kItem.bottom);
         };
         const std::vector<uint32_t> plain = shown(0), stapled = shown(1);
-        const auto sheet = std::find_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 213 || d.id == 215; });
+        const auto sheet =
+            std::find_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 213 || d.id == 215; });
         ASSERT_NE(sheet, drawn_.end()) << c.what;
         const bool landscape = sheet->id == 215;
         // The spine runs 2 pixels beyond the sheet: its black line shows on the background 2 above
@@ -281,7 +285,8 @@ TEST_F(PaperView, BookletStaplesSitOnTheSpine) {
                 if (across < spineFirst - 1 || across > spineLast + 1) ++off, offAt = across;
             }
         EXPECT_GT(staples, 0) << c.what;
-        EXPECT_EQ(off, 0) << c.what << ": the spine at " << spineFirst << " to " << spineLast << ", staples at " << offAt;
+        EXPECT_EQ(off, 0) << c.what << ": the spine at " << spineFirst << " to " << spineLast << ", staples at "
+                          << offAt;
     }
 }
 
@@ -451,7 +456,8 @@ TEST_F(PaperView, TheReducedViewDrawsSheetAndFinishingOnly) {
         images.clear();
         for (const Drawn& d : drawn_)
             if (d.rop != AND || d.id == 296 || d.id == 300) images.push_back(d.id);  // frame and divider are plain
-        EXPECT_TRUE(std::none_of(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 204 || d.id == 307; }));
+        EXPECT_TRUE(
+            std::none_of(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 204 || d.id == 307; }));
         if (!full) {
             EXPECT_EQ(images, (std::vector<LONG>{213, 9990})) << "sheet and the corner staple";
         }
@@ -533,11 +539,15 @@ TEST_F(PaperView, ViewsLookAsStored) {
         void (*set)(OEMDEV&);
     } cases[] = {
         {"plain", [](OEMDEV&) {}},
-        {"two_up_duplex", [](OEMDEV& o) { o.bNup = 1, o.nNup = 1, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.nDuplex = 2, o.nCopies = 3; }},
+        {"two_up_duplex",
+         [](OEMDEV& o) {
+             o.bNup = 1, o.nNup = 1, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.nDuplex = 2, o.nCopies = 3;
+         }},
         {"booklet_staples", [](OEMDEV& o) { o.nDuplex = 3, o.bStaple = 1, o.bBookletBorder = 1, o.nBookletOrder = 1; }},
         {"punch_mono", [](OEMDEV& o) { o.bPunch = 1, o.nPunchNum = 1, o.nColorMode = 1; }},
         {"poster", [](OEMDEV& o) { o.bNup = 1, o.nNup = 8, o.nPosterMarginLine = 1, o.nOrientation = 2; }},
-        {"four_up_watermark_custom", [](OEMDEV& o) {
+        {"four_up_watermark_custom",
+         [](OEMDEV& o) {
              o.bNup = 1, o.nNup = 2, o.nPageLayout = 4, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.bWmk = 1;
              o.WmkInfo.nAngle = 45, o.WmkInfo.crColor = 0x0000FF, o.nPaperSize = PAPER_CODE_USER;
              o.byUnitInUserDefPaper = 0, o.sizInUserDefPaperMM.cx = 1000, o.sizInUserDefPaperMM.cy = 1480;
@@ -552,7 +562,8 @@ TEST_F(PaperView, ViewsLookAsStored) {
         std::memset(bits_, 0, static_cast<size_t>(kItem.right) * kItem.bottom * 4);
         DrawPaperView(dc_, &kItem, page_, FALSE);
         const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + c.name + ".png";
-        plat::raster::Surface shown = plat::raster::Surface::View(bits_, kItem.right, kItem.bottom, 32, kItem.right * 4);
+        plat::raster::Surface shown =
+            plat::raster::Surface::View(bits_, kItem.right, kItem.bottom, 32, kItem.right * 4);
         if (zt::UpdatingPictures()) {
             std::string error;
             EXPECT_TRUE(plat::raster::WritePng(shown, stored, &error)) << error;

@@ -29,9 +29,11 @@ inline std::ostream& operator<<(std::ostream& o, const Drawn& d) {
 }
 // Every blit the preview makes from now on, appended to `into`.
 inline void RecordBlits(std::vector<Drawn>* into) {
-    SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
-        static_cast<std::vector<Drawn>*>(c)->push_back({b.id, b.rop, b.x, b.y});
-    }, into);
+    SetPreviewBlitRecorder(
+        [](void* c, const PreviewBlit& b) {
+            static_cast<std::vector<Drawn>*>(c)->push_back({b.id, b.rop, b.x, b.y});
+        },
+        into);
 }
 
 template <class Base>

@@ -57,9 +57,10 @@ protected:
         ASSERT_TRUE(ResetDispTables());
         for (DispStringEntry* e = FindDispTable("Property_0"); e && e->nIds[0]; ++e) {
             const char* key = e->szKey;
-            const char16_t* text = std::strcmp(key, "ViewPrinter") == 0 ? u"Printer"
-                                   : std::strcmp(key, "ViewPaper") == 0 ? u"Paper"
-                                   : std::strcmp(key, "ViewQuality") == 0 ? u"Quality" : nullptr;
+            const char16_t* text = std::strcmp(key, "ViewPrinter") == 0   ? u"Printer"
+                                   : std::strcmp(key, "ViewPaper") == 0   ? u"Paper"
+                                   : std::strcmp(key, "ViewQuality") == 0 ? u"Quality"
+                                                                          : nullptr;
             if (text) std::memcpy(e->szText, text, (std::char_traits<char16_t>::length(text) + 1) * 2);
         }
         g_calls.clear();
@@ -76,7 +77,8 @@ protected:
         fixtures::Template t(false);
         t.Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, u"Page");
         const fixtures::Aligned bytes(t.Bytes());
-        HWND page = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, reinterpret_cast<LPARAM>(&page_.page));
+        HWND page =
+            CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, reinterpret_cast<LPARAM>(&page_.page));
         EXPECT_NE(page, nullptr);
         auto child = [&](const char16_t* cls, DWORD style, int x, int y, int w, int h, int id) {
             return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, page,
@@ -103,7 +105,9 @@ protected:
         GetScrollInfo(control, bar, &si);
         return si;
     }
-    static void Click(LONG pageId, HWND page, int id) { PreviewPaneCommonProc(pageId, page, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    static void Click(LONG pageId, HWND page, int id) {
+        PreviewPaneCommonProc(pageId, page, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    }
     PreviewPaneState* state() { return PreviewState(page_); }
 
     std::unique_ptr<SheetSession> session_;
@@ -195,8 +199,14 @@ TEST_F(PreviewPane, ThePrinterViewScrollsWithinItsWidth) {
     struct Step {
         WPARAM request;
         int position;
-    } steps[] = {{SB_LINERIGHT, 175}, {SB_LINELEFT, 165}, {SB_PAGERIGHT, 330}, {SB_LINERIGHT, 330},
-                 {MAKEWPARAM(SB_THUMBTRACK, 100), 100}, {SB_LEFT, 0}, {SB_LINELEFT, 0}, {SB_RIGHT, 330},
+    } steps[] = {{SB_LINERIGHT, 175},
+                 {SB_LINELEFT, 165},
+                 {SB_PAGERIGHT, 330},
+                 {SB_LINERIGHT, 330},
+                 {MAKEWPARAM(SB_THUMBTRACK, 100), 100},
+                 {SB_LEFT, 0},
+                 {SB_LINELEFT, 0},
+                 {SB_RIGHT, 330},
                  {SB_ENDSCROLL, 330}};
     for (const Step& s : steps) {
         SendMessageW(control, WM_HSCROLL, s.request, 0);
@@ -281,7 +291,8 @@ TEST_F(PreviewPane, ARefreshInvalidatesThePanesFrameOnly) {
     EXPECT_EQ(r.right - r.left, 108);  // the frame 1199: 108 x 260 at the page's origin
     EXPECT_EQ(r.bottom - r.top, 260);
     // A window without the frame is invalidated whole.
-    HWND bare = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND bare =
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
     ValidateRect(bare, nullptr);
     RefreshPreviewPane(bare);
     ASSERT_TRUE(GetUpdateRect(bare, &r, FALSE));
@@ -296,7 +307,8 @@ TEST_F(PreviewPane, EachViewDrawsFromItsOwnDrawer) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT item = {0, 0, 600, 180};
     std::vector<LONG> blits;
-    SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) { static_cast<std::vector<LONG>*>(c)->push_back(b.id); }, &blits);
+    SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) { static_cast<std::vector<LONG>*>(c)->push_back(b.id); },
+                           &blits);
     // Paper view: the compositor's sheet.
     DrawPreviewPane(100, page, dc, &item, page_, 0);
     EXPECT_NE(std::find(blits.begin(), blits.end(), 213), blits.end());
@@ -361,7 +373,8 @@ TEST_F(PreviewPane, InitialisationConvertsTheDeviceHeaderFooterListOnHeaderFoote
     const struct {
         const char* features;
         const char16_t* name;
-    } cases[] = {{"", u""}, {"  HeaderFooterNumber = Number\n", u""}, {"  HeaderFooterNumber = HeaderFooter\n", u"Lobby"}};
+    } cases[] = {
+        {"", u""}, {"  HeaderFooterNumber = Number\n", u""}, {"  HeaderFooterNumber = HeaderFooter\n", u"Lobby"}};
     for (const auto& c : cases) {
         LoadModel(dt::ModelSource(c.features));
         std::memset(selection, 0, HF_SELECTION_ROWS * sizeof(HeaderFooterSelectionRow));
@@ -391,16 +404,16 @@ TEST_F(PreviewPane, AChangeOnTheRoadHoldsTheOldValueForThePreviewUntilThePassHas
         o.nOrientation = 1;
         bool held = false;
         LONGLONG value = 0;
-        const ChangeOutcome out = RunChange(
-            road, {OEM_MEMBER(&o, nOrientation)},
-            [&](HWND, const void*) {
-                const PreviewPaneState* s = state();
-                held = s && s->PaperHeld[HELD_ORIENTATION].bHeld;
-                if (s) std::memcpy(&value, s->PaperHeld[HELD_ORIENTATION].Value, sizeof value);
-                if (c.stores) o.nOrientation = 2;
-                return c.stores;
-            },
-            nullptr, {HeldPaper(HELD_ORIENTATION, 1)});
+        const ChangeOutcome out =
+            RunChange(road, {OEM_MEMBER(&o, nOrientation)},
+                      [&](HWND, const void*) {
+                          const PreviewPaneState* s = state();
+                          held = s && s->PaperHeld[HELD_ORIENTATION].bHeld;
+                          if (s) std::memcpy(&value, s->PaperHeld[HELD_ORIENTATION].Value, sizeof value);
+                          if (c.stores) o.nOrientation = 2;
+                          return c.stores;
+                      },
+                      nullptr, {HeldPaper(HELD_ORIENTATION, 1)});
         EXPECT_TRUE(held);
         EXPECT_EQ(value, 1);
         ASSERT_NE(state(), nullptr);

@@ -45,16 +45,16 @@ TEST_F(SheetGeometry, SheetKindAndLayoutDirectionFollowNupLayoutAndBooklet) {
         BYTE orientation, bNup, nNup, bLayout, layoutMode, duplex;
         LONG kind, direction;
     } cases[] = {
-        {1, 0, 0, 0, 0, 1, 1, 0},  // plain portrait
-        {2, 0, 0, 0, 0, 1, 2, 1},  // plain landscape
-        {1, 1, 1, 0, 0, 1, 2, 1},  // 2-up turns the sheet
-        {1, 1, 1, 1, 0, 1, 1, 1},  // 2-up with a layout mode swaps it back
-        {1, 1, 1, 1, 7, 1, 2, 1},  // layout mode 7 does not swap
-        {2, 1, 3, 0, 0, 1, 1, 0},  // 6-up landscape
-        {1, 1, 2, 0, 0, 1, 1, 0},  // 4-up
-        {1, 1, 8, 1, 0, 1, 1, 0},  // a poster counts as no N-up and is not swapped
-        {1, 1, 6, 0, 0, 1, 1, -1}, // an unknown N-up code keeps the orientation
-        {1, 1, 1, 1, 0, 3, 2, 1},  // a booklet imposed by the driver: portrait gives a landscape sheet
+        {1, 0, 0, 0, 0, 1, 1, 0},   // plain portrait
+        {2, 0, 0, 0, 0, 1, 2, 1},   // plain landscape
+        {1, 1, 1, 0, 0, 1, 2, 1},   // 2-up turns the sheet
+        {1, 1, 1, 1, 0, 1, 1, 1},   // 2-up with a layout mode swaps it back
+        {1, 1, 1, 1, 7, 1, 2, 1},   // layout mode 7 does not swap
+        {2, 1, 3, 0, 0, 1, 1, 0},   // 6-up landscape
+        {1, 1, 2, 0, 0, 1, 1, 0},   // 4-up
+        {1, 1, 8, 1, 0, 1, 1, 0},   // a poster counts as no N-up and is not swapped
+        {1, 1, 6, 0, 0, 1, 1, -1},  // an unknown N-up code keeps the orientation
+        {1, 1, 1, 1, 0, 3, 2, 1},   // a booklet imposed by the driver: portrait gives a landscape sheet
         {2, 0, 0, 1, 0, 4, 1, 1},
     };
     for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(SheetGeometry, AutomaticBindingEdgeFromPaperFeedAndSheet) {
         {5, 1, 0, BINDING_EDGE_LEFT, TRUE},  {5, 1, 2, BINDING_EDGE_LEFT, TRUE},
         {5, 1, 1, BINDING_EDGE_TOP, FALSE},  {5, 2, 0, BINDING_EDGE_TOP, TRUE},
         {5, 2, 1, BINDING_EDGE_LEFT, FALSE}, {5, 1, 5, 0, TRUE},  // an unknown feed: no edge, which suits
-        {77, 1, 0, BINDING_EDGE_LEFT, TRUE},  // a paper the model does not list
+        {77, 1, 0, BINDING_EDGE_LEFT, TRUE},                      // a paper the model does not list
     };
     for (const Case& c : cases) {
         o_->nPaperSize = c.paper;
@@ -98,8 +98,11 @@ TEST_F(SheetGeometry, AutomaticBindingEdgeFromPaperFeedAndSheet) {
         EXPECT_EQ(BindingEdgeSuitsSheet(model(), c.orientation, o_), c.suits);
     }
     // A chosen edge is taken as it is; edges 0-3, 10 and 12 suit every sheet.
-    const struct { BYTE binding, orientation; BOOL suits; } chosen[] = {
-        {16, 1, TRUE}, {16, 2, FALSE}, {17, 1, FALSE}, {17, 2, TRUE}, {2, 2, TRUE}, {12, 1, TRUE}, {5, 1, FALSE}};
+    const struct {
+        BYTE binding, orientation;
+        BOOL suits;
+    } chosen[] = {{16, 1, TRUE}, {16, 2, FALSE}, {17, 1, FALSE}, {17, 2, TRUE},
+                  {2, 2, TRUE},  {12, 1, TRUE},  {5, 1, FALSE}};
     for (const auto& c : chosen) {
         o_->nBinding = c.binding;
         o_->nOrientation = c.orientation;
@@ -146,16 +149,22 @@ TEST_F(SheetGeometry, TrayEntryAndPaperType) {
 }
 
 TEST(SheetUnits, ConversionsAndFractionText) {
-    const struct { LONG tenthMm, hundredths, thousandths; } lengths[] = {
-        {2100, 827, 8268}, {0, 0, 0}, {1, 0, 4}, {2970, 1169, 11693}, {130000, 51181, 511811}};
+    const struct {
+        LONG tenthMm, hundredths, thousandths;
+    } lengths[] = {{2100, 827, 8268}, {0, 0, 0}, {1, 0, 4}, {2970, 1169, 11693}, {130000, 51181, 511811}};
     for (const auto& c : lengths) {
         EXPECT_EQ(TenthMmToHundredthInch(c.tenthMm), c.hundredths) << c.tenthMm;
         EXPECT_EQ(TenthMmToThousandthInch(c.tenthMm), c.thousandths) << c.tenthMm;
     }
-    const struct { LONG value, divisor; const char16_t* text; } fractions[] = {
-        {2100, 10, u"210"},   {2105, 10, u"210.5"}, {8500, 1000, u"8.5"}, {8250, 1000, u"8.25"},
-        {8005, 1000, u"8.005"}, {1234, 1, u"1234"}, {7, 100, u"0.07"},  {5, 0, u"5"},
-        {-5, 10, u"-0.5"},    {INT32_MIN, 10, u"-214748364.8"},
+    const struct {
+        LONG value, divisor;
+        const char16_t* text;
+    } fractions[] = {
+        {2100, 10, u"210"},     {2105, 10, u"210.5"},
+        {8500, 1000, u"8.5"},   {8250, 1000, u"8.25"},
+        {8005, 1000, u"8.005"}, {1234, 1, u"1234"},
+        {7, 100, u"0.07"},      {5, 0, u"5"},
+        {-5, 10, u"-0.5"},      {INT32_MIN, 10, u"-214748364.8"},
     };
     for (const auto& c : fractions) {
         WCHAR out[64];
@@ -178,9 +187,16 @@ TEST_F(SheetGeometry, PaperNamesByKind) {
         const char16_t* name;
         BYTE unit;
     } cases[] = {
-        {9, 1, u"A4", 1},      {9, 0, u"A4", 1},      {256, 1, u"Custom Size", 1}, {256, 4, u"UserPaper", 1},
-        {9, 2, u"OutA4", 0},   {8, 3, u"A3 (297 x 420 mm)", 0},                    {77, 1, u"", 1},
-        {0x1002, 2, u"Photo Card", 1}, {520, 1, u"Tab Stock", 0}, {0x1009, 1, u"", 0},
+        {9, 1, u"A4", 1},
+        {9, 0, u"A4", 1},
+        {256, 1, u"Custom Size", 1},
+        {256, 4, u"UserPaper", 1},
+        {9, 2, u"OutA4", 0},
+        {8, 3, u"A3 (297 x 420 mm)", 0},
+        {77, 1, u"", 1},
+        {0x1002, 2, u"Photo Card", 1},
+        {520, 1, u"Tab Stock", 0},
+        {0x1009, 1, u"", 0},
     };
     for (const Case& c : cases) {
         WCHAR out[260];
@@ -307,10 +323,10 @@ TEST(PreviewFrame, ShadowTopLeftLightBottomRight) {
     DrawPreviewFrame(dc, &r);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_3DLIGHT);
     ASSERT_NE(shadow, light);
-    EXPECT_EQ(GetPixel(dc, 20, 6), shadow);   // top
-    EXPECT_EQ(GetPixel(dc, 8, 15), shadow);   // left
-    EXPECT_EQ(GetPixel(dc, 20, 24), light);   // bottom
-    EXPECT_EQ(GetPixel(dc, 32, 15), light);   // right
+    EXPECT_EQ(GetPixel(dc, 20, 6), shadow);  // top
+    EXPECT_EQ(GetPixel(dc, 8, 15), shadow);  // left
+    EXPECT_EQ(GetPixel(dc, 20, 24), light);  // bottom
+    EXPECT_EQ(GetPixel(dc, 32, 15), light);  // right
     EXPECT_EQ(GetPixel(dc, 20, 15), RGB(255, 255, 255));
     SelectObject(dc, old);
     DeleteObject(bm);

@@ -15,12 +15,18 @@ TEST(OverlayNames, AShortFileNameHasABaseADotAndAnExtension) {
         bool ok;
     };
     const Case cases[] = {
-        {u"LOGO.OVL", true},      {u"A.B", true},          {u"ABCDEFGH.OVL", true}, {u"ABCDEFGHI.OVL", false},
-        {u"NOEXT", false},        {u"TWO.DOTS.OVL", false}, {u"LOGO.OVLX", false},   {u"LOGO.", false},
-        {u".OVL", false},         {u"", false},            {u"A:B.OVL", false},     {u"A*.OVL", false},
-        {u"A B.OVL", true},       {u"[A].OVL", false},     {u"A|B.OV", false},      {u"A\\B.OVL", false},
+        {u"LOGO.OVL", true},     {u"A.B", true},
+        {u"ABCDEFGH.OVL", true}, {u"ABCDEFGHI.OVL", false},
+        {u"NOEXT", false},       {u"TWO.DOTS.OVL", false},
+        {u"LOGO.OVLX", false},   {u"LOGO.", false},
+        {u".OVL", false},        {u"", false},
+        {u"A:B.OVL", false},     {u"A*.OVL", false},
+        {u"A B.OVL", true},      {u"[A].OVL", false},
+        {u"A|B.OV", false},      {u"A\\B.OVL", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsShortFileName(c.name), c.ok) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    for (const Case& c : cases)
+        EXPECT_EQ(IsShortFileName(c.name), c.ok)
+            << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
     EXPECT_FALSE(IsShortFileName(nullptr));
 }
 

@@ -9,24 +9,24 @@
 #include "win/types.h"
 
 inline void FakeLog(const std::string& call, const std::string& details = std::string()) {
-  const char* path = std::getenv("ZELTOR_FAKECORE_LOG");
-  if (!path || !*path) return;
-  if (FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "%s%s%s\n", call.c_str(), details.empty() ? "" : " | ", details.c_str());
-    std::fclose(f);
-  }
+    const char* path = std::getenv("ZELTOR_FAKECORE_LOG");
+    if (!path || !*path) return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s%s%s\n", call.c_str(), details.empty() ? "" : " | ", details.c_str());
+        std::fclose(f);
+    }
 }
 
 inline bool FakeFails(const char* name) {
-  const char* list = std::getenv("ZELTOR_FAKECORE_FAIL");
-  if (!list) return false;
-  const std::string all = std::string(",") + list + ",";
-  return all.find(std::string(",") + name + ",") != std::string::npos;
+    const char* list = std::getenv("ZELTOR_FAKECORE_FAIL");
+    if (!list) return false;
+    const std::string all = std::string(",") + list + ",";
+    return all.find(std::string(",") + name + ",") != std::string::npos;
 }
 
 inline std::string FakeNarrow(const WCHAR* s) {
-  if (!s) return "(null)";
-  std::string out;
-  for (; *s; ++s) out += *s < 0x80 ? static_cast<char>(*s) : '?';
-  return out;
+    if (!s) return "(null)";
+    std::string out;
+    for (; *s; ++s) out += *s < 0x80 ? static_cast<char>(*s) : '?';
+    return out;
 }

@@ -11,15 +11,15 @@ WCHAR g_fileName[MAX_PATH];
 }
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    TestlibLog("A attach");
-    g_self = hinst;
-    GetModuleFileNameW(hinst, g_fileName, MAX_PATH);
-    const char* refuse = std::getenv("ZELTOR_TESTLIB_REFUSE");
-    return !(refuse && std::strcmp(refuse, "A") == 0);
-  }
-  if (reason == DLL_PROCESS_DETACH) TestlibLog("A detach");
-  return TRUE;
+    if (reason == DLL_PROCESS_ATTACH) {
+        TestlibLog("A attach");
+        g_self = hinst;
+        GetModuleFileNameW(hinst, g_fileName, MAX_PATH);
+        const char* refuse = std::getenv("ZELTOR_TESTLIB_REFUSE");
+        return !(refuse && std::strcmp(refuse, "A") == 0);
+    }
+    if (reason == DLL_PROCESS_DETACH) TestlibLog("A detach");
+    return TRUE;
 }
 
 DRVEXPORT int TestlibA_Answer() { return 42; }

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 inline void TestlibLog(const char* line) {
-  const char* path = std::getenv("ZELTOR_TESTLIB_LOG");
-  if (!path || !*path) return;
-  if (FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "%s\n", line);
-    std::fclose(f);
-  }
+    const char* path = std::getenv("ZELTOR_TESTLIB_LOG");
+    if (!path || !*path) return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", line);
+        std::fclose(f);
+    }
 }

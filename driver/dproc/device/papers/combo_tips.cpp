@@ -56,8 +56,8 @@ BOOL ProfileTip(HWND dlg, int id, LONG index, WCHAR* buffer, bool skipCoverSizes
     if (!e || (skipCoverSizes && e->Value.nPPFIndex == PROFILE_NUMBER_COVER_SIZE)) return FALSE;
     WCHAR fields[9][48];
     FormatPaperProfileFields(nullptr, e, fields);
-    static const char* const kColumns[] = {"PaperProfile_No",   "PaperProfile_Name",   "PaperProfile_Size",
-                                           "PaperProfile_Dir",  "PaperProfile_Type",   "PaperProfile_Weight",
+    static const char* const kColumns[] = {"PaperProfile_No",    "PaperProfile_Name", "PaperProfile_Size",
+                                           "PaperProfile_Dir",   "PaperProfile_Type", "PaperProfile_Weight",
                                            "PaperProfile_Color", "PaperProfile_Hole"};
     // The weight unit has no line of its own: it names the weight's scale.
     const int values[] = {0, 1, 2, 3, 4, 5, 7, 8};
@@ -79,5 +79,6 @@ BOOL FormatPaperProfileTip(HWND dlg, int id, LONG index, WCHAR* buffer, SheetPag
     return ProfileTip(dlg, id, index, buffer, false);
 }
 
-BOOL FormatPaperProfileTip2(HWND dlg, int id, LONG index, WCHAR* buffer) { return ProfileTip(dlg, id, index, buffer, true); }
-
+BOOL FormatPaperProfileTip2(HWND dlg, int id, LONG index, WCHAR* buffer) {
+    return ProfileTip(dlg, id, index, buffer, true);
+}

@@ -158,7 +158,6 @@ LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait) {
     return filled ? 0 : 153;
 }
 
-
 // ---- the list ----
 
 void PublishEntryPapers(SheetPage* session) {
@@ -188,20 +187,24 @@ void ConvertEntryPaperItems(const EntryPaperItem* items, EntryPaperList* list, L
         WCHAR wide[32] = {};
         MultiByteToWideChar(CP_ACP, 0, number, -1, wide, 31);
         for (int k = 0; k < 15 && wide[k]; ++k) e.szNumber[k] = wide[k];
-        auto text = [](const CHAR (&field)[32], CHAR (&out)[33]) {
+        auto text = [](const CHAR(&field)[32], CHAR(&out)[33]) {
             std::memcpy(out, field, 32);
             out[32] = 0;
         };
         CHAR name[33];
         if (!m) continue;
         text(it.szMedia, name);
-        e.wMediaType = static_cast<WORD>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem), name));
+        e.wMediaType = static_cast<WORD>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem), name));
         text(it.szWeight, name);
-        e.wWeight = static_cast<WORD>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaWeight), sizeof(MediaWeightRecord), name));
+        e.wWeight = static_cast<WORD>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaWeight), sizeof(MediaWeightRecord), name));
         text(it.szColor, name);
-        e.wColor = static_cast<WORD>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem), name));
+        e.wColor = static_cast<WORD>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem), name));
         text(it.szHole, name);
-        e.byPunch = static_cast<BYTE>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaPrePunched), sizeof(OptionParamItem), name));
+        e.byPunch = static_cast<BYTE>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaPrePunched), sizeof(OptionParamItem), name));
     }
 }
 
@@ -407,8 +410,8 @@ BOOL IsEntryNameRecordCurrent(const EntryPaperList* list, const OemTrayEntryName
     if (!list || !r || r->nEntryNameIndex < 0 || r->nEntryNameIndex >= ListCount(list) + 1) return FALSE;
     const EntryPaperName* e = FindEntryPaperById(list, r->nEntryNameIndex);
     return e && e->szName[0] && e->wMediaType == static_cast<WORD>(r->nValueMediaType) &&
-           e->wWeight == static_cast<WORD>(r->nValueMediaWeight) && e->wColor == static_cast<WORD>(r->nValueMediaColor) &&
-           e->byPunch == r->nValueMediaPunch;
+           e->wWeight == static_cast<WORD>(r->nValueMediaWeight) &&
+           e->wColor == static_cast<WORD>(r->nValueMediaColor) && e->byPunch == r->nValueMediaPunch;
 }
 
 void ValidateEntryPaperSelections(SheetPage* session) {
@@ -457,7 +460,8 @@ BOOL SelectComboByEntryId(HWND dlg, int id, const OemTrayEntryName* record) {
     if (!combo || !record) return FALSE;
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-        const auto* e = reinterpret_cast<const EntryPaperName*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* e =
+            reinterpret_cast<const EntryPaperName*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (!e || reinterpret_cast<LRESULT>(e) == CB_ERR) return FALSE;
         if (e->wId == static_cast<WORD>(record->nEntryNameIndex)) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
@@ -473,7 +477,8 @@ BOOL GetEntryNameCombo(HWND dlg, int id, OemTrayEntryName* record) {
     if (!combo || !record) return FALSE;
     const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (sel < 0) return FALSE;
-    const auto* e = reinterpret_cast<const EntryPaperName*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+    const auto* e =
+        reinterpret_cast<const EntryPaperName*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
     if (sel == 0 || !e || reinterpret_cast<LRESULT>(e) == CB_ERR) {
         record->nEntryNameIndex = 0;
         std::memset(record->szValueEntryName, 0, sizeof record->szValueEntryName);
@@ -496,16 +501,23 @@ BOOL ReadSelection(HWND dlg, SheetPage* session, int id, int which) {
     if (!o) return FALSE;
     OemTrayEntryNameSet& s = o->TrayEntryNameSetInfo;
     OemTrayEntryName* r[] = {s.InTaryEntryName, s.PBTaryEntryName, s.FCTaryEntryName, s.BCTaryEntryName};
-    const SHORT trays[] = {o->nDefaultSource, static_cast<SHORT>(o->nCoverTray & 0xFF), o->nFrontCoverTray, o->nBackCoverTray};
+    const SHORT trays[] = {o->nDefaultSource, static_cast<SHORT>(o->nCoverTray & 0xFF), o->nFrontCoverTray,
+                           o->nBackCoverTray};
     r[which]->nValueTray = trays[which];
     return GetEntryNameCombo(dlg, id, r[which]);
 }
 }  // namespace
 
 BOOL GetEntryNameForPaper1(HWND dlg, SheetPage* session, int id) { return ReadSelection(dlg, session, id, 0); }
-BOOL GetEntryNameForPBCover(HWND dlg, SheetPage* session) { return ReadSelection(dlg, session, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 1); }
-BOOL GetEntryNameForFrontCover(HWND dlg, SheetPage* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 2); }
-BOOL GetEntryNameForBackCover(HWND dlg, SheetPage* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3); }
+BOOL GetEntryNameForPBCover(HWND dlg, SheetPage* session) {
+    return ReadSelection(dlg, session, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 1);
+}
+BOOL GetEntryNameForFrontCover(HWND dlg, SheetPage* session) {
+    return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 2);
+}
+BOOL GetEntryNameForBackCover(HWND dlg, SheetPage* session) {
+    return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3);
+}
 
 // ---- stop marks ----
 
@@ -513,7 +525,11 @@ void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG p
                          const void* devOption) {
     if (!list) return;
     const auto* d = static_cast<const DEVOPTION*>(devOption);
-    const DWORD bit = controlId == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? 1 : controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? 2 : controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST ? 4 : controlId == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8 : 0;
+    const DWORD bit = controlId == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST            ? 1
+                      : controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST           ? 2
+                      : controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST           ? 4
+                      : controlId == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8
+                                                                                         : 0;
     const DeviceOptionRow* table = ProcDeviceOptionTable();
     const bool ef = d && IsDevOptionValue(d, table, "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit");
     const bool u1 = d && IsDevOptionValue(d, table, "OpInTrayUnit", "OpInTrayUnit1");
@@ -525,13 +541,19 @@ void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG p
         bool on = AskCheckStopEntryPaper(e.wWeight, tray, controlId, 6, perfectBinding, nullptr) != FALSE;
         const bool env = e.wMediaType == 270;
         if (controlId == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST && k != 0) {
-            if (ef) on = env ? !t4 : !method;
-            else if (env) on = !(method && t4);
+            if (ef)
+                on = env ? !t4 : !method;
+            else if (env)
+                on = !(method && t4);
             if (method && u1 && env && t4) on = true;
         }
-        if ((controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST) && env) on = true;
+        if ((controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ||
+             controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST) &&
+            env)
+            on = true;
         e.dwStop = on ? e.dwStop | bit : e.dwStop & ~bit;
-        if (controlId == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST && (e.byPunch != 0 || env)) e.dwStop |= bit;
+        if (controlId == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST && (e.byPunch != 0 || env))
+            e.dwStop |= bit;
     }
 }
 
@@ -540,8 +562,10 @@ void CheckStopEntryPapers(HWND, SheetPage* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     const ModelData* m = ProcModel();
     if (!a || !o || !m || !m->EntryPaperName || m->EntryPaperType != 1) return;
-    const LONG tray = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? o->nDefaultSource : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? (o->nCoverTray & 0xFF) : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? o->nFrontCoverTray
-                                                                                                    : o->nBackCoverTray;
+    const LONG tray = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST            ? o->nDefaultSource
+                      : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? (o->nCoverTray & 0xFF)
+                      : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST           ? o->nFrontCoverTray
+                                                                                  : o->nBackCoverTray;
     MarkEntryPaperStops(&a->EntryPapers, tray, id, o->bPerfectBinding, o->nOutputMethod, GetDevOption(session));
 }
 
@@ -555,11 +579,11 @@ void FormatEntryPaperFields(SheetPage* session, const EntryPaperName* e, WCHAR (
     for (int i = 0; i < 16 && i < 47 && e->szNumber[i]; ++i) texts[0][i] = e->szNumber[i];
     for (int i = 0; i < 47 && e->szName[i]; ++i) texts[1][i] = e->szName[i];
     if (!m) return;
-    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem), offsetof(OptionParamItem, szText),
-                     32, e->wMediaType, texts[2], 48);
+    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem),
+                     offsetof(OptionParamItem, szText), 32, e->wMediaType, texts[2], 48);
     WeightTextByValue(m, e->wWeight, o ? o->byMediaWeightUnit : 0, texts[3], 48);
-    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem), offsetof(OptionParamItem, szText),
-                     32, e->wColor, texts[4], 48);
+    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem),
+                     offsetof(OptionParamItem, szText), 32, e->wColor, texts[4], 48);
     MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaPrePunched), sizeof(OptionParamItem),
                      offsetof(OptionParamItem, szText), 32, e->byPunch, texts[5], 48);
 }
@@ -603,7 +627,8 @@ void SetPaperTypeCombo(HWND dlg, SheetPage* session) {
     }
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-        const auto* item = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* item =
+            reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (item && reinterpret_cast<LRESULT>(item) != CB_ERR && item->nValue == wanted) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;

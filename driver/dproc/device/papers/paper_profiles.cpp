@@ -61,8 +61,11 @@ void Field32(const CHAR (&field)[32], CHAR (&out)[33]) {
 // "%d" for a whole value, else with the given decimals.
 void SideText(LONG value, LONG scale, int decimals, WCHAR* out, size_t chars) {
     CHAR text[32];
-    if (value % scale == 0) std::snprintf(text, sizeof text, "%ld", static_cast<long>(value / scale));
-    else std::snprintf(text, sizeof text, "%ld.%0*ld", static_cast<long>(value / scale), decimals, static_cast<long>(value % scale));
+    if (value % scale == 0)
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(value / scale));
+    else
+        std::snprintf(text, sizeof text, "%ld.%0*ld", static_cast<long>(value / scale), decimals,
+                      static_cast<long>(value % scale));
     for (size_t i = 0; i + 1 < chars; ++i) {
         out[i] = static_cast<WCHAR>(text[i]);
         if (!text[i]) break;
@@ -91,9 +94,7 @@ const PaperProfileEntry* ItemEntry(HWND combo, LRESULT index) {
     return data == CB_ERR ? nullptr : reinterpret_cast<const PaperProfileEntry*>(data);
 }
 
-BOOL SameProfileExact(const OemPaperProfile& a, const OemPaperProfile& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+BOOL SameProfileExact(const OemPaperProfile& a, const OemPaperProfile& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -126,7 +127,8 @@ void ConvertPaperProfileItems(const PaperProfileItem* items, PaperProfileList* l
             for (const OutputPaperRecord* r = m->pOutPaperSize; !v.nPPFPaper && r && r->szName[0]; ++r) {
                 CHAR key[33] = {};
                 std::memcpy(key, r->szName, 32);
-                if (SameTextNoCase(key, name) && FindPaperEntry(m, r->nValue)) v.nPPFPaper = static_cast<SHORT>(r->nValue);
+                if (SameTextNoCase(key, name) && FindPaperEntry(m, r->nValue))
+                    v.nPPFPaper = static_cast<SHORT>(r->nValue);
             }
         }
         v.szPPFPaperSize.cx = it.nValue164;
@@ -134,13 +136,17 @@ void ConvertPaperProfileItems(const PaperProfileItem* items, PaperProfileList* l
         v.nPPFFeedDirection = v.nPPFPaper == PAPER_CODE_USER ? 0 : v.szPPFPaperSize.cx < v.szPPFPaperSize.cy ? 1 : 2;
         if (!m) continue;
         Field32(it.szCode, name);
-        v.nPPFType = static_cast<SHORT>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem), name));
+        v.nPPFType = static_cast<SHORT>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem), name));
         Field32(it.szWeight, name);
-        v.nPPFWeight = static_cast<SHORT>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaWeight), sizeof(MediaWeightRecord), name));
+        v.nPPFWeight = static_cast<SHORT>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaWeight), sizeof(MediaWeightRecord), name));
         Field32(it.szColor, name);
-        v.nPPFColor = static_cast<SHORT>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem), name));
+        v.nPPFColor = static_cast<SHORT>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem), name));
         Field32(it.szHole, name);
-        v.nPPFHole = static_cast<BYTE>(MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaPrePunched), sizeof(OptionParamItem), name));
+        v.nPPFHole = static_cast<BYTE>(
+            MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaPrePunched), sizeof(OptionParamItem), name));
         Field32(it.szWeightUnit, name);
         v.nPPFWeightUnit = static_cast<SHORT>(
             MediaValueByName(reinterpret_cast<const BYTE*>(m->pMediaType_WeightUnitDoc), sizeof(OptionItem), name));
@@ -212,14 +218,16 @@ BOOL LoadPaperProfiles(SheetPage* session) {
     BOOL ok = FALSE;
     if (!OpenUserPrinterRegKey(GetSessionPrinter(session), &key)) return FALSE;
     DWORD type = 0, count = 0, got = sizeof count;
-    if (RegQueryValueExW(key, u"PaperProfileNum", nullptr, &type, reinterpret_cast<BYTE*>(&count), &got) == ERROR_SUCCESS &&
+    if (RegQueryValueExW(key, u"PaperProfileNum", nullptr, &type, reinterpret_cast<BYTE*>(&count), &got) ==
+            ERROR_SUCCESS &&
         got == sizeof count) {
         std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[PAPER_PROFILE_CACHE_BYTES]);
         got = buffer ? PAPER_PROFILE_CACHE_BYTES : 0;
-        const LONG r = buffer ? RegQueryValueExW(key, u"PaperProfileList", nullptr, &type, buffer.get(), &got)
-                              : ERROR_OUTOFMEMORY;
+        const LONG r =
+            buffer ? RegQueryValueExW(key, u"PaperProfileList", nullptr, &type, buffer.get(), &got) : ERROR_OUTOFMEMORY;
         DWORD stored = 0;
-        if (r == ERROR_SUCCESS && got == PAPER_PROFILE_CACHE_BYTES) std::memcpy(&stored, buffer.get() + PAPER_PROFILE_LIST_BYTES, 4);
+        if (r == ERROR_SUCCESS && got == PAPER_PROFILE_CACHE_BYTES)
+            std::memcpy(&stored, buffer.get() + PAPER_PROFILE_LIST_BYTES, 4);
         const bool valid = r == ERROR_SUCCESS && got == PAPER_PROFILE_CACHE_BYTES &&
                            stored == CalcBlockChecksum(buffer.get(), PAPER_PROFILE_LIST_BYTES) &&
                            count <= PAPER_PROFILE_DEVICE_MAX;
@@ -306,13 +314,13 @@ void FormatPaperProfileFields(SheetPage*, const PaperProfileEntry* e, WCHAR (*te
     DWORD size = 0;
     const BYTE* dirs = FindBuiltInList("PaperProfile_Dir", 1, &size);
     if (dirs && size) MediaTextByValue(dirs, size, 48, 48, v.nPPFFeedDirection, texts[3], 48);
-    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem), offsetof(OptionParamItem, szText),
-                     32, v.nPPFType, texts[4], 48);
+    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaType), sizeof(OptionParamItem),
+                     offsetof(OptionParamItem, szText), 32, v.nPPFType, texts[4], 48);
     WeightTextByValue(m, v.nPPFWeight, v.nPPFWeightUnit, texts[5], 48);
     MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaType_WeightUnitDoc), sizeof(OptionItem),
                      offsetof(OptionItem, szText), 48, v.nPPFWeightUnit, texts[6], 48);
-    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem), offsetof(OptionParamItem, szText),
-                     32, v.nPPFColor, texts[7], 48);
+    MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaColor), sizeof(OptionParamItem),
+                     offsetof(OptionParamItem, szText), 32, v.nPPFColor, texts[7], 48);
     MediaTextByValue(reinterpret_cast<const BYTE*>(m->pMediaPrePunched), sizeof(OptionParamItem),
                      offsetof(OptionParamItem, szText), 32, v.nPPFHole, texts[8], 48);
 }
@@ -391,15 +399,20 @@ void FillProfileCombo(HWND dlg, SheetPage* session, int id, LPCSTR noneList, LPC
 }
 }  // namespace
 
-void InitPaperProfileCombo(HWND dlg, SheetPage* session, int) { FillProfileCombo(dlg, session, IDC_BASICS_PAPER_PROFILE_LIST, nullptr, nullptr, true); }
+void InitPaperProfileCombo(HWND dlg, SheetPage* session, int) {
+    FillProfileCombo(dlg, session, IDC_BASICS_PAPER_PROFILE_LIST, nullptr, nullptr, true);
+}
 void InitProfileComboFrontCover(HWND dlg, SheetPage* session) {
-    FillProfileCombo(dlg, session, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, "FCover_PaperProfile", "FCover_PaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, "FCover_PaperProfile",
+                     "FCover_PaperProfileNoSet", false);
 }
 void InitProfileComboBackCover(HWND dlg, SheetPage* session) {
-    FillProfileCombo(dlg, session, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, "BCover_PaperProfile", "BCover_PaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, "BCover_PaperProfile",
+                     "BCover_PaperProfileNoSet", false);
 }
 void InitProfileComboPerPage(HWND dlg, SheetPage* session) {
-    FillProfileCombo(dlg, session, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, "PerPageListPaperProFile",
+                     "PPSPaperProfileNoSet", false);
 }
 
 namespace {
@@ -502,7 +515,11 @@ BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref) {
 void DrawPaperProfileItem(const DRAWITEMSTRUCT* item) {
     if (!item) return;
     const int id = static_cast<int>(item->CtlID);
-    const DWORD bit = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? 1 : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? 2 : id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST ? 4 : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8 : 0;
+    const DWORD bit = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST            ? 1
+                      : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST           ? 2
+                      : id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST           ? 4
+                      : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8
+                                                                                  : 0;
     if (static_cast<LONG>(item->itemID) >= 0 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         const auto* e = reinterpret_cast<const PaperProfileEntry*>(item->itemData);
         DrawItemBackground(item);

@@ -72,7 +72,8 @@ void WeightTextByValue(const ModelData* m, LONG value, LONG unit, WCHAR* buffer,
     for (const BYTE* e = rows; e && reinterpret_cast<const OptionItem*>(e)->szName[0]; e += sizeof(MediaWeightRecord)) {
         const auto* row = reinterpret_cast<const MediaWeightRecord*>(e);
         if (row->nValue != value) continue;
-        const WCHAR* text = unit >= 0 && unit < WEIGHT_UNIT_COUNT ? GetIndexedTextEntry(m, row, static_cast<BYTE>(unit)) : nullptr;
+        const WCHAR* text =
+            unit >= 0 && unit < WEIGHT_UNIT_COUNT ? GetIndexedTextEntry(m, row, static_cast<BYTE>(unit)) : nullptr;
         const bool common = !text || !text[0] || text == row->szText;
         CopyCut(buffer, chars, common ? row->szText : text, common ? 32 : 48);
         return;

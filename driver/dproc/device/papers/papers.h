@@ -23,26 +23,26 @@ class WaitDialog;
 
 #define ENTRY_PAPER_DEVICE_MAX 256
 #define ENTRY_PAPER_SLOTS (ENTRY_PAPER_DEVICE_MAX + 1)
-#define ENTRY_PAPER_TRAYS 13             // tray codes, ended by the first 0
+#define ENTRY_PAPER_TRAYS 13  // tray codes, ended by the first 0
 #define ENTRY_PAPER_LIST_BYTES (ENTRY_PAPER_SLOTS * 372)
 #define ENTRY_PAPER_CACHE_BYTES (ENTRY_PAPER_LIST_BYTES + 4)
 #define PAPER_PROFILE_DEVICE_MAX 500
 #define PAPER_PROFILE_SLOTS (PAPER_PROFILE_DEVICE_MAX + 1)
 #define PAPER_PROFILE_LIST_BYTES (PAPER_PROFILE_SLOTS * 200)
 #define PAPER_PROFILE_CACHE_BYTES (PAPER_PROFILE_LIST_BYTES + 4)
-#define STOP_MARK_ICON 32515             // the system warning icon
-#define PROFILE_NUMBER_COVER_SIZE 510    // the model's perfect-binding cover sizes in combo 3324
+#define STOP_MARK_ICON 32515           // the system warning icon
+#define PROFILE_NUMBER_COVER_SIZE 510  // the model's perfect-binding cover sizes in combo 3324
 #define IN_TRAY_AUTO 7
 
 #pragma pack(push, 1)
 // One entry of the session's entry-paper list and of its cache.
 struct EntryPaperName {
     BYTE Reserved[40];
-    DWORD dwStop;                    // 1 paper source, 2 front cover, 4 back cover, 8 perfect-binding cover
+    DWORD dwStop;  // 1 paper source, 2 front cover, 4 back cover, 8 perfect-binding cover
     WORD wIcon;
     WORD wReserved;
     WCHAR szName[128];
-    WORD wId;                        // 1 to 256; 0 the none entry
+    WORD wId;  // 1 to 256; 0 the none entry
     WCHAR szNumber[16];
     WORD wMediaType;
     WORD wWeight;
@@ -55,7 +55,7 @@ static_assert(sizeof(EntryPaperName) == 372 && offsetof(EntryPaperName, wId) == 
               offsetof(EntryPaperName, wMediaType) == 338 && offsetof(EntryPaperName, Trays) == 346);
 
 struct EntryPaperList {
-    LONG nCount;                     // device entries; 0 or -1: no list
+    LONG nCount;  // device entries; 0 or -1: no list
     EntryPaperName Entries[ENTRY_PAPER_SLOTS];
 };
 static_assert(sizeof(EntryPaperList) == ENTRY_PAPER_CACHE_BYTES);
@@ -63,7 +63,7 @@ static_assert(sizeof(EntryPaperList) == ENTRY_PAPER_CACHE_BYTES);
 // One entry of the session's paper-profile list and of its cache.
 struct PaperProfileEntry {
     BYTE Reserved[40];
-    DWORD dwStop;                    // 1: the profile does not fit the output paper
+    DWORD dwStop;  // 1: the profile does not fit the output paper
     WORD wIcon;
     WORD wReserved;
     OemPaperProfile Value;
@@ -87,7 +87,7 @@ struct CustomPaperEntry {
     LONG nImageRight;
     LONG nImageBottom;
     WORD wPaper;
-    WORD wUnit;                      // 0 mm, 1 inch
+    WORD wUnit;  // 0 mm, 1 inch
 };
 #define CUSTOM_PAPER_BLOCK_SLOTS 29
 struct CustomPaperBlock {
@@ -100,7 +100,7 @@ static_assert(sizeof(CustomPaperEntry) == 100 && sizeof(CustomPaperBlock) == 290
 // One option of the session's paper lists: the head of a model option item, so that the constraint
 // engine steps through it by the size its first field gives.
 struct SessionPaperItem {
-    DWORD dwSize;                    // 164
+    DWORD dwSize;  // 164
     CHAR szKey[32];
     LONG nValue;
     BYTE Header40[4];
@@ -108,14 +108,14 @@ struct SessionPaperItem {
     BYTE Header46[2];
     WCHAR szName[36];
     LONG nCode;
-    LONG nWidth;                     // 0.1 mm
+    LONG nWidth;  // 0.1 mm
     LONG nLength;
-    LONG nExactWidth;                // micrometres
+    LONG nExactWidth;  // micrometres
     LONG nExactLength;
-    LONG Margins[4];                 // 0.1 mm: left, top, right, bottom
+    LONG Margins[4];  // 0.1 mm: left, top, right, bottom
     WORD wUnit;
     WORD wReserved;
-    LONG bStandard;                  // spooler forms of the standard or long-length range
+    LONG bStandard;  // spooler forms of the standard or long-length range
 };
 static_assert(sizeof(SessionPaperItem) == 164 && offsetof(SessionPaperItem, nCode) == 120 &&
               offsetof(SessionPaperItem, Margins) == 140);
@@ -139,8 +139,8 @@ CustomPaperBlock* SessionCustomPaperBlock(SheetPage* session);
 // The value of the first item of a model option list whose key equals the name, ignoring case.
 LONG MediaValueByName(const BYTE* list, DWORD entrySize, LPCSTR name);
 // The display text of the item with the value; empty when none bears it.
-void MediaTextByValue(const BYTE* list, DWORD entrySize, DWORD textOffset, DWORD textChars, LONG value,
-                      WCHAR* buffer, DWORD chars);
+void MediaTextByValue(const BYTE* list, DWORD entrySize, DWORD textOffset, DWORD textChars, LONG value, WCHAR* buffer,
+                      DWORD chars);
 // The weight text of a weight value (in the unit when the model gives one per unit).
 void WeightTextByValue(const ModelData* model, LONG value, LONG unit, WCHAR* buffer, DWORD chars);
 

@@ -130,7 +130,9 @@ void PointFeatures(const SessionPaperItem* papers, const SessionPaperItem* outPa
             ConstraintFeatureTable[index].pItems = const_cast<OptionItem*>(static_cast<const OptionItem*>(list));
     };
     point(ConstraintIndices.PaperSize, papers ? static_cast<const void*>(papers) : m ? m->pPaperSize : nullptr);
-    point(ConstraintIndices.OutPaperSize, outPapers ? static_cast<const void*>(outPapers) : m ? m->pOutPaperSize : nullptr);
+    point(ConstraintIndices.OutPaperSize, outPapers ? static_cast<const void*>(outPapers)
+                                          : m       ? m->pOutPaperSize
+                                                    : nullptr);
 }
 
 }  // namespace

@@ -32,21 +32,51 @@ constexpr int kDivider = IDC_COLOR_ADJUST_DENSITY_SEPARATOR, kDefault = IDC_COLO
 // edit, up-down, percent sign.
 struct Group {
     int ids[8];
-    LONG message;       // the OK check's message after entry 2
+    LONG message;  // the OK check's message after entry 2
 };
 enum { kLabel, kSlider, kMin, kMax, kZero, kEdit, kSpin, kPercent };
 const Group kGroups[3] = {
-    {{IDC_COLOR_ADJUST_DNST_DENSITY, IDC_COLOR_ADJUST_DNST_DENSITY_SLIDER, IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MIN, IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MAX, IDC_COLOR_ADJUST_N0, IDC_COLOR_ADJUST_DNST_DENSITY_EDIT, IDC_COLOR_ADJUST_DNST_DENSITY_SPIN, IDC_COLOR_ADJUST_DNST_DENSITY_PERCENT}, 79},  // density
-    {{IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SLIDER, IDC_COLOR_ADJUST_N15, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MAX, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MID, IDC_COLOR_ADJUST_N0_EDIT, IDC_COLOR_ADJUST_N0_SPIN, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_PERCENT}, 80},  // brightness
-    {{IDC_COLOR_ADJUST_COL_ADJ_CONTRAST, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SLIDER, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MIN, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MAX, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MID, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_EDIT, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SPIN, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_PERCENT}, 81},  // contrast
+    {{IDC_COLOR_ADJUST_DNST_DENSITY, IDC_COLOR_ADJUST_DNST_DENSITY_SLIDER, IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MIN,
+      IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MAX, IDC_COLOR_ADJUST_N0, IDC_COLOR_ADJUST_DNST_DENSITY_EDIT,
+      IDC_COLOR_ADJUST_DNST_DENSITY_SPIN, IDC_COLOR_ADJUST_DNST_DENSITY_PERCENT},
+     79},  // density
+    {{IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SLIDER, IDC_COLOR_ADJUST_N15,
+      IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MAX, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MID,
+      IDC_COLOR_ADJUST_N0_EDIT, IDC_COLOR_ADJUST_N0_SPIN, IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_PERCENT},
+     80},  // brightness
+    {{IDC_COLOR_ADJUST_COL_ADJ_CONTRAST, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SLIDER,
+      IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MIN, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MAX,
+      IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MID, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_EDIT,
+      IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SPIN, IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_PERCENT},
+     81},  // contrast
 };
 enum { kDensity, kBrightness, kContrast };
 
-const HelpPair kHelpTable[] = {
-    {IDC_COLOR_ADJUST_DNST_DENSITY, 6201}, {IDC_COLOR_ADJUST_DNST_DENSITY_SLIDER, 6201}, {IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MIN, 6201}, {IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MAX, 6201}, {IDC_COLOR_ADJUST_N0, 6201}, {IDC_COLOR_ADJUST_DNST_DENSITY_EDIT, 6201}, {IDC_COLOR_ADJUST_DNST_DENSITY_SPIN, 6201},
-    {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS, 6200}, {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SLIDER, 6200}, {IDC_COLOR_ADJUST_N15, 6200}, {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MAX, 6200}, {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MID, 6200}, {IDC_COLOR_ADJUST_N0_EDIT, 6200}, {IDC_COLOR_ADJUST_N0_SPIN, 6200}, {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_PERCENT, 6200},
-    {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SLIDER, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MIN, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MAX, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MID, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_EDIT, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SPIN, 6210}, {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_PERCENT, 6210},
-    {IDC_COLOR_ADJUST_DEFAULT, 9510}, {0, 0}};
+const HelpPair kHelpTable[] = {{IDC_COLOR_ADJUST_DNST_DENSITY, 6201},
+                               {IDC_COLOR_ADJUST_DNST_DENSITY_SLIDER, 6201},
+                               {IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MIN, 6201},
+                               {IDC_COLOR_ADJUST_DNST_DENSITY_SCALE_MAX, 6201},
+                               {IDC_COLOR_ADJUST_N0, 6201},
+                               {IDC_COLOR_ADJUST_DNST_DENSITY_EDIT, 6201},
+                               {IDC_COLOR_ADJUST_DNST_DENSITY_SPIN, 6201},
+                               {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS, 6200},
+                               {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SLIDER, 6200},
+                               {IDC_COLOR_ADJUST_N15, 6200},
+                               {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MAX, 6200},
+                               {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_SCALE_MID, 6200},
+                               {IDC_COLOR_ADJUST_N0_EDIT, 6200},
+                               {IDC_COLOR_ADJUST_N0_SPIN, 6200},
+                               {IDC_COLOR_ADJUST_COL_ADJ_BRIGHTNESS_PERCENT, 6200},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SLIDER, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MIN, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MAX, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SCALE_MID, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_EDIT, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_SPIN, 6210},
+                               {IDC_COLOR_ADJUST_COL_ADJ_CONTRAST_PERCENT, 6210},
+                               {IDC_COLOR_ADJUST_DEFAULT, 9510},
+                               {0, 0}};
 
 LONG Kind() {
     const ModelData* m = ProcModel();
@@ -63,16 +93,18 @@ void Range(int group, LONG* lo, LONG* hi) {
     const ModelData* m = ProcModel();
     *lo = -15, *hi = 15;
     if (!m) return;
-    if (group == kDensity) *lo = m->Dnst_Density_Min, *hi = m->Dnst_Density_Max;
-    else if (group == kBrightness) *lo = m->ColAdj_Brightness_Min, *hi = m->ColAdj_Brightness_Max;
-    else *lo = m->ColAdj_Contrast_Min, *hi = m->ColAdj_Contrast_Max;
+    if (group == kDensity)
+        *lo = m->Dnst_Density_Min, *hi = m->Dnst_Density_Max;
+    else if (group == kBrightness)
+        *lo = m->ColAdj_Brightness_Min, *hi = m->ColAdj_Brightness_Max;
+    else
+        *lo = m->ColAdj_Contrast_Min, *hi = m->ColAdj_Contrast_Max;
 }
 
 int8_t* Field(OEMDEV* o, int group) {
     if (!o) return nullptr;
     return group == kDensity ? &o->nMonoDensity : group == kBrightness ? &o->nMonoBrightness : &o->nMonoContrast;
 }
-
 
 // A whole number of the text: an optional minus and at least one digit, nothing else.
 bool ParseWhole(const WCHAR* text, LONG* out) {
@@ -302,7 +334,8 @@ INT_PTR CALLBACK ColorAdjustDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 case IDOK: OnOk(dlg); return TRUE;
                 case IDCANCEL:
                     if (OEMDEV* o = GetDocSettings(PageOf(dlg)))
-                        if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
+                        if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg)))
+                            std::memcpy(o, saved, sizeof(OEMDEV));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 6152); return TRUE;

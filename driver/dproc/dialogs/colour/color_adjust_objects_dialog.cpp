@@ -37,8 +37,10 @@ using namespace colpanel;
 
 void ShowColorMatchScopeRadio(HWND dialog, SheetPage* session) {
     const LONG scope = Scope(session);
-    if (scope == 0) CheckDlgButton(dialog, kAll, BST_CHECKED), CheckDlgButton(dialog, kEach, BST_UNCHECKED);
-    else if (scope == 1) CheckDlgButton(dialog, kAll, BST_UNCHECKED), CheckDlgButton(dialog, kEach, BST_CHECKED);
+    if (scope == 0)
+        CheckDlgButton(dialog, kAll, BST_CHECKED), CheckDlgButton(dialog, kEach, BST_UNCHECKED);
+    else if (scope == 1)
+        CheckDlgButton(dialog, kAll, BST_UNCHECKED), CheckDlgButton(dialog, kEach, BST_CHECKED);
 }
 
 void SelectColorMatchObjectItem(HWND dialog, SheetPage* session) {
@@ -137,7 +139,10 @@ void UpdateColorPanels(HWND window, SheetPage* session) {
 namespace colpanel {
 namespace {
 
-const HelpPair kFrameHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_ALL_OBJECT, 6160}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT_LIST, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MANAGE_PROFILE, 6171}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PROFILE_DOWNLOAD, 6172}, {0, 0}};
+const HelpPair kFrameHelp[] = {
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_ALL_OBJECT, 6160},       {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT, 6170},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT_LIST, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MANAGE_PROFILE, 6171},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PROFILE_DOWNLOAD, 6172}, {0, 0}};
 
 DLGPROC PanelProc(int index) {
     switch (index) {
@@ -238,8 +243,10 @@ void OnScopeOrObject(HWND dlg) {
         return;
     }
     const BYTE scope = o->ColorAdjustMFP.nMatchSettings, object = o->ColorAdjustMFP.nMatchType;
-    if (IsDlgButtonChecked(dlg, kAll) == BST_CHECKED) o->ColorAdjustMFP.nMatchSettings = 0;
-    else if (IsDlgButtonChecked(dlg, kEach) == BST_CHECKED) o->ColorAdjustMFP.nMatchSettings = 1;
+    if (IsDlgButtonChecked(dlg, kAll) == BST_CHECKED)
+        o->ColorAdjustMFP.nMatchSettings = 0;
+    else if (IsDlgButtonChecked(dlg, kEach) == BST_CHECKED)
+        o->ColorAdjustMFP.nMatchSettings = 1;
     const LONG listed = ListedObject(dlg);
     if (listed >= 0) o->ColorAdjustMFP.nMatchType = static_cast<BYTE>(listed);
     RefreshPanels();
@@ -296,18 +303,24 @@ INT_PTR CALLBACK ColorAdjustObjectsDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         case WM_COMMAND: {
             const int id = LOWORD(wp);
             const int code = HIWORD(wp);
-            if ((id == kAll || id == kEach) && code == BN_CLICKED) OnScopeOrObject(dlg);
-            else if (id == kObjects && code == LBN_SELCHANGE) OnScopeOrObject(dlg);
-            else if (id == kDownload && code == BN_CLICKED) RunDLManager();
-            else if (id == kManage && code == BN_CLICKED) OnManageProfiles(dlg);
+            if ((id == kAll || id == kEach) && code == BN_CLICKED)
+                OnScopeOrObject(dlg);
+            else if (id == kObjects && code == LBN_SELCHANGE)
+                OnScopeOrObject(dlg);
+            else if (id == kDownload && code == BN_CLICKED)
+                RunDLManager();
+            else if (id == kManage && code == BN_CLICKED)
+                OnManageProfiles(dlg);
             else if (id == IDOK) {
                 if (StorePanels()) EndDialog(dlg, IDOK);
             } else if (id == IDCANCEL) {
                 if (OEMDEV* o = GetDocSettings(PageOf(dlg)))
                     if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
                 EndDialog(dlg, IDCANCEL);
-            } else if (id == kHelp) ShowDriverHelp(dlg, HELP_CONTEXT, 6160);
-            else return FALSE;
+            } else if (id == kHelp)
+                ShowDriverHelp(dlg, HELP_CONTEXT, 6160);
+            else
+                return FALSE;
             return TRUE;
         }
         case WM_HELP:

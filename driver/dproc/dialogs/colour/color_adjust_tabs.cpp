@@ -32,10 +32,14 @@ namespace {
 
 constexpr WORD kDialog = 228, kPage1 = 230, kPage2 = 231;
 constexpr UINT kRefill = 33770, kEnterPage = 33769;
-constexpr int kAcquire = IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, kScreenGroup = IDC_COLOR_ADJUST_COL_ADJ_SCR, kImageLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, kImageList = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, kTextLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH,
-              kTextList = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, kTab = IDC_COLOR_ADJUST_COL_ADJ_TABS, kPageArea = IDC_COLOR_ADJUST_COL_ADJ_TAB_AREA, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
-constexpr int kConfLabel = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, kConfList = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, kDetail = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, kToneLabel = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, kToneList = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST,
-              kRestore = IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY;
+constexpr int kAcquire = IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, kScreenGroup = IDC_COLOR_ADJUST_COL_ADJ_SCR,
+              kImageLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, kImageList = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST,
+              kTextLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH,
+              kTextList = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, kTab = IDC_COLOR_ADJUST_COL_ADJ_TABS,
+              kPageArea = IDC_COLOR_ADJUST_COL_ADJ_TAB_AREA, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
+constexpr int kConfLabel = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, kConfList = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST,
+              kDetail = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, kToneLabel = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV,
+              kToneList = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, kRestore = IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY;
 
 // One instance at a time: the pages and the three tool-tip windows.
 struct TabState {
@@ -44,9 +48,23 @@ struct TabState {
     HWND pageTips[2] = {};
 } g_tabs;
 
-const HelpPair kDialogHelp[] = {{IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, 6159}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, 6271}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 6271}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH, 6272}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, 6272}, {IDC_COLOR_ADJUST_DEFAULT, 9510}, {0, 0}};
-const HelpPair kPage1Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, 6173}, {0, 0}};
-const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY, 6174}, {0, 0}};
+const HelpPair kDialogHelp[] = {{IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, 6159},
+                                {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, 6271},
+                                {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 6271},
+                                {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH, 6272},
+                                {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, 6272},
+                                {IDC_COLOR_ADJUST_DEFAULT, 9510},
+                                {0, 0}};
+const HelpPair kPage1Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON, 6202},
+                               {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, 6202},
+                               {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, 6202},
+                               {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, 6173},
+                               {0, 0}};
+const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON, 6990},
+                               {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, 6990},
+                               {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, 6990},
+                               {IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY, 6174},
+                               {0, 0}};
 
 const DispStringEntry* Table() { return FindDispTable("Dlg_ColorAdjust", 8); }
 // The templates come from the library the dialog was made from.
@@ -119,8 +137,10 @@ void PageRule(HWND page, int which) {
         if (detail) EnableWindow(detail, shown && o && o->ColAdj_ColConfInfo.nIndex == 103);
     }
     if (HasChangePermission(session)) return;
-    if (which) EnableIds(page, {kToneLabel, kToneList, kRestore}, FALSE);
-    else EnableIds(page, {kConfLabel, kConfList, kDetail}, FALSE);
+    if (which)
+        EnableIds(page, {kToneLabel, kToneList, kRestore}, FALSE);
+    else
+        EnableIds(page, {kConfLabel, kConfList, kDetail}, FALSE);
 }
 
 void OpenPage(HWND page, LPARAM lp, int which) {
@@ -200,7 +220,8 @@ void OnRestoreToneCurve(HWND page) {
 
 void DrawColorListItem(const DRAWITEMSTRUCT* item, bool entry) {
     if (!item || !item->hDC) return;
-    const bool has = item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
+    const bool has =
+        item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
     if (has && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         const auto* b = reinterpret_cast<const BYTE*>(item->itemData);
         DWORD mark = 0;
@@ -229,12 +250,19 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
             switch (item->CtlID) {
-                case IDC_COLOR_ADJUST_HINT_LAMP: case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP: case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(item); break;
-                case IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON: case IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON: case IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON: case IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON:
+                case IDC_COLOR_ADJUST_HINT_LAMP:
+                case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP:
+                case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(item); break;
+                case IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON:
+                case IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON:
+                case IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON:
+                case IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
-                case kImageList: case kTextList: DrawColorListItem(item, false); break;
-                case kConfList: case kToneList: DrawColorListItem(item, true); break;
+                case kImageList:
+                case kTextList: DrawColorListItem(item, false); break;
+                case kConfList:
+                case kToneList: DrawColorListItem(item, true); break;
                 default: break;
             }
             return TRUE;
@@ -263,15 +291,17 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wp, LPARAM lp, int which) {
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && id == PageList(which)) OnPageChoice(page, which);
-            else if (HIWORD(wp) == BN_CLICKED && id == kDetail && !which) OnDetail(page);
-            else if (HIWORD(wp) == BN_CLICKED && id == kRestore && which) OnRestoreToneCurve(page);
-            else return FALSE;
+            if (HIWORD(wp) == CBN_SELENDOK && id == PageList(which))
+                OnPageChoice(page, which);
+            else if (HIWORD(wp) == BN_CLICKED && id == kDetail && !which)
+                OnDetail(page);
+            else if (HIWORD(wp) == BN_CLICKED && id == kRestore && which)
+                OnRestoreToneCurve(page);
+            else
+                return FALSE;
             return TRUE;
         }
-        case WM_DESTROY:
-            g_tabs.pages[which] = nullptr;
-            return FALSE;
+        case WM_DESTROY: g_tabs.pages[which] = nullptr; return FALSE;
         default: return FALSE;
     }
 }
@@ -291,8 +321,9 @@ typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 void CreatePages(HWND dlg) {
     SheetPage* session = PageOf(dlg);
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
-    auto enableTheme = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
-                             : nullptr;
+    auto enableTheme =
+        theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
+              : nullptr;
     RECT area = {};
     GetWindowRect(GetDlgItem(dlg, kPageArea), &area);
     POINT tl = {area.left, area.top};
@@ -364,8 +395,10 @@ void OnScreenChoice(HWND dlg, int id) {
         [&](HWND, SheetPage*) {
             if (data != CB_ERR && data) {
                 const SHORT v = static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue);
-                if (image) o->nColAdj_ScrImage = v;
-                else o->nColAdj_ScrTextGraph = v;
+                if (image)
+                    o->nColAdj_ScrImage = v;
+                else
+                    o->nColAdj_ScrTextGraph = v;
             }
             return true;
         },
@@ -416,8 +449,12 @@ void OnDefault(HWND dlg) {
 
 }  // namespace
 
-INT_PTR CALLBACK ColAdjTab1Proc(HWND page, UINT message, WPARAM wp, LPARAM lp) { return PageProc(page, message, wp, lp, 0); }
-INT_PTR CALLBACK ColAdjTab2Proc(HWND page, UINT message, WPARAM wp, LPARAM lp) { return PageProc(page, message, wp, lp, 1); }
+INT_PTR CALLBACK ColAdjTab1Proc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
+    return PageProc(page, message, wp, lp, 0);
+}
+INT_PTR CALLBACK ColAdjTab2Proc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
+    return PageProc(page, message, wp, lp, 1);
+}
 
 INT_PTR CALLBACK ColorAdjustTabDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
@@ -455,14 +492,18 @@ INT_PTR CALLBACK ColorAdjustTabDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
                 case kDetail:
                 case kRestore:
                     if (HWND p = g_tabs.pages[id == kDetail ? 0 : 1])
-                        SendMessageW(p, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(p, id)));
+                        SendMessageW(p, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(GetDlgItem(p, id)));
                     return TRUE;
-                case kAcquire: if (HIWORD(wp) == BN_CLICKED) OnAcquire(dlg); return TRUE;
+                case kAcquire:
+                    if (HIWORD(wp) == BN_CLICKED) OnAcquire(dlg);
+                    return TRUE;
                 case kDefault: OnDefault(dlg); return TRUE;
                 case IDOK: EndDialog(dlg, IDOK); return TRUE;
                 case IDCANCEL:
                     if (OEMDEV* o = GetDocSettings(PageOf(dlg)))
-                        if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
+                        if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg)))
+                            std::memcpy(o, saved, sizeof(OEMDEV));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 6153); return TRUE;

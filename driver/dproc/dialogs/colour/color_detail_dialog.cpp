@@ -34,19 +34,94 @@
 namespace {
 
 constexpr WORD kDialog = 229;
-constexpr int kInfoList = IDC_COLOR_ADJUST_CCD_INFO_VIEW, kRestore = IDC_COLOR_ADJUST_CCD_DEV_STATUS_COPY, kAltCol = IDC_COLOR_ADJUST_CCD_ALT_COL, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
-constexpr int kDevLinkGroup[] = {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST};
-constexpr int kLocked[] = {IDC_COLOR_ADJUST_CCD_INFO, IDC_COLOR_ADJUST_CCD_RGB_CONV, IDC_COLOR_ADJUST_CCD_RGB_CONV_LIST, IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF, IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_LIST, IDC_COLOR_ADJUST_CCD_RGB_RENDER, IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG, IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_LIST, IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH, IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_LIST, IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT, IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_LIST, IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD, IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_LIST,
-                           IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF, IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_LIST, IDC_COLOR_ADJUST_CCD_DEV_STATUS_COPY, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST, IDC_COLOR_ADJUST_CCD_TONE_CRV, IDC_COLOR_ADJUST_CCD_TONE_CRV_LIST, IDC_COLOR_ADJUST_CCD_ALT_COL};
-constexpr int kStopIcons[] = {IDC_COLOR_ADJUST_CCD_RGB_CONV_ICON, IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_ICON, IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_ICON, IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON, IDC_COLOR_ADJUST_CCD_TONE_CRV_ICON, IDC_COLOR_ADJUST_CCD_ALT_COL_ICON};
+constexpr int kInfoList = IDC_COLOR_ADJUST_CCD_INFO_VIEW, kRestore = IDC_COLOR_ADJUST_CCD_DEV_STATUS_COPY,
+              kAltCol = IDC_COLOR_ADJUST_CCD_ALT_COL, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
+constexpr int kDevLinkGroup[] = {
+    IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON,      IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK,
+    IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON,  IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG,
+    IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST,  IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON,
+    IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH,     IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST,
+    IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT,
+    IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST};
+constexpr int kLocked[] = {IDC_COLOR_ADJUST_CCD_INFO,
+                           IDC_COLOR_ADJUST_CCD_RGB_CONV,
+                           IDC_COLOR_ADJUST_CCD_RGB_CONV_LIST,
+                           IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF,
+                           IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_LIST,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_LIST,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_LIST,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT,
+                           IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_LIST,
+                           IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD,
+                           IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_LIST,
+                           IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF,
+                           IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_LIST,
+                           IDC_COLOR_ADJUST_CCD_DEV_STATUS_COPY,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT,
+                           IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST,
+                           IDC_COLOR_ADJUST_CCD_TONE_CRV,
+                           IDC_COLOR_ADJUST_CCD_TONE_CRV_LIST,
+                           IDC_COLOR_ADJUST_CCD_ALT_COL};
+constexpr int kStopIcons[] = {IDC_COLOR_ADJUST_CCD_RGB_CONV_ICON,           IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_RENDER_ICON,         IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_ICON,   IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_ICON,
+                              IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_ICON,   IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON,       IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON,
+                              IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON, IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON,
+                              IDC_COLOR_ADJUST_CCD_TONE_CRV_ICON,           IDC_COLOR_ADJUST_CCD_ALT_COL_ICON};
 
-const HelpPair kHelpTable[] = {
-    {IDC_COLOR_ADJUST_CCD_INFO, 6963}, {IDC_COLOR_ADJUST_CCD_INFO_VIEW, 6963}, {IDC_COLOR_ADJUST_CCD_RGB_CONV_ICON, 6961}, {IDC_COLOR_ADJUST_CCD_RGB_CONV, 6961}, {IDC_COLOR_ADJUST_CCD_RGB_CONV_LIST, 6961}, {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_ICON, 6962}, {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF, 6962}, {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_LIST, 6962},
-    {IDC_COLOR_ADJUST_CCD_RGB_RENDER_ICON, 6970}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER, 6970}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_ICON, 6971}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG, 6971}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_LIST, 6971}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_ICON, 6972}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH, 6972}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_LIST, 6972},
-    {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_ICON, 6973}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT, 6973}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_LIST, 6973}, {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_ICON, 6965}, {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD, 6965}, {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_LIST, 6965}, {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_ICON, 6966}, {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF, 6966},
-    {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_LIST, 6966}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON, 6980}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK, 6980}, {IDC_COLOR_ADJUST_CCD_DEV_STATUS_COPY, 6964}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON, 6981}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG, 6981}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST, 6981}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON, 6982},
-    {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH, 6982}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST, 6982}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON, 6983}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT, 6983}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST, 6983}, {IDC_COLOR_ADJUST_CCD_TONE_CRV_ICON, 6990}, {IDC_COLOR_ADJUST_CCD_TONE_CRV, 6990}, {IDC_COLOR_ADJUST_CCD_TONE_CRV_LIST, 6990},
-    {IDC_COLOR_ADJUST_CCD_ALT_COL_ICON, 6991}, {IDC_COLOR_ADJUST_CCD_ALT_COL, 6991}, {IDC_COLOR_ADJUST_DEFAULT, 9510}, {0, 0}};
+const HelpPair kHelpTable[] = {{IDC_COLOR_ADJUST_CCD_INFO, 6963},
+                               {IDC_COLOR_ADJUST_CCD_INFO_VIEW, 6963},
+                               {IDC_COLOR_ADJUST_CCD_RGB_CONV_ICON, 6961},
+                               {IDC_COLOR_ADJUST_CCD_RGB_CONV, 6961},
+                               {IDC_COLOR_ADJUST_CCD_RGB_CONV_LIST, 6961},
+                               {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_ICON, 6962},
+                               {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF, 6962},
+                               {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_LIST, 6962},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_ICON, 6970},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER, 6970},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_ICON, 6971},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG, 6971},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_LIST, 6971},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_ICON, 6972},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH, 6972},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_LIST, 6972},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_ICON, 6973},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT, 6973},
+                               {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_LIST, 6973},
+                               {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_ICON, 6965},
+                               {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD, 6965},
+                               {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_LIST, 6965},
+                               {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_ICON, 6966},
+                               {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF, 6966},
+                               {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_LIST, 6966},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_ICON, 6980},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK, 6980},
+                               {IDC_COLOR_ADJUST_CCD_DEV_STATUS_COPY, 6964},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_ICON, 6981},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG, 6981},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST, 6981},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_ICON, 6982},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH, 6982},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST, 6982},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_ICON, 6983},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT, 6983},
+                               {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST, 6983},
+                               {IDC_COLOR_ADJUST_CCD_TONE_CRV_ICON, 6990},
+                               {IDC_COLOR_ADJUST_CCD_TONE_CRV, 6990},
+                               {IDC_COLOR_ADJUST_CCD_TONE_CRV_LIST, 6990},
+                               {IDC_COLOR_ADJUST_CCD_ALT_COL_ICON, 6991},
+                               {IDC_COLOR_ADJUST_CCD_ALT_COL, 6991},
+                               {IDC_COLOR_ADJUST_DEFAULT, 9510},
+                               {0, 0}};
 
 // The lists of option values: the list's control, the model's rows and the 16-bit field.
 enum ValueField { kRGBConv, kRenderImg, kRenderGraph, kRenderText, kDestMethod };
@@ -54,7 +129,10 @@ struct ValueList {
     int control;
     ValueField field;
 };
-const ValueList kValueLists[] = {{IDC_COLOR_ADJUST_CCD_RGB_CONV_LIST, kRGBConv}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_LIST, kRenderImg}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_LIST, kRenderGraph}, {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_LIST, kRenderText},
+const ValueList kValueLists[] = {{IDC_COLOR_ADJUST_CCD_RGB_CONV_LIST, kRGBConv},
+                                 {IDC_COLOR_ADJUST_CCD_RGB_RENDER_IMG_LIST, kRenderImg},
+                                 {IDC_COLOR_ADJUST_CCD_RGB_RENDER_GRAPH_LIST, kRenderGraph},
+                                 {IDC_COLOR_ADJUST_CCD_RGB_RENDER_TEXT_LIST, kRenderText},
                                  {IDC_COLOR_ADJUST_CCD_DEST_PROF_METHOD_LIST, kDestMethod}};
 
 // The lists of printer-resident resources: the control, the cache list and the document's choice.
@@ -64,9 +142,12 @@ struct ChoiceList {
     size_t offset;
 };
 const ChoiceList kChoiceLists[] = {
-    {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_LIST, 3, offsetof(OEMDEV, CCD_RGBSrcProfInfo)}, {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_LIST, 4, offsetof(OEMDEV, CCD_SelectDestProfInfo)},
-    {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST, 5, offsetof(OEMDEV, CCD_RGBDevLink_Img)}, {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST, 6, offsetof(OEMDEV, CCD_RGBDevLink_Graph)},
-    {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST, 7, offsetof(OEMDEV, CCD_RGBDevLink_Text)}, {IDC_COLOR_ADJUST_CCD_TONE_CRV_LIST, 8, offsetof(OEMDEV, CCD_ToneCrvInfo)},
+    {IDC_COLOR_ADJUST_CCD_RGB_SRC_PROF_LIST, 3, offsetof(OEMDEV, CCD_RGBSrcProfInfo)},
+    {IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF_LIST, 4, offsetof(OEMDEV, CCD_SelectDestProfInfo)},
+    {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_IMG_LIST, 5, offsetof(OEMDEV, CCD_RGBDevLink_Img)},
+    {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_GRAPH_LIST, 6, offsetof(OEMDEV, CCD_RGBDevLink_Graph)},
+    {IDC_COLOR_ADJUST_CCD_RGB_DEV_LINK_TEXT_LIST, 7, offsetof(OEMDEV, CCD_RGBDevLink_Text)},
+    {IDC_COLOR_ADJUST_CCD_TONE_CRV_LIST, 8, offsetof(OEMDEV, CCD_ToneCrvInfo)},
 };
 
 // One instance at a time: its own saved settings (the session's belong to the dialog under it),
@@ -115,7 +196,8 @@ void SetChoice(OEMDEV* o, size_t offset, const OemIndexedName& c) {
 }
 
 void BuildMethods() {
-    static const char* const kKeys[3] = {"CCD_DestProfMethod_Dev", "CCD_DestProfMethod_Sel", "CCD_DestProfMethod_PTLink"};
+    static const char* const kKeys[3] = {"CCD_DestProfMethod_Dev", "CCD_DestProfMethod_Sel",
+                                         "CCD_DestProfMethod_PTLink"};
     std::memset(g_detail->methods, 0, sizeof g_detail->methods);
     for (int i = 0; i < 3; ++i) {
         OptionItem& it = g_detail->methods[i];
@@ -170,7 +252,8 @@ void SelectValue(HWND c, LONG value, bool entry) {
         const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
         if (!data || data == CB_ERR) continue;
         const LONG v = entry ? reinterpret_cast<const ResidentListEntry*>(data)->nId
-                             : static_cast<LONG>(static_cast<SHORT>(static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue)));
+                             : static_cast<LONG>(static_cast<SHORT>(
+                                   static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue)));
         if (v == value) chosen = i;
     }
     SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
@@ -184,7 +267,8 @@ void SelectAll(HWND dlg) {
         if (v.field == kRGBConv && !DevLinks() && value == 2) value = 1;
         SelectValue(GetDlgItem(dlg, v.control), value, false);
     }
-    for (const ChoiceList& l : kChoiceLists) SelectValue(GetDlgItem(dlg, l.control), GetChoice(o, l.offset).nIndex, true);
+    for (const ChoiceList& l : kChoiceLists)
+        SelectValue(GetDlgItem(dlg, l.control), GetChoice(o, l.offset).nIndex, true);
     CheckDlgButton(dlg, kAltCol, o->bCCD_AltCol == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -279,28 +363,36 @@ void ColorConfDetailFill(SheetPage* session, HWND list) {
                     OptionText(m->pRGBRender_Text, valid ? c->CPRGBDefaultProfileText : d->nCCD_RGBRender_Text)});
     rows.push_back({"CCD_Info_DestProfMethod", 1,
                     OptionText(methods, valid ? c->CPDefaultDestProfileMethod : d->nCCD_DestProfMethod)});
-    rows.push_back({"CCD_Info_SelectDestProf", 2,
-                    valid ? Name(c->CPDefaultDestProfileFileName)
-                          : BuiltInText("CCD_SelectDestProf", "CCD_SelectDestProf_Dev", d->CCD_SelectDestProfInfo.nIndex)});
+    rows.push_back(
+        {"CCD_Info_SelectDestProf", 2,
+         valid ? Name(c->CPDefaultDestProfileFileName)
+               : BuiltInText("CCD_SelectDestProf", "CCD_SelectDestProf_Dev", d->CCD_SelectDestProfInfo.nIndex)});
     if (m->CCD_RGBDevLink == 1) {
         rows.push_back({"CCD_Info_RGBDevLink", 1, u""});
-        rows.push_back({"CCD_Info_RGBDevLink_Img", 2,
-                        valid ? Name(c->CPDefaultDevLinkNameImage)
-                              : BuiltInText("CCD_RGBDevLink_Img", "CCD_RGBDevLink_Img_Dev", d->CCD_RGBDevLink_Img.nIndex)});
-        rows.push_back({"CCD_Info_RGBDevLink_Graph", 2,
-                        valid ? Name(c->CPDefaultDevLinkNameGraphics)
-                              : BuiltInText("CCD_RGBDevLink_Graph", "CCD_RGBDevLink_Graph_Dev", d->CCD_RGBDevLink_Graph.nIndex)});
-        rows.push_back({"CCD_Info_RGBDevLink_Text", 2,
-                        valid ? Name(c->CPDefaultDevLinkNameText)
-                              : BuiltInText("CCD_RGBDevLink_Text", "CCD_RGBDevLink_Text_Dev", d->CCD_RGBDevLink_Text.nIndex)});
+        rows.push_back(
+            {"CCD_Info_RGBDevLink_Img", 2,
+             valid ? Name(c->CPDefaultDevLinkNameImage)
+                   : BuiltInText("CCD_RGBDevLink_Img", "CCD_RGBDevLink_Img_Dev", d->CCD_RGBDevLink_Img.nIndex)});
+        rows.push_back(
+            {"CCD_Info_RGBDevLink_Graph", 2,
+             valid ? Name(c->CPDefaultDevLinkNameGraphics)
+                   : BuiltInText("CCD_RGBDevLink_Graph", "CCD_RGBDevLink_Graph_Dev", d->CCD_RGBDevLink_Graph.nIndex)});
+        rows.push_back(
+            {"CCD_Info_RGBDevLink_Text", 2,
+             valid ? Name(c->CPDefaultDevLinkNameText)
+                   : BuiltInText("CCD_RGBDevLink_Text", "CCD_RGBDevLink_Text_Dev", d->CCD_RGBDevLink_Text.nIndex)});
     }
     rows.push_back({"CCD_Info_ToneCrv", 0,
                     valid ? Name(c->ToneCurvesDefaultFileName)
                           : BuiltInText("CCD_ToneCrv", "CCD_ToneCrv_NoSet", d->CCD_ToneCrvInfo.nIndex)});
     const SHORT mode = c->CCDefaultReplaceColorMode;
     rows.push_back({"CCD_Info_AltCol", 0,
-                    valid ? (mode == 1 ? altOff : mode == 2 ? altOn : std::u16string())
-                          : (d->bCCD_AltCol == 1 ? altOn : d->bCCD_AltCol == 0 ? altOff : std::u16string())});
+                    valid ? (mode == 1   ? altOff
+                             : mode == 2 ? altOn
+                                         : std::u16string())
+                          : (d->bCCD_AltCol == 1   ? altOn
+                             : d->bCCD_AltCol == 0 ? altOff
+                                                   : std::u16string())});
     for (size_t r = 0; r < rows.size(); ++r) {
         std::u16string label = RowText(rows[r].key);
         LVITEMW item = {};
@@ -376,7 +468,8 @@ void OnChoice(HWND dlg, int id) {
         RunChange(
             road, {ValueMember(o, v.field)},
             [&](HWND, SheetPage*) {
-                if (selected) SetValue(o, v.field, static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue));
+                if (selected)
+                    SetValue(o, v.field, static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue));
                 return true;
             },
             showAll);
@@ -471,8 +564,10 @@ void OnRestore(HWND dlg) {
             SetChoice(o, p.choice, choice);
         }
         const SHORT mode = c->CCDefaultReplaceColorMode;
-        if (o->bCCD_AltCol == 1 && mode == 1) o->bCCD_AltCol = 0;
-        else if (o->bCCD_AltCol == 0 && mode == 2) o->bCCD_AltCol = 1;
+        if (o->bCCD_AltCol == 1 && mode == 1)
+            o->bCCD_AltCol = 0;
+        else if (o->bCCD_AltCol == 0 && mode == 2)
+            o->bCCD_AltCol = 1;
     } else {
         TakeDefaults(o, d);
     }
@@ -514,11 +609,14 @@ INT_PTR CALLBACK ColorConfDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                 return TRUE;
             }
             switch (id) {
-                case kAltCol: if (HIWORD(wp) == BN_CLICKED) OnAltCol(dlg); return TRUE;
+                case kAltCol:
+                    if (HIWORD(wp) == BN_CLICKED) OnAltCol(dlg);
+                    return TRUE;
                 case kRestore: OnRestore(dlg); return TRUE;
                 case kDefault: OnDefault(dlg); return TRUE;
                 case IDOK:
-                    if (OEMDEV* o = GetDocSettings(PageOf(dlg)); o && !DevLinks() && o->nCCD_RGBConv == 2) o->nCCD_RGBConv = 1;
+                    if (OEMDEV* o = GetDocSettings(PageOf(dlg)); o && !DevLinks() && o->nCCD_RGBConv == 2)
+                        o->nCCD_RGBConv = 1;
                     EndDialog(dlg, IDOK);
                     return TRUE;
                 case IDCANCEL:

@@ -31,21 +31,34 @@ using namespace colpanel;
 namespace colpanel {
 namespace {
 
-const HelpPair kEachHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, 6300}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, 6300}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kEachHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 6290},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, 6290},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, 6300},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, 6300},
+                              {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510},
+                              {0, 0}};
 
 void InitColorEachPanel(HWND panel, SheetPage* session) {
     ApplyTexts(panel, 7);
     ShowHintText(panel, session, 162, TRUE);
     const OEMDEV* o = GetDocSettings(session);
-    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, g_matchBalance, o ? o->ColorAdjustMFP.EachEtc.nMatchBalance : -1);
-    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, g_screenSmooth, o ? o->ColorAdjustMFP.EachEtc.nScreenSmooth : -1);
-    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, kDefault}, FALSE);
+    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, g_matchBalance,
+              o ? o->ColorAdjustMFP.EachEtc.nMatchBalance : -1);
+    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, g_screenSmooth,
+              o ? o->ColorAdjustMFP.EachEtc.nScreenSmooth : -1);
+    if (!HasChangePermission(session))
+        EnableIds(panel,
+                  {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST,
+                   IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST,
+                   kDefault},
+                  FALSE);
 }
 
 int8_t* EachField(SheetPage* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return nullptr;
-    return id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? &o->ColorAdjustMFP.EachEtc.nMatchBalance : &o->ColorAdjustMFP.EachEtc.nScreenSmooth;
+    return id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? &o->ColorAdjustMFP.EachEtc.nMatchBalance
+                                                                     : &o->ColorAdjustMFP.EachEtc.nScreenSmooth;
 }
 
 void OnEachDefault(HWND panel) {
@@ -68,7 +81,12 @@ void OnEachDefault(HWND panel) {
 }  // namespace colpanel
 
 void EnableColorMatchPanel(HWND panel, SheetPage* session, LONG) {
-    if (panel && !HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, kDefault}, FALSE);
+    if (panel && !HasChangePermission(session))
+        EnableIds(panel,
+                  {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST,
+                   IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST,
+                   kDefault},
+                  FALSE);
 }
 
 INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp) {
@@ -84,10 +102,15 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST || id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST)) {
+            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ||
+                                               id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST)) {
                 int8_t* f = EachField(PageOf(panel), id);
                 OnComboChange(panel, id, f, 162, g_frame.panels[P162] ? g_frame.panels[P162] : panel);
-                if (f) FillCombo(panel, id, id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? g_matchBalance : g_screenSmooth, *f);
+                if (f)
+                    FillCombo(
+                        panel, id,
+                        id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? g_matchBalance : g_screenSmooth,
+                        *f);
                 return TRUE;
             }
             if (id == kDefault && HIWORD(wp) == BN_CLICKED) {
@@ -97,9 +120,11 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
             return FALSE;
         }
         case kStore:
-            for (int id : {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST}) {
+            for (int id : {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST,
+                           IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST}) {
                 LONG v = 0;
-                if (int8_t* f = EachField(PageOf(panel), id); f && ComboValue(panel, id, &v)) *f = static_cast<int8_t>(v);
+                if (int8_t* f = EachField(PageOf(panel), id); f && ComboValue(panel, id, &v))
+                    *f = static_cast<int8_t>(v);
             }
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;

@@ -32,20 +32,49 @@ namespace colpanel {
 namespace {
 
 const SliderRow kMatchRows[3] = {
-    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SLIDER, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN, IDC_COLOR_ADJUST_OBJECTS_N9, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SCALE_MAX, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_PICTURE, 485, 486, 80},
-    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SLIDER, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_EDIT, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SPIN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MIN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MAX, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_PICTURE, 489, 490, 81},
-    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SLIDER, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_EDIT, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SPIN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MIN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MAX, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_PICTURE, 487, 488, 82},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SLIDER,
+     IDC_COLOR_ADJUST_OBJECTS_N9_EDIT, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN, IDC_COLOR_ADJUST_OBJECTS_N9,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SCALE_MAX, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_ICON,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_PICTURE, 485, 486, 80},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SLIDER,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_EDIT, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SPIN,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MIN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MAX,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_PICTURE, 489, 490, 81},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SLIDER,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_EDIT, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SPIN,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MIN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MAX,
+     IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_ICON, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_PICTURE, 487, 488,
+     82},
 };
 
-const HelpPair kMatchHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, 6180}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 6180}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS, 6190}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SLIDER, 6190}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT, 6190}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN, 6190},
-                               {IDC_COLOR_ADJUST_OBJECTS_N9, 6190}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SCALE_MAX, 6190}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SLIDER, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_EDIT, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SPIN, 6310},
-                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MIN, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MAX, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SLIDER, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_EDIT, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SPIN, 6320},
-                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MIN, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MAX, 6320}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kMatchHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, 6180},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 6180},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SLIDER, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_N9, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS_SCALE_MAX, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SLIDER, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_EDIT, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SPIN, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MIN, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MAX, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SLIDER, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_EDIT, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SPIN, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MIN, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MAX, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510},
+                               {0, 0}};
 
 void InitColorAdjustPanel(HWND panel, SheetPage* session) {
     for (const SliderRow& r : kMatchRows) SetUpRow(panel, r);
     const Edited e = EditedGroup(session);
-    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, e.match ? e.match->nType : -1, e.match != nullptr);
+    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, e.match ? e.match->nType : -1,
+              e.match != nullptr);
     for (int i = 0; i < 3; ++i) ShowRowValue(panel, kMatchRows[i], RowField(e, false, i));
 }
 
@@ -66,7 +95,8 @@ void OnTypeChange(HWND panel) {
     // The rules know the type only as the all-objects field: it holds the type for the pass alone.
     const BYTE all = o->ColorAdjustMFP.MatchAll.nType;
     const bool each = o->ColorAdjustMFP.nMatchSettings == 1;
-    ChangeRoad road = PopupRoad(panel, session, nullptr, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 147, TRUE);
+    ChangeRoad road =
+        PopupRoad(panel, session, nullptr, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 147, TRUE);
     if (each) road.afterPass = [o, all](HWND, SheetPage*) { o->ColorAdjustMFP.MatchAll.nType = all; };
     BYTE* type = &e.match->nType;
     const ChangeOutcome out = RunChange(
@@ -77,7 +107,9 @@ void OnTypeChange(HWND panel) {
             if (each) o->ColorAdjustMFP.MatchAll.nType = *type;
             return true;
         },
-        [type](HWND p, SheetPage*) { FillCombo(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, *type); });
+        [type](HWND p, SheetPage*) {
+            FillCombo(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, *type);
+        });
     if (out.changed) Changed(panel, session);
     UpdateColorPanels(GetParent(panel), session);
 }
@@ -91,7 +123,10 @@ void EnableColorAdjustPanel(HWND panel, SheetPage* session, LONG state) {
     for (const SliderRow& r : kMatchRows)
         ShowWindow(GetDlgItem(panel, r.stop), state == kShown && core ? SW_SHOW : SW_HIDE);
     if (HasChangePermission(session)) return;
-    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, kDefault}, FALSE);
+    EnableIds(panel,
+              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE,
+               IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, kDefault},
+              FALSE);
     for (const SliderRow& r : kMatchRows) EnableIds(panel, {r.label, r.slider, r.edit, r.spin, r.low, r.high}, FALSE);
 }
 
@@ -122,22 +157,26 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
                     ReqDrawStopInfoIcon(panel, r.stop, item, StopIconSlots());
                 }
             }
-            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_ICON) ReqDrawStopInfoIcon(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_ICON, item, StopIconSlots());
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_ICON)
+                ReqDrawStopInfoIcon(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_ICON, item,
+                                    StopIconSlots());
             return TRUE;
         }
-        case WM_HSCROLL:
-            OnSlider(panel, kMatchRows, 3, false, reinterpret_cast<HWND>(lp));
-            return TRUE;
+        case WM_HSCROLL: OnSlider(panel, kMatchRows, 3, false, reinterpret_cast<HWND>(lp)); return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
             if (HIWORD(wp) == EN_CHANGE) {
                 const int i = RowOf(kMatchRows, 3, id, false);
-                if (i >= 0 && PageOf(panel)) StoreRow(panel, kMatchRows[i], RowField(EditedGroup(PageOf(panel)), false, i), true);
+                if (i >= 0 && PageOf(panel))
+                    StoreRow(panel, kMatchRows[i], RowField(EditedGroup(PageOf(panel)), false, i), true);
                 return TRUE;
             }
-            if (HIWORD(wp) == CBN_SELENDOK && id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST) OnTypeChange(panel);
-            else if (id == kDefault && HIWORD(wp) == BN_CLICKED) DefaultGroup(panel, &Edited::match, 147);
-            else return FALSE;
+            if (HIWORD(wp) == CBN_SELENDOK && id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST)
+                OnTypeChange(panel);
+            else if (id == kDefault && HIWORD(wp) == BN_CLICKED)
+                DefaultGroup(panel, &Edited::match, 147);
+            else
+                return FALSE;
             return TRUE;
         }
         case kStore: {
@@ -145,7 +184,8 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
             if (ok) {
                 const Edited e = EditedGroup(PageOf(panel));
                 LONG v = 0;
-                if (e.match && ComboValue(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) e.match->nType = static_cast<BYTE>(v);
+                if (e.match && ComboValue(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v))
+                    e.match->nType = static_cast<BYTE>(v);
             }
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, ok ? 1 : 0);
             return ok ? TRUE : FALSE;

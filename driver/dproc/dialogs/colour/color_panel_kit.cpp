@@ -50,7 +50,9 @@ bool IsCore(SheetPage* session) {
     const SheetSession* s = SessionOf(session);
     return s && reinterpret_cast<const BYTE*>(s)[0] == 0;
 }
-const DispStringEntry* Table(int occurrence) { return FindDispTable("Dlg_ColorAdjust", static_cast<DWORD>(occurrence)); }
+const DispStringEntry* Table(int occurrence) {
+    return FindDispTable("Dlg_ColorAdjust", static_cast<DWORD>(occurrence));
+}
 
 Edited GroupFor(OEMDEV* o, LONG scope, LONG object) {
     Edited e;
@@ -58,8 +60,10 @@ Edited GroupFor(OEMDEV* o, LONG scope, LONG object) {
     OemColorAdjustMfp& c = o->ColorAdjustMFP;
     if (scope == 0) return Edited{&c.MatchAll, &c.BalanceAll, &c.OthersAll};
     if (scope != 1) return e;
-    OemColorAdjustObject* x = object == 0 ? &c.EachText : object == 1 ? &c.EachPhoto
-                              : object == 2 && Type2() ? &c.EachEtcType2 : nullptr;
+    OemColorAdjustObject* x = object == 0              ? &c.EachText
+                              : object == 1            ? &c.EachPhoto
+                              : object == 2 && Type2() ? &c.EachEtcType2
+                                                       : nullptr;
     return x ? Edited{&x->Match, &x->Balance, &x->Others} : e;
 }
 
@@ -122,7 +126,8 @@ bool ComboValue(HWND w, int id, LONG* value) {
 
 void DrawComboItem(const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
-    const bool has = item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
+    const bool has =
+        item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
     if (has && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         const auto* o = reinterpret_cast<const OptionItem*>(item->itemData);
         DrawItemBackground(item);
@@ -329,19 +334,30 @@ void Fill(OptionRows& list, std::initializer_list<RowSpec> specs) {
 }
 
 void FillDefaults() {
-    Fill(g_objects, {{"CM_ObjectText", 0, u"Text"}, {"CM_ObjectPhoto", 1, u"Photos"}, {"CM_ObjectFigure", 2, u"Figures"}});
-    Fill(g_types, {{"CM_TypeAuto", 0, u"Auto"}, {"CM_TypeVivid", 1, u"Vivid"}, {"CM_TypePhoto", 2, u"Photographic"},
+    Fill(g_objects,
+         {{"CM_ObjectText", 0, u"Text"}, {"CM_ObjectPhoto", 1, u"Photos"}, {"CM_ObjectFigure", 2, u"Figures"}});
+    Fill(g_types, {{"CM_TypeAuto", 0, u"Auto"},
+                   {"CM_TypeVivid", 1, u"Vivid"},
+                   {"CM_TypePhoto", 2, u"Photographic"},
                    {"CM_TypeColor", 3, u"Color Matching"}});
     Fill(g_pureBlack, {{"OT_Auto", 0, u"Auto"}, {"OT_PureBlack_OFF", 1, u"Off"}, {"OT_PureBlack_ON", 2, u"On"}});
-    Fill(g_screens, {{"OT_ScreenAuto", 0, u"Auto"}, {"OT_ScreenGrad", 1, u"Gradation"}, {"OT_ScreenReso", 2, u"Resolution"},
+    Fill(g_screens, {{"OT_ScreenAuto", 0, u"Auto"},
+                     {"OT_ScreenGrad", 1, u"Gradation"},
+                     {"OT_ScreenReso", 2, u"Resolution"},
                      {"OT_ScreenHiReso", 3, u"High Resolution"}});
-    Fill(g_smoothing, {{"OT_SmoothAuto", 0, u"Auto"}, {"OT_Smooth_OFF", 1, u"Off"}, {"OT_SmoothDark", 2, u"Dark"},
-                       {"OT_SmoothMedium", 3, u"Medium"}, {"OT_SmoothLight", 4, u"Light"}});
-    Fill(g_matchBalance, {{"Each_MB_Auto", 1, u"Auto"}, {"Each_MB_Text", 2, u"Same as Text"}, {"Each_MB_Photo", 3, u"Same as Photos"}});
-    Fill(g_screenSmooth, {{"Each_SS_Auto", 1, u"Auto"}, {"Each_SS_Text", 2, u"Same as Text"}, {"Each_SS_Photo", 3, u"Same as Photos"}});
+    Fill(g_smoothing, {{"OT_SmoothAuto", 0, u"Auto"},
+                       {"OT_Smooth_OFF", 1, u"Off"},
+                       {"OT_SmoothDark", 2, u"Dark"},
+                       {"OT_SmoothMedium", 3, u"Medium"},
+                       {"OT_SmoothLight", 4, u"Light"}});
+    Fill(g_matchBalance,
+         {{"Each_MB_Auto", 1, u"Auto"}, {"Each_MB_Text", 2, u"Same as Text"}, {"Each_MB_Photo", 3, u"Same as Photos"}});
+    Fill(g_screenSmooth,
+         {{"Each_SS_Auto", 1, u"Auto"}, {"Each_SS_Text", 2, u"Same as Text"}, {"Each_SS_Photo", 3, u"Same as Photos"}});
 }
 
-OptionRows* const kAllRows[] = {&g_objects, &g_types, &g_pureBlack, &g_screens, &g_smoothing, &g_matchBalance, &g_screenSmooth};
+OptionRows* const kAllRows[] = {&g_objects,   &g_types,        &g_pureBlack,   &g_screens,
+                                &g_smoothing, &g_matchBalance, &g_screenSmooth};
 
 struct RowsInit {
     RowsInit() { FillDefaults(); }

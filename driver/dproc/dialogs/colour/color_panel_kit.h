@@ -18,8 +18,8 @@ struct SheetPage;
 namespace colpanel {
 
 constexpr UINT kStore = 33770, kRefresh = 33771;
-constexpr int kAll = 1740, kEach = 1741, kObjects = 1739, kManage = 1528, kDownload = 1393, kTab = 1877,
-              kArea = 1878, kBlank = 1890, kHelp = 9, kDefault = 1032;
+constexpr int kAll = 1740, kEach = 1741, kObjects = 1739, kManage = 1528, kDownload = 1393, kTab = 1877, kArea = 1878,
+              kBlank = 1890, kHelp = 9, kDefault = 1032;
 constexpr LONG kShown = 5, kHidden = 0;
 
 // The panel table: template and procedure, in the order the panel choice names them.

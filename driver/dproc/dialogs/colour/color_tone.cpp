@@ -102,8 +102,8 @@ BYTE* BuildToneTable(LONG contrast, LONG brightness, BYTE* dib) {
         if (counts && BuildLightnessHistogram(counts, dib)) {
             BITMAPINFOHEADER h;
             std::memcpy(&h, dib, sizeof h);
-            const unsigned long long half =
-                static_cast<unsigned long long>(h.biWidth) * static_cast<unsigned>(h.biHeight < 0 ? -h.biHeight : h.biHeight) / 2;
+            const unsigned long long half = static_cast<unsigned long long>(h.biWidth) *
+                                            static_cast<unsigned>(h.biHeight < 0 ? -h.biHeight : h.biHeight) / 2;
             unsigned long long sum = 0;
             m = 254;
             for (LONG i = 0; i <= 253; ++i) {
@@ -116,12 +116,16 @@ BYTE* BuildToneTable(LONG contrast, LONG brightness, BYTE* dib) {
         }
         delete[] counts;
         LONG inLo = 0, inHi = 255, outLo = 0, outHi = 255;
-        if (c < 0) outLo = MulDivRound(m, -c, 100), outHi = 255 - MulDivRound(255 - m, -c, 100);
-        else inLo = MulDivRound(m, c, 100), inHi = 255 - MulDivRound(255 - m, c, 100);
+        if (c < 0)
+            outLo = MulDivRound(m, -c, 100), outHi = 255 - MulDivRound(255 - m, -c, 100);
+        else
+            inLo = MulDivRound(m, c, 100), inHi = 255 - MulDivRound(255 - m, c, 100);
         for (LONG i = 0; i < 256; ++i) {
             LONG out;
-            if (inHi == inLo) out = i < inLo ? 0 : 255;
-            else out = outLo + MulDivRound(outHi - outLo, i - inLo, inHi - inLo);
+            if (inHi == inLo)
+                out = i < inLo ? 0 : 255;
+            else
+                out = outLo + MulDivRound(outHi - outLo, i - inLo, inHi - inLo);
             out = Clamp(out, 0, 255);
             table[i] = table[256 + i] = table[512 + i] = static_cast<BYTE>(out);
         }
@@ -164,9 +168,12 @@ void RgbToHsvPalette(const BYTE* table, double* h, double* s, double* v, DWORD c
         const double d = mx - mn;
         double hue = 0;
         if (mx != mn) {
-            if (g == mx) hue = b == mn ? 60 + 60 * (mx - r) / d : 120 + 60 * (b - mn) / d;
-            else if (b == mx) hue = r == mn ? 180 + 60 * (mx - g) / d : 240 + 60 * (r - mn) / d;
-            else hue = b == mn ? 60 * (g - mn) / d : 300 + 60 * (mx - b) / d;
+            if (g == mx)
+                hue = b == mn ? 60 + 60 * (mx - r) / d : 120 + 60 * (b - mn) / d;
+            else if (b == mx)
+                hue = r == mn ? 180 + 60 * (mx - g) / d : 240 + 60 * (r - mn) / d;
+            else
+                hue = b == mn ? 60 * (g - mn) / d : 300 + 60 * (mx - b) / d;
         }
         h[i] = hue;
         s[i] = mx ? d / mx * 255 : 0;
@@ -179,12 +186,18 @@ void HsvToRgbPalette(BYTE* table, const double* h, const double* s, const double
         const double V = v[i], S = s[i], H = h[i];
         const double low = V - V * S / 255, span = V - low;
         double r, g, b;
-        if (H < 60) r = V, g = low + span * H / 60, b = low;
-        else if (H < 120) g = V, r = V - span * (H - 60) / 60, b = low;
-        else if (H < 180) g = V, r = low, b = low + span * (H - 120) / 60;
-        else if (H < 240) b = V, r = low, g = V - span * (H - 180) / 60;
-        else if (H < 300) b = V, g = low, r = low + span * (H - 240) / 60;
-        else r = V, g = low, b = V - span * (H - 300) / 60;
+        if (H < 60)
+            r = V, g = low + span * H / 60, b = low;
+        else if (H < 120)
+            g = V, r = V - span * (H - 60) / 60, b = low;
+        else if (H < 180)
+            g = V, r = low, b = low + span * (H - 120) / 60;
+        else if (H < 240)
+            b = V, r = low, g = V - span * (H - 180) / 60;
+        else if (H < 300)
+            b = V, g = low, r = low + span * (H - 240) / 60;
+        else
+            r = V, g = low, b = V - span * (H - 300) / 60;
         auto byte = [](double x) { return static_cast<BYTE>(x < 0 ? 0 : x > 255 ? 255 : static_cast<int>(x)); };
         table[i * 4] = byte(b), table[i * 4 + 1] = byte(g), table[i * 4 + 2] = byte(r);
     }
@@ -234,7 +247,8 @@ void ChangeDibSaturation(BYTE* dib, LONG chroma) {
     double* ns = new (std::nothrow) double[n ? n : 1];
     if (h && s && val && ns) {
         RgbToHsvPalette(v.table, h, s, val, n);
-        for (DWORD i = 0; i < n; ++i) ns[i] = chroma > 0 ? s[i] + (255 - s[i]) * chroma / 100 : s[i] + s[i] * chroma / 100;
+        for (DWORD i = 0; i < n; ++i)
+            ns[i] = chroma > 0 ? s[i] + (255 - s[i]) * chroma / 100 : s[i] + s[i] * chroma / 100;
         HsvToRgbPalette(v.table, h, ns, val, n);
     }
     delete[] h;
@@ -324,8 +338,8 @@ void DrawColorBar(const DRAWITEMSTRUCT* item, LONG bitmapId) {
     if (mem) {
         HGDIOBJ old = SelectObject(mem, bitmap);
         const RECT& r = item->rcItem;
-        BitBlt(item->hDC, r.left + (r.right - r.left) / 2 - info.bmWidth / 2, r.top, info.bmWidth, info.bmHeight, mem, 0, 0,
-               SRCCOPY);
+        BitBlt(item->hDC, r.left + (r.right - r.left) / 2 - info.bmWidth / 2, r.top, info.bmWidth, info.bmHeight, mem,
+               0, 0, SRCCOPY);
         SelectObject(mem, old);
         DeleteDC(mem);
     }

@@ -30,14 +30,22 @@ using namespace colpanel;
 namespace colpanel {
 namespace {
 
-const HelpPair kGrayHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, 6260}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, 6260}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, 6270}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, 6270}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, 6280}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, 6280},
-                              {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kGrayHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, 6260},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, 6260},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, 6270},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, 6270},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, 6280},
+                              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, 6280},
+                              {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510},
+                              {0, 0}};
 
 struct ComboField {
     int id;
     const OptionRows* rows;
 };
-const ComboField kGrayCombos[3] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, &g_pureBlack}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, &g_screens}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, &g_smoothing}};
+const ComboField kGrayCombos[3] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, &g_pureBlack},
+                                   {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, &g_screens},
+                                   {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, &g_smoothing}};
 
 int8_t* OthersField(const Edited& e, int i) {
     if (!e.others) return nullptr;
@@ -53,8 +61,14 @@ void InitGrayScreenPanel(HWND panel, SheetPage* session) {
         const int8_t* f = OthersField(e, i);
         FillCombo(panel, kGrayCombos[i].id, *kGrayCombos[i].rows, f ? *f : -1, f != nullptr);
     }
-    ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, FALSE);
-    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, FALSE);
+    ShowIds(panel,
+            {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST,
+             IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON},
+            FALSE);
+    EnableIds(panel,
+              {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST,
+               IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON},
+              FALSE);
 }
 
 bool SmoothingRestricted() {
@@ -74,8 +88,14 @@ void EnableGrayScreenPanel(HWND panel, SheetPage* session, LONG state) {
         const LONG scope = static_cast<int8_t>(o->ColorAdjustMFP.nMatchSettings);
         const LONG object = o->ColorAdjustMFP.nMatchType;
         const bool row = (m && m->ColAdj_Smoothing == 1) || scope == 0 || (!Type2() && object != 0 && object != 1);
-        ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, row);
-        EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, row);
+        ShowIds(panel,
+                {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST,
+                 IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON},
+                row);
+        EnableIds(panel,
+                  {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST,
+                   IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON},
+                  row);
         if (scope == 1) {
             const LONG listed = ListedObject(GetParent(panel));
             if (listed >= 0) {
@@ -91,7 +111,13 @@ void EnableGrayScreenPanel(HWND panel, SheetPage* session, LONG state) {
     } else {
         ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON), SW_HIDE);
     }
-    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, kDefault}, FALSE);
+    if (!HasChangePermission(session))
+        EnableIds(
+            panel,
+            {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST,
+             IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST,
+             IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, kDefault},
+            FALSE);
 }
 
 INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp) {
@@ -103,9 +129,11 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
-            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON || item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_ICON)
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON ||
+                item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_ICON)
                 ReqDrawStopInfoIcon(panel, static_cast<int>(item->CtlID), item, StopIconSlots());
-            else DrawComboItem(item);
+            else
+                DrawComboItem(item);
             return TRUE;
         }
         case WM_COMMAND: {
@@ -129,7 +157,8 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
             const Edited e = EditedGroup(PageOf(panel));
             for (int i = 0; i < 3; ++i) {
                 LONG v = 0;
-                if (int8_t* f = OthersField(e, i); f && ComboValue(panel, kGrayCombos[i].id, &v)) *f = static_cast<int8_t>(v);
+                if (int8_t* f = OthersField(e, i); f && ComboValue(panel, kGrayCombos[i].id, &v))
+                    *f = static_cast<int8_t>(v);
             }
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;

@@ -37,13 +37,27 @@
 namespace {
 
 constexpr UINT kStore = 33770, kRefresh = 33771;
-constexpr int kRgbLabel = IDC_ICC_PROFILE_COL_ADJ_RGB_PROF, kRgb = IDC_ICC_PROFILE_COL_ADJ_RGB_PROF_LIST, kDestLabel = IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF, kDest = IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF_LIST, kSimLabel = IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF, kSim = IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF_LIST,
-              kPaper = IDC_ICC_PROFILE_COL_ADJ_MATCH_PAPER_COLOR, kGrayLabel = IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY, kGray = IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY_LIST, kDefault = IDC_ICC_PROFILE_DEFAULT;
-constexpr int kStops[] = {IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_RGB_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_MATCH_PAPER_COLOR_ICON, IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY_ICON};
+constexpr int kRgbLabel = IDC_ICC_PROFILE_COL_ADJ_RGB_PROF, kRgb = IDC_ICC_PROFILE_COL_ADJ_RGB_PROF_LIST,
+              kDestLabel = IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF,
+              kDest = IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF_LIST,
+              kSimLabel = IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF, kSim = IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF_LIST,
+              kPaper = IDC_ICC_PROFILE_COL_ADJ_MATCH_PAPER_COLOR, kGrayLabel = IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY,
+              kGray = IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY_LIST, kDefault = IDC_ICC_PROFILE_DEFAULT;
+constexpr int kStops[] = {IDC_ICC_PROFILE_COL_ADJ_SIMULATION_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_RGB_PROF_ICON,
+                          IDC_ICC_PROFILE_COL_ADJ_DESTINATION_PROF_ICON, IDC_ICC_PROFILE_COL_ADJ_MATCH_PAPER_COLOR_ICON,
+                          IDC_ICC_PROFILE_COL_ADJ_SIMU_CMYK_GRAY_ICON};
 constexpr LONG kRgbBase = 256, kDestBase = 128, kSimBase = 128;
 
-const HelpPair kHelp[] = {{kRgbLabel, 6330}, {kRgb, 6330},  {kDestLabel, 6331}, {kDest, 6331}, {kSimLabel, 6332},
-                          {kSim, 6332},      {kPaper, 6333}, {kGrayLabel, 6334}, {kGray, 6334}, {kDefault, 9510},
+const HelpPair kHelp[] = {{kRgbLabel, 6330},
+                          {kRgb, 6330},
+                          {kDestLabel, 6331},
+                          {kDest, 6331},
+                          {kSimLabel, 6332},
+                          {kSim, 6332},
+                          {kPaper, 6333},
+                          {kGrayLabel, 6334},
+                          {kGray, 6334},
+                          {kDefault, 9510},
                           {0, 0}};
 
 #pragma pack(push, 1)
@@ -120,8 +134,9 @@ void LoadResident(SheetPage* session) {
     const ResidentProfileList* fromWork[3] = {work ? &work->Rgb : nullptr, work ? &work->Destination : nullptr,
                                               work ? &work->Simulation : nullptr};
     HANDLE printer = GetSessionPrinter(session);
-    LONG (*const readers[3])(HANDLE, ColorProfileRecord**, LONG*) = {ReadRGBSourceProfileList, ReadDestinationProfileList,
-                                                                    ReadSimulationProfileList};
+    LONG(*const readers[3])
+    (HANDLE, ColorProfileRecord**, LONG*) = {ReadRGBSourceProfileList, ReadDestinationProfileList,
+                                             ReadSimulationProfileList};
     for (int k = 0; k < 3; ++k) {
         const ResidentProfileList* w = fromWork[k];
         if (w && w->pRecords && w->nCount > 0) {
@@ -132,7 +147,8 @@ void LoadResident(SheetPage* session) {
         ColorProfileRecord* records = nullptr;
         LONG count = 0;
         if (printer && readers[k](printer, &records, &count) == ERROR_SUCCESS && records && count > 0)
-            g_resident.lists[k].assign(records, records + (count < PROFILE_RECORD_LIST_ENTRIES ? count : PROFILE_RECORD_LIST_ENTRIES));
+            g_resident.lists[k].assign(
+                records, records + (count < PROFILE_RECORD_LIST_ENTRIES ? count : PROFILE_RECORD_LIST_ENTRIES));
         if (records) LocalFree(records);
     }
 }
@@ -185,7 +201,8 @@ void SetProfile(Kind k, SheetPage* session, LONG object, LONG number) {
     const auto& resident = g_resident.lists[k];
     if (number >= base) {
         // A resident number beyond the current list keeps an empty record.
-        if (static_cast<size_t>(number - base) < resident.size()) r = resident[static_cast<size_t>(number - base)].Profile;
+        if (static_cast<size_t>(number - base) < resident.size())
+            r = resident[static_cast<size_t>(number - base)].Profile;
     } else {
         DWORD count = 0;
         const ProfileOptionItem* rows = Rows(k, &count);
@@ -202,8 +219,12 @@ void SetProfile(Kind k, SheetPage* session, LONG object, LONG number) {
 
 }  // namespace
 
-void SetRGBSourceProfile(HWND, SheetPage* session, LONG object, LONG number) { SetProfile(kRgbKind, session, object, number); }
-void SetDestinationProfile(HWND, SheetPage* session, LONG object, LONG number) { SetProfile(kDestKind, session, object, number); }
+void SetRGBSourceProfile(HWND, SheetPage* session, LONG object, LONG number) {
+    SetProfile(kRgbKind, session, object, number);
+}
+void SetDestinationProfile(HWND, SheetPage* session, LONG object, LONG number) {
+    SetProfile(kDestKind, session, object, number);
+}
 void SetSimulationProfile(HWND, SheetPage* session, LONG number) { SetProfile(kSimKind, session, 0, number); }
 
 BOOL FormatResidentProfileName(const ColorProfileRecord* record, WCHAR* out) {
@@ -213,8 +234,10 @@ BOOL FormatResidentProfileName(const ColorProfileRecord* record, WCHAR* out) {
     WCHAR download[42] = {}, name[42] = {};
     lstrcpynW(download, r.Profile.szDownloadName, 42);
     lstrcpynW(name, r.Profile.szProfileName, 42);
-    if (name[0]) wsprintfW(out, u"%s (%s) %s", download, name, where.c_str());
-    else wsprintfW(out, u"%s %s", download, where.c_str());
+    if (name[0])
+        wsprintfW(out, u"%s (%s) %s", download, name, where.c_str());
+    else
+        wsprintfW(out, u"%s %s", download, where.c_str());
     return 1;
 }
 
@@ -239,7 +262,9 @@ void FillProfileCombo(HWND panel, SheetPage* session, Kind k) {
         WCHAR text[300] = {};
         FormatResidentProfileName(&resident[i], text);
         const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kLists[k].base + static_cast<LONG>(i)));
+        if (at >= 0)
+            SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                         static_cast<LPARAM>(kLists[k].base + static_cast<LONG>(i)));
     }
 }
 
@@ -404,7 +429,8 @@ void DrawItem(HWND panel, const DRAWITEMSTRUCT* item) {
         if (profile && static_cast<LONG>(item->itemID) >= g_resident.modelItems[k]) {
             const LONG number = static_cast<LONG>(item->itemData) - kLists[k].base;
             const auto& resident = g_resident.lists[k];
-            if (number >= 0 && static_cast<size_t>(number) < resident.size()) FormatResidentProfileName(&resident[static_cast<size_t>(number)], text);
+            if (number >= 0 && static_cast<size_t>(number) < resident.size())
+                FormatResidentProfileName(&resident[static_cast<size_t>(number)], text);
         } else if (profile && item->itemData) {
             const auto* row = reinterpret_cast<const ProfileOptionItem*>(item->itemData);
             std::memcpy(text, row->szText, sizeof row->szText);
@@ -501,14 +527,16 @@ BOOL FetchResidentColorProfiles(HWND window, SheetPage* session) {
     auto release = reinterpret_cast<PFN_Free>(DDProcEntryPoint(DD_MIB_FreeProfileInfo));
     HANDLE printer = GetSessionPrinter(session);
     CHAR address[64] = {}, community[SNMP_COMMUNITY_CHARS + 1] = {};
-    if (!modelOk || !request || !release || !printer || !OpenDeviceQuery(window, session, address, community)) return FALSE;
+    if (!modelOk || !request || !release || !printer || !OpenDeviceQuery(window, session, address, community))
+        return FALSE;
     Report* report = modelOk(address) ? request(address, community) : nullptr;
     WipeSecret(community, sizeof community);
     if (!report) return FALSE;
     const ModelData* m = ProcModel();
     // The device's order of lists: RGB source, simulation, destination.
-    LONG (*const writers[3])(HANDLE, const ColorProfileRecord*, LONG) = {WriteRGBSourceProfileList, WriteSimulationProfileList,
-                                                                        WriteDestinationProfileList};
+    LONG(*const writers[3])
+    (HANDLE, const ColorProfileRecord*, LONG) = {WriteRGBSourceProfileList, WriteSimulationProfileList,
+                                                 WriteDestinationProfileList};
     for (int l = 0; l < 3; ++l) {
         std::vector<ColorProfileRecord> records;
         const Head head = report->lists[l];
@@ -553,10 +581,14 @@ INT_PTR CALLBACK ProfilePanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp
         }
         case WM_COMMAND: {
             const int id = LOWORD(wp), code = HIWORD(wp);
-            if ((id == kRgb || id == kDest || id == kSim || id == kGray) && code == CBN_SELENDOK) OnChange(panel, id);
-            else if (id == kPaper && code == BN_CLICKED) OnChange(panel, id);
-            else if (id == kDefault && code == BN_CLICKED) OnDefault(panel);
-            else return FALSE;
+            if ((id == kRgb || id == kDest || id == kSim || id == kGray) && code == CBN_SELENDOK)
+                OnChange(panel, id);
+            else if (id == kPaper && code == BN_CLICKED)
+                OnChange(panel, id);
+            else if (id == kDefault && code == BN_CLICKED)
+                OnDefault(panel);
+            else
+                return FALSE;
             return TRUE;
         }
         case kStore: {

@@ -48,18 +48,58 @@ constexpr size_t kServerEntrySize = 145;  // an option item and the device-name 
 constexpr int kServerNamed = 144;
 constexpr int kServerEntries = 20;
 
-const int kUserRows[] = {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 0};
-const int kLocked2171[] = {IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, IDC_WEBSVC_POPUPS_PUBLIC_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_VERIFY, 0};
-const int kAuthGroup[] = {IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, IDC_WEBSVC_POPUPS_PUBLIC_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, 0};
-const int kDepartment[] = {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 0};
+const int kUserRows[] = {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT,
+                         IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 0};
+const int kLocked2171[] = {IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M,
+                           IDC_WEBSVC_POPUPS_PUBLIC_USER,
+                           IDC_WEBSVC_POPUPS_RECIPIENT_USER,
+                           IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME,
+                           IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT,
+                           IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD,
+                           IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT,
+                           IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M,
+                           IDC_WEBSVC_POPUPS_DEPARTMENT_NAME,
+                           IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT,
+                           IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD,
+                           IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT,
+                           IDC_WEBSVC_POPUPS_VERIFY,
+                           0};
+const int kAuthGroup[] = {IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M,
+                          IDC_WEBSVC_POPUPS_PUBLIC_USER,
+                          IDC_WEBSVC_POPUPS_RECIPIENT_USER,
+                          IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME,
+                          IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT,
+                          IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD,
+                          IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT,
+                          IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING,
+                          0};
+const int kDepartment[] = {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT,
+                           IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 0};
 
-const HelpPair kHelp2171[] = {{IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, 13012}, {IDC_WEBSVC_POPUPS_PUBLIC_USER, 13100}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER, 13110}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, 13120}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, 13120},
-                              {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, 13130}, {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 13130}, {IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, 13132}, {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, 13032}, {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, 13150},
-                              {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, 13150}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, 13160}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 13160}, {IDC_WEBSVC_POPUPS_VERIFY, 13180}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
-                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp2178[] = {{IDC_WEBSVC_POPUPS_SERVER_SETTING, 13210}, {IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST, 13210}, {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, 13220}, {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, 13220}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE, 13230},
-                              {IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, 13230}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, 13240}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 13240}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {0, 0}};
-
+const HelpPair kHelp2171[] = {{IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, 13012},
+                              {IDC_WEBSVC_POPUPS_PUBLIC_USER, 13100},
+                              {IDC_WEBSVC_POPUPS_RECIPIENT_USER, 13110},
+                              {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, 13120},
+                              {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, 13120},
+                              {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, 13130},
+                              {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 13130},
+                              {IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, 13132},
+                              {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, 13032},
+                              {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, 13150},
+                              {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, 13150},
+                              {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, 13160},
+                              {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 13160},
+                              {IDC_WEBSVC_POPUPS_VERIFY, 13180},
+                              {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
+                              {0, 0}};
+const HelpPair kHelp2178[] = {
+    {IDC_WEBSVC_POPUPS_SERVER_SETTING, 13210},        {IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST, 13210},
+    {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, 13220},      {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, 13220},
+    {IDC_WEBSVC_POPUPS_EXPENSE_CODE, 13230},          {IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, 13230},
+    {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, 13240}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 13240},
+    {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},         {0, 0}};
 
 HWND g_tip2171 = nullptr;
 HWND g_tip2178 = nullptr;
@@ -90,8 +130,7 @@ bool Locked(const PopupTarget& t, bool password) {
 
 bool VerifyAvailable(const PopupTarget& t) {
     const QrvxComBlock* b = t.block;
-    return b && b->bConfigurationCached && b->bCapabilityCached &&
-           (GetUserAuthKind(t.d) != 0 || AccountTrackOn(t.d));
+    return b && b->bConfigurationCached && b->bCapabilityCached && (GetUserAuthKind(t.d) != 0 || AccountTrackOn(t.d));
 }
 
 void UpdateUserAuthControls(HWND dlg, const PopupTarget& t) {
@@ -102,11 +141,15 @@ void UpdateUserAuthControls(HWND dlg, const PopupTarget& t) {
     Enable(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, some);
     Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, some);
     EnableAll(dlg, kUserRows, some && t.o->bRecipientUser == 1);
-    if (m->AuthenticationServerSetting) Enable(dlg, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, kind == 2 || kind == 3);
-    else ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, FALSE);
+    if (m->AuthenticationServerSetting)
+        Enable(dlg, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, kind == 2 || kind == 3);
+    else
+        ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, FALSE);
     EnableAll(dlg, kDepartment, AccountTrackOn(t.d));
-    if (m->AuthenticationVerify) Enable(dlg, IDC_WEBSVC_POPUPS_VERIFY, VerifyAvailable(t));
-    else ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_VERIFY, FALSE);
+    if (m->AuthenticationVerify)
+        Enable(dlg, IDC_WEBSVC_POPUPS_VERIFY, VerifyAvailable(t));
+    else
+        ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_VERIFY, FALSE);
     if (HardSecurity(t.d)) {
         Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, FALSE);
         Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE);
@@ -122,8 +165,12 @@ void UpdateUserAuthControls(HWND dlg, const PopupTarget& t) {
     }
     if (!recorded) return;
     const bool name = Locked(t, false), password = Locked(t, true);
-    if (name) Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, FALSE), Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, FALSE);
-    if (password) Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, FALSE), Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE);
+    if (name)
+        Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, FALSE),
+            Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, FALSE);
+    if (password)
+        Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, FALSE),
+            Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE);
     if (t.standalone) {
         if (g_tip2171) SendMessageW(g_tip2171, TTM_ACTIVATE, TRUE, 0);
         ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON), name ? SW_SHOW : SW_HIDE);
@@ -142,51 +189,79 @@ void StoreEntries(HWND dlg, const PopupTarget& t) {
     OEMDEV* o = t.o;
     std::memset(o->szRecipientUserName, 0, sizeof o->szRecipientUserName);
     GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, o->szRecipientUserName, kNameChars + 1);
-    StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kNameChars, o->byRecipientPassword, sizeof o->byRecipientPassword,
-                     &o->nRecipientPasswordLen);
+    StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kNameChars, o->byRecipientPassword,
+                     sizeof o->byRecipientPassword, &o->nRecipientPasswordLen);
     std::memset(o->szDepartmentName, 0, sizeof o->szDepartmentName);
     GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, o->szDepartmentName, kDeptChars + 1);
-    StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 72, o->byDepartmentPassword, sizeof o->byDepartmentPassword,
-                     &o->nDepartmentPasswordLen);
+    StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 72, o->byDepartmentPassword,
+                     sizeof o->byDepartmentPassword, &o->nDepartmentPasswordLen);
 }
 
 bool ValidateEntries(HWND dlg, const PopupTarget& t) {
     const LONG kind = GetUserAuthKind(t.d);
     if (t.o->bRecipientUser == 1 && kind >= 1 && kind <= 3) {
-        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, FALSE, 0, 0, kNameChars)) return false;
-        if (!HardSecurity(t.d) && !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE, 0, 0, kPasswordChars)) return false;
+        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, FALSE, 0, 0, kNameChars))
+            return false;
+        if (!HardSecurity(t.d) &&
+            !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE, 0, 0, kPasswordChars))
+            return false;
     }
     if (AccountTrackOn(t.d)) {
-        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, FALSE, 0, 0, kDeptChars)) return false;
-        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, FALSE, 0, 0, kDeptPasswordChars)) return false;
+        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, FALSE, 0, 0, kDeptChars))
+            return false;
+        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, FALSE, 0, 0,
+                             kDeptPasswordChars))
+            return false;
     }
     return true;
 }
 
 void ReadUserType(HWND dlg, const PopupTarget& t) {
-    if (IsChecked(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER)) t.o->bRecipientUser = 0;
-    else if (IsChecked(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER)) t.o->bRecipientUser = 1;
+    if (IsChecked(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER))
+        t.o->bRecipientUser = 0;
+    else if (IsChecked(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER))
+        t.o->bRecipientUser = 1;
 }
 
 void ShowUserType(HWND dlg, const OEMDEV* o) {
-    if (o->bRecipientUser == 0) SetCheck(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, TRUE), SetCheck(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, FALSE);
-    else if (o->bRecipientUser == 1) SetCheck(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, FALSE), SetCheck(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, TRUE);
+    if (o->bRecipientUser == 0)
+        SetCheck(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, TRUE), SetCheck(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, FALSE);
+    else if (o->bRecipientUser == 1)
+        SetCheck(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, FALSE), SetCheck(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, TRUE);
 }
 
 // Without a public user the radio buttons go and the user rows take their place.
 void CompactUserAuthRows(HWND dlg) {
-    const int dy = ControlTop(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME) - ControlTop(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER);
+    const int dy =
+        ControlTop(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME) - ControlTop(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER);
     if (dy <= 0) return;
     ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, FALSE);
     ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, FALSE);
-    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING}) MoveControlUp(dlg, id, dy);
+    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT,
+                   IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT,
+                   IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON,
+                   IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING})
+        MoveControlUp(dlg, id, dy);
     // The group, and everything below it, closes the gap.
     if (HWND group = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M)) {
         RECT r;
         GetWindowRect(group, &r);
-        SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_VERIFY, IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SEPARATOR, IDOK, IDCANCEL, 9, 0};
+    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M,
+                         IDC_WEBSVC_POPUPS_DEPARTMENT_NAME,
+                         IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT,
+                         IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD,
+                         IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT,
+                         IDC_WEBSVC_POPUPS_VERIFY,
+                         IDC_WEBSVC_POPUPS_HINT_LAMP,
+                         IDC_WEBSVC_POPUPS_HINT_TEXT,
+                         IDC_WEBSVC_POPUPS_SEPARATOR,
+                         IDOK,
+                         IDCANCEL,
+                         9,
+                         0};
     CloseGap(dlg, below, dy);
 }
 
@@ -243,13 +318,17 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
     ShowUserType(dlg, t.o);
     ShowName(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, t.o->szRecipientUserName, kNameChars);
     // At print time the passwords are typed again, unless the printer locks the user's.
-    if (t.standalone && !Locked(t, true)) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, u"");
-    else ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, t.o->byRecipientPassword, sizeof t.o->byRecipientPassword,
-                         t.o->nRecipientPasswordLen);
+    if (t.standalone && !Locked(t, true))
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, u"");
+    else
+        ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, t.o->byRecipientPassword,
+                        sizeof t.o->byRecipientPassword, t.o->nRecipientPasswordLen);
     ShowName(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, t.o->szDepartmentName, kDeptChars);
-    if (t.standalone) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, u"");
-    else ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, t.o->byDepartmentPassword, sizeof t.o->byDepartmentPassword,
-                         t.o->nDepartmentPasswordLen);
+    if (t.standalone)
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, u"");
+    else
+        ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, t.o->byDepartmentPassword,
+                        sizeof t.o->byDepartmentPassword, t.o->nDepartmentPasswordLen);
     if (t.session && !HasChangePermission(t.session)) EnableAll(dlg, kLocked2171, FALSE);
     UpdateUserAuthControls(dlg, t);
     if (t.standalone) CenterWindow(dlg);
@@ -266,14 +345,16 @@ void OnUserTypeChanged(HWND dlg, const PopupTarget& t, int id) {
     if (t.standalone)
         t.o->bRecipientUser = chosen;
     else
-        ChangeValue(PopupRoad(dlg, t.session, g_tip2171, static_cast<WORD>(id), 2171, TRUE), OEM_MEMBER(t.o, bRecipientUser),
-                    chosen, [&t](HWND w, SheetPage*) { ShowUserType(w, t.o); });
+        ChangeValue(PopupRoad(dlg, t.session, g_tip2171, static_cast<WORD>(id), 2171, TRUE),
+                    OEM_MEMBER(t.o, bRecipientUser), chosen, [&t](HWND w, SheetPage*) { ShowUserType(w, t.o); });
     if (t.o->bRecipientUser != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
     UpdateUserAuthControls(dlg, t);
 }
 
 void WipeBoxes(HWND dlg) {
-    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT}) WipePasswordBox(dlg, id);
+    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT,
+                   IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT})
+        WipePasswordBox(dlg, id);
 }
 
 INT_PTR Command2171(HWND dlg, WPARAM wp) {
@@ -282,10 +363,18 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
     switch (wp) {
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_PUBLIC_USER, BN_CLICKED):
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER, BN_CLICKED): OnUserTypeChanged(dlg, t, LOWORD(wp)); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, kNameChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kPasswordChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, kDeptChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, kDeptPasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, kNameChars);
+            return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kPasswordChars);
+            return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, kDeptChars);
+            return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, kDeptPasswordChars);
+            return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED):
             if (!ValidateEntries(dlg, t)) return 1;
             ReadUserType(dlg, t);
@@ -310,8 +399,8 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, BN_CLICKED): {
             ReadUserType(dlg, t);
             StoreEntries(dlg, t);
-            const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_AUTHENTICATION_SERVER, AuthServerDlgProc,
-                                            GetWindowLongPtrW(dlg, DWLP_USER));
+            const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_AUTHENTICATION_SERVER,
+                                            AuthServerDlgProc, GetWindowLongPtrW(dlg, DWLP_USER));
             if (answer == IDOK) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
             UpdateUserAuthControls(dlg, t);
             return 1;
@@ -403,20 +492,25 @@ INT_PTR Init2178(HWND dlg, LPARAM lp) {
     FillServerList(dlg, t.o);
     ShowName(dlg, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, t.o->szTreeDomainName, kTreeChars);
     ShowName(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, t.o->szExpenseCode, kExpenseChars);
-    ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
-                    t.o->nExpenseCodePasswordLen);
-    const bool interim = DevValue(t.d, "DevUserAuthentication", "DevUserAuthentic_InterSV") && m->InterimAuthenticSetting;
+    ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, t.o->byExpenseCodePassword,
+                    sizeof t.o->byExpenseCodePassword, t.o->nExpenseCodePasswordLen);
+    const bool interim =
+        DevValue(t.d, "DevUserAuthentication", "DevUserAuthentic_InterSV") && m->InterimAuthenticSetting;
     const struct {
         LONG flag;
         int label, edit;
-    } pairs[] = {{m->TreeDomainName, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT}, {m->ExpenseCode, IDC_WEBSVC_POPUPS_EXPENSE_CODE, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT}, {m->ExpenseCodePassword, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT}};
+    } pairs[] = {{m->TreeDomainName, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT},
+                 {m->ExpenseCode, IDC_WEBSVC_POPUPS_EXPENSE_CODE, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT},
+                 {m->ExpenseCodePassword, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD,
+                  IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT}};
     for (const auto& p : pairs) {
         ShowDlgItem(dlg, p.label, p.flag != 0);
         ShowDlgItem(dlg, p.edit, p.flag != 0);
         if (p.flag) Enable(dlg, p.label, interim), Enable(dlg, p.edit, interim);
     }
     if (t.session && !HasChangePermission(t.session))
-        for (int id = IDC_WEBSVC_POPUPS_SERVER_SETTING; id <= IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT; ++id) Enable(dlg, id, FALSE);
+        for (int id = IDC_WEBSVC_POPUPS_SERVER_SETTING; id <= IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT; ++id)
+            Enable(dlg, id, FALSE);
     return TRUE;
 }
 
@@ -424,25 +518,35 @@ INT_PTR Command2178(HWND dlg, WPARAM wp) {
     PopupTarget t = PopupTargetOf(dlg);
     if (!t.o) return 0;
     switch (wp) {
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, kTreeChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, kExpenseChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, kExpensePasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, kTreeChars);
+            return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, kExpenseChars);
+            return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, kExpensePasswordChars);
+            return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED): {
             if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, FALSE, 0, 0, kTreeChars) ||
                 !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, FALSE, 0, 0, kExpenseChars) ||
-                !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, FALSE, 0, 0, kExpensePasswordChars))
+                !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, FALSE, 0, 0,
+                                 kExpensePasswordChars))
                 return 1;
             HWND combo = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST);
             const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
             if (at != CB_ERR) {
-                const auto* item = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-                if (item && item != reinterpret_cast<const OptionItem*>(CB_ERR)) t.o->nServerSetting = static_cast<SHORT>(item->nValue);
+                const auto* item = reinterpret_cast<const OptionItem*>(
+                    SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+                if (item && item != reinterpret_cast<const OptionItem*>(CB_ERR))
+                    t.o->nServerSetting = static_cast<SHORT>(item->nValue);
             }
             std::memset(t.o->szTreeDomainName, 0, sizeof t.o->szTreeDomainName);
             GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, t.o->szTreeDomainName, kTreeChars + 1);
             std::memset(t.o->szExpenseCode, 0, sizeof t.o->szExpenseCode);
             GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, t.o->szExpenseCode, kExpenseChars + 1);
-            StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 72, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
+            StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 72,
+                             t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
                              &t.o->nExpenseCodePasswordLen);
             WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT);
             EndDialog(dlg, IDOK);
@@ -488,16 +592,16 @@ INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return 0;
             if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(item), 1;
-            if (IsStandalonePopup(dlg)) DrawLockIcon(dlg, item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (IsStandalonePopup(dlg))
+                DrawLockIcon(dlg, item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         }
         case WM_ACTIVATEAPP:
             if (!wp) SetWindowPos(dlg, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             return 0;
-        case WM_DESTROY:
-            g_tip2171 = nullptr;
-            return 0;
+        case WM_DESTROY: g_tip2171 = nullptr; return 0;
         default: return AnswerHelpMessage(message, wp, lp, kHelp2171) ? 1 : 0;
     }
 }
@@ -530,7 +634,8 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
 
 DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
     if (!block || !block->oem || !block->devOption) return IDCANCEL;
-    auto* area = static_cast<StandalonePopupArea*>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(StandalonePopupArea))));
+    auto* area = static_cast<StandalonePopupArea*>(
+        GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(StandalonePopupArea))));
     if (!area) return 5;
     PopupContext& c = area->Context;
     c.dwTag = POPUP_CONTEXT_TAG;
@@ -542,8 +647,8 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
     c.pDevOption = block->devOption;
     c.phPrinter = block->printer;
     c.pComBlock = block->webBlock;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_USER_AUTHENTICATION, UserAuthenticDlgProc,
-                                    reinterpret_cast<LPARAM>(&c));
+    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_USER_AUTHENTICATION,
+                                    UserAuthenticDlgProc, reinterpret_cast<LPARAM>(&c));
     std::memset(&area->SaveSlot, 0, sizeof area->SaveSlot);
     HGLOBAL handle = GlobalHandle(area);
     GlobalUnlock(handle);

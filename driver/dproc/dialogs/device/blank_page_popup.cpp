@@ -29,7 +29,8 @@ void ThresholdText(LONG value, WCHAR* out, DWORD capacity) {
     for (DWORD i = 0; i < count && i < 2; ++i) {
         const auto* item = reinterpret_cast<const OptionItem*>(list + i * entrySize);
         if (!item->szName[0]) break;
-        const bool known = lstrcmpiA(item->szName, "ChkBlankRatio_75") == 0 || lstrcmpiA(item->szName, "ChkBlankRatio_50") == 0;
+        const bool known =
+            lstrcmpiA(item->szName, "ChkBlankRatio_75") == 0 || lstrcmpiA(item->szName, "ChkBlankRatio_50") == 0;
         if (known && item->nValue == value) {
             lstrcpynW(out, item->szText, static_cast<int>(capacity));
             return;
@@ -96,8 +97,8 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
 DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(BlankPagePopupBlock* block) {
     static BlankPagePopupBlock none = {nullptr, nullptr, nullptr};
     const BlankPagePopupBlock* b = block ? block : &none;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_BLANK_PAGE_CHECK, ChkBlankRatioDlgProc,
-                                    reinterpret_cast<LPARAM>(b));
+    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_BLANK_PAGE_CHECK,
+                                    ChkBlankRatioDlgProc, reinterpret_cast<LPARAM>(b));
     return result == IDNO ? IDNO : IDYES;
 }
 

@@ -83,8 +83,10 @@ bool ValidText(HWND dlg, const MiddleServerFieldNode* n) {
         ok = len >= least && len <= static_cast<size_t>(kTextChars);
         for (const char* c = v; ok && *c; ++c) {
             const BYTE b = static_cast<BYTE>(*c);
-            if (CharClass(n) == 2) ok = b >= 32 && b <= 126;
-            else if (CharClass(n) == 3) ok = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+            if (CharClass(n) == 2)
+                ok = b >= 32 && b <= 126;
+            else if (CharClass(n) == 3)
+                ok = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
         }
     }
     Wipe(v, sizeof v);
@@ -217,7 +219,10 @@ void StoreInput(HWND dlg, MiddleServerDlgParam* p) {
         e[32] = static_cast<BYTE>(n->nKind);
         char v[402] = {};
         switch (n->nKind) {
-            case 1: case 2: case 9: case 10:
+            case 1:
+            case 2:
+            case 9:
+            case 10:
                 if (!HasEdit(n)) {
                     // A field the form does not show keeps the value it had.
                     if (const BYTE* old = StoredEntry(p->pInput, n)) std::memcpy(e, old, kEntrySize);

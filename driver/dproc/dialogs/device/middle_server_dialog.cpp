@@ -46,7 +46,12 @@ namespace {
 
 LONG ControlsOf(const MiddleServerFieldNode* n) {
     switch (n->nKind) {
-        case 1: case 2: case 5: case 6: case 9: case 10: return 2;
+        case 1:
+        case 2:
+        case 5:
+        case 6:
+        case 9:
+        case 10: return 2;
         case 3: return 3;
         case 4: return 16;
         default: return 0;
@@ -125,7 +130,10 @@ DLGTEMPLATE* BuildMiddleServerDlgTemplate(HWND, MiddleServerDlgParam* param) {
         LabelOf(n, label);
         const SHORT labelWidth = static_cast<SHORT>(5 * lstrlenW(label));
         switch (n->nKind) {
-            case 1: case 2: case 9: case 10: {
+            case 1:
+            case 2:
+            case 9:
+            case 10: {
                 if (!HasEdit(n)) break;
                 int& counter = n->nKind == 1 ? texts : n->nKind == 2 ? numbers : n->nKind == 9 ? nines : tens;
                 n->nFirstId = counter++;
@@ -144,8 +152,10 @@ DLGTEMPLATE* BuildMiddleServerDlgTemplate(HWND, MiddleServerDlgParam* param) {
                 Utf8Text(n->pParams + 1, 32, first, 40);
                 Utf8Text(n->pParams + 33, 32, second, 40);
                 item(label, n->nGroupId, kButton, BS_GROUPBOX, 5, y, 118, 30);
-                item(first, n->nFirstId, kButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 9, static_cast<SHORT>(y + 9), 110, 10);
-                item(second, n->nFirstId + 1, kButton, BS_AUTORADIOBUTTON | WS_TABSTOP, 9, static_cast<SHORT>(y + 19), 110, 10);
+                item(first, n->nFirstId, kButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 9,
+                     static_cast<SHORT>(y + 9), 110, 10);
+                item(second, n->nFirstId + 1, kButton, BS_AUTORADIOBUTTON | WS_TABSTOP, 9, static_cast<SHORT>(y + 19),
+                     110, 10);
                 break;
             }
             case 4: {
@@ -156,7 +166,8 @@ DLGTEMPLATE* BuildMiddleServerDlgTemplate(HWND, MiddleServerDlgParam* param) {
                 n->nFirstId = dates;
                 dates += 6;
                 for (int part = 0; part < 6; ++part)
-                    item(kParts[part], DateLabel(n, part), kStatic, SS_LEFT, static_cast<SHORT>(5 + 22 * part), y, 20, 8);
+                    item(kParts[part], DateLabel(n, part), kStatic, SS_LEFT, static_cast<SHORT>(5 + 22 * part), y, 20,
+                         8);
                 for (int part = 0; part < 5; ++part)
                     item(u"", DateEdit(n, part), kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
                          static_cast<SHORT>(5 + 22 * part), static_cast<SHORT>(y + 10), part == 0 ? 20 : 12, 10);

@@ -14,9 +14,9 @@ struct QrvxComBlock;
 // One field of the setting, in the setting's order.
 struct MiddleServerFieldNode {
     LONG nKind;
-    LONG nFirstId;   // the field's first input control
-    LONG nLabelId;   // its label (a date: the first of its part labels)
-    LONG nGroupId;   // its group box (yes / no and dates), else 0
+    LONG nFirstId;  // the field's first input control
+    LONG nLabelId;  // its label (a date: the first of its part labels)
+    LONG nGroupId;  // its group box (yes / no and dates), else 0
     const BYTE* pName;
     const BYTE* pField;
     const BYTE* pParams;
@@ -27,12 +27,12 @@ struct MiddleServerDlgParam {
     HANDLE hPrinter;
     OEMDEV* pSettings;
     OEMDEV* pSettingsCopy;
-    BYTE* pSetting;          // MiddleServerSetting
+    BYTE* pSetting;  // MiddleServerSetting
     DWORD dwRenewal;
-    BYTE* pInput;            // MiddleServerInput being edited
+    BYTE* pInput;  // MiddleServerInput being edited
     BYTE* pInputCopy;
     DEVOPTION* pDevOption;
-    BYTE* pWorkArea;         // the page context (its communication block serves Verify)
+    BYTE* pWorkArea;  // the page context (its communication block serves Verify)
     LONG bNoDefinition;
     MiddleServerFieldNode* pFields;
     LONG bStandalone;

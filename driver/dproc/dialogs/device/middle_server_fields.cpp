@@ -62,7 +62,9 @@ void Wipe(void* p, size_t n) {
     for (size_t i = 0; i < n; ++i) b[i] = 0;
 }
 
-MiddleServerDlgParam* ParamOf(HWND dlg) { return reinterpret_cast<MiddleServerDlgParam*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
+MiddleServerDlgParam* ParamOf(HWND dlg) {
+    return reinterpret_cast<MiddleServerDlgParam*>(GetWindowLongPtrW(dlg, DWLP_USER));
+}
 
 // ---- the field's description ---------------------------------------------------------------------
 

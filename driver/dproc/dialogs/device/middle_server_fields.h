@@ -24,7 +24,7 @@ struct Slot {
     size_t at, capacity, length;
 };
 constexpr Slot kTextSlot = {36, 401, 438}, kShortSlot = {36, 17, 54}, kListSlot = {36, 33, 70};
-constexpr Slot kDateSlots[7] = {{37, 17, 54},  {56, 17, 74},  {76, 17, 94},  {96, 17, 114},
+constexpr Slot kDateSlots[7] = {{37, 17, 54},   {56, 17, 74},   {76, 17, 94},  {96, 17, 114},
                                 {116, 17, 134}, {136, 17, 154}, {156, 17, 174}};
 
 // Length in characters and range of a number and of the date parts (year, month, day, hour, minute).

@@ -130,7 +130,10 @@ int PlaceDate(HWND dlg, const MiddleServerFieldNode* n, int x, int y, const Date
 int PlaceField(HWND dlg, const MiddleServerFieldNode* n, int x, int y, const DateWidths& w, int* right) {
     *right = x + kRowWidth;
     switch (n->nKind) {
-        case 1: case 2: case 9: case 10:
+        case 1:
+        case 2:
+        case 9:
+        case 10:
             if (!HasEdit(n)) return y - 5;
             Place(dlg, n->nLabelId, x, y, kRowWidth, 15);
             Place(dlg, n->nFirstId, x, y + 16, kRowWidth, 19);
@@ -252,11 +255,15 @@ void FillValues(HWND dlg, MiddleServerDlgParam* p) {
     CheckDlgButton(dlg, kPublicUser, p->pSettings->bRecipientUser == 0 ? BST_CHECKED : BST_UNCHECKED);
     for (const MiddleServerFieldNode* n = p->pFields; n; n = n->pNext) {
         switch (n->nKind) {
-            case 1: case 2: case 9: case 10: FillText(dlg, p, n); break;
+            case 1:
+            case 2:
+            case 9:
+            case 10: FillText(dlg, p, n); break;
             case 3: FillYesNo(dlg, p, n); break;
             case 4: {
                 WCHAR text[DISP_STRING_CHARS + 1];
-                for (int part = 0; part < 6; ++part) PartText(part + 1, text), SetDlgItemTextW(dlg, DateLabel(n, part), text);
+                for (int part = 0; part < 6; ++part)
+                    PartText(part + 1, text), SetDlgItemTextW(dlg, DateLabel(n, part), text);
                 PartText(7, text);
                 SetDlgItemTextW(dlg, DateSeparator(n, 0), text);
                 SetDlgItemTextW(dlg, DateSeparator(n, 1), text);
@@ -284,7 +291,10 @@ void EnableFields(HWND dlg, const MiddleServerDlgParam* p) {
     for (const MiddleServerFieldNode* n = p->pFields; n; n = n->pNext) {
         int ids[20], count = 0;
         switch (n->nKind) {
-            case 1: case 2: case 9: case 10:
+            case 1:
+            case 2:
+            case 9:
+            case 10:
                 if (HasEdit(n)) ids[count++] = n->nLabelId, ids[count++] = n->nFirstId;
                 break;
             case 3: ids[count++] = n->nGroupId, ids[count++] = n->nFirstId, ids[count++] = n->nFirstId + 1; break;

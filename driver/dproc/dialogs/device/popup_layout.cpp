@@ -8,7 +8,6 @@
 
 namespace {
 
-
 POINT TopLeft(HWND dlg, HWND control) {
     RECT r;
     GetWindowRect(control, &r);
@@ -36,7 +35,8 @@ void CloseGap(HWND dlg, const int* moving, int dy) {
     for (; *moving; ++moving) MoveControlUp(dlg, *moving, dy);
     RECT w;
     GetWindowRect(dlg, &w);
-    SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool OfferPopupToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {

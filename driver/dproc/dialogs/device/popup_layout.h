@@ -7,7 +7,6 @@
 
 struct HelpPair;
 
-
 // The control's top in the dialog's client coordinates (0 without the control).
 int ControlTop(HWND dlg, int id);
 // The control moved up by dy pixels.

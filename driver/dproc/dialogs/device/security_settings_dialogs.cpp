@@ -29,11 +29,28 @@
 
 namespace {
 
-
-const HelpPair kHelp3490[] = {{IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, 8087}, {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, 8088}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, 8211}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, 8212}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL, 8213}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
-                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3467[] = {{IDC_WEBSVC_POPUPS_AUTHENTIC_AT_PRINT, 8304}, {IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION, 8305}, {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, 8082}, {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, 8084}, {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, 8302}, {IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, 8303},
-                              {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, DWORD(-1)},
+const HelpPair kHelp3490[] = {{IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, 8087},
+                              {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, 8088},
+                              {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, 8211},
+                              {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, 8212},
+                              {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL, 8213},
+                              {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, DWORD(-1)},
+                              {0, 0}};
+const HelpPair kHelp3467[] = {{IDC_WEBSVC_POPUPS_AUTHENTIC_AT_PRINT, 8304},
+                              {IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION, 8305},
+                              {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, 8082},
+                              {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, 8084},
+                              {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, 8302},
+                              {IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, 8303},
+                              {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, DWORD(-1)},
                               {0, 0}};
 
 // One check box and the DEVOPTION switch it sets.
@@ -41,7 +58,8 @@ struct Switch {
     int id;
     SHORT DEVOPTION::*field;
 };
-const Switch kSecureSwitches[] = {{IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, &DEVOPTION::nFixSecurePrint}, {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, &DEVOPTION::nPopupUserSettingDlg}};
+const Switch kSecureSwitches[] = {{IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, &DEVOPTION::nFixSecurePrint},
+                                  {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, &DEVOPTION::nPopupUserSettingDlg}};
 const Switch kAuthSwitches[] = {{IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, &DEVOPTION::nVerifyAuthentic},
                                 {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, &DEVOPTION::nPopupAuthenticDlg},
                                 {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, &DEVOPTION::nChkFixUserName},
@@ -74,9 +92,9 @@ void OnSwitch(HWND dlg, SheetPage* session, WORD dialog, const Switch& s) {
     DEVOPTION* d = GetDevOption(session);
     if (!d) return;
     const Member box{&(d->*s.field), sizeof(SHORT)};
-    const ChangeOutcome out =
-        ChangeValue(PopupRoad(dlg, session, g_tip, static_cast<WORD>(s.id), dialog, TRUE), box, IsChecked(dlg, s.id) ? 1 : 0,
-                    [&s, box](HWND w, SheetPage*) { SetCheck(w, s.id, ReadMember(box) != 0); });
+    const ChangeOutcome out = ChangeValue(PopupRoad(dlg, session, g_tip, static_cast<WORD>(s.id), dialog, TRUE), box,
+                                          IsChecked(dlg, s.id) ? 1 : 0,
+                                          [&s, box](HWND w, SheetPage*) { SetCheck(w, s.id, ReadMember(box) != 0); });
     if (out.changed) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
 }
 
@@ -92,13 +110,20 @@ void EnableSecure(HWND dlg, SheetPage* session) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(session);
     if (!m || !d) return;
-    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, m->FixSecurePrint && !Restricted(3490, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT) && !Fixed(session, "FixSecurePrint"));
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT,
+                    m->FixSecurePrint && !Restricted(3490, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT) &&
+                        !Fixed(session, "FixSecurePrint"));
     // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
     const HANDLE printer = GetSessionPrinter(session);
-    const bool emfConnection = m->EMFSpool && d->nEMFSpool && !IsVistaOrLater() && printer && IsPrinterConnection(printer);
-    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, m->PopupUserSettingDlg && !Restricted(3490, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) && !emfConnection);
+    const bool emfConnection =
+        m->EMFSpool && d->nEMFSpool && !IsVistaOrLater() && printer && IsPrinterConnection(printer);
+    EnableIfVisible(
+        dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG,
+        m->PopupUserSettingDlg && !Restricted(3490, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) && !emfConnection);
     const bool mode = m->SecurePrintModeChoice && !Fixed(session, "SecurePrintModeChoice");
-    for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL}) EnableIfVisible(dlg, id, mode);
+    for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID,
+                   IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL})
+        EnableIfVisible(dlg, id, mode);
 }
 
 void ShowSecure(HWND dlg, const DEVOPTION* d) {
@@ -117,13 +142,32 @@ INT_PTR InitSecure(HWND dlg, LPARAM lp) {
     g_kept[1] = d->nPopupUserSettingDlg;
     g_kept[2] = d->nSecurePrintModeChoice;
     Open(dlg, lp, "Dlg_SecurePrintSetting");
-    for (int id : {IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT_ICON}) ShowDlgItem(dlg, id, m->FixSecurePrint != 0);
+    for (int id : {IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT_ICON})
+        ShowDlgItem(dlg, id, m->FixSecurePrint != 0);
     if (!m->FixSecurePrint) {
-        const int below[] = {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL, IDC_WEBSVC_POPUPS_SEPARATOR, IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
-        CloseGap(dlg, below, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT));
+        const int below[] = {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG,
+                             IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON,
+                             IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE,
+                             IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID,
+                             IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL,
+                             IDC_WEBSVC_POPUPS_SEPARATOR,
+                             IDC_WEBSVC_POPUPS_HINT_LAMP,
+                             IDC_WEBSVC_POPUPS_HINT_TEXT,
+                             IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR,
+                             IDOK,
+                             IDCANCEL,
+                             IDC_WEBSVC_POPUPS_DEFAULT,
+                             9,
+                             0};
+        CloseGap(dlg, below,
+                 ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) -
+                     ControlTop(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT));
     }
-    for (int id : {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON}) ShowDlgItem(dlg, id, m->PopupUserSettingDlg != 0);
-    for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL}) ShowDlgItem(dlg, id, m->SecurePrintModeChoice != 0);
+    for (int id : {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON})
+        ShowDlgItem(dlg, id, m->PopupUserSettingDlg != 0);
+    for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID,
+                   IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL})
+        ShowDlgItem(dlg, id, m->SecurePrintModeChoice != 0);
     ShowSecure(dlg, d);
     DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, 3490, TRUE);
@@ -169,7 +213,9 @@ INT_PTR CommandSecure(HWND dlg, WPARAM wp) {
 // ---- User Authentication Settings ------------------------------------------------------------------
 
 void EnableAuth(HWND dlg, SheetPage* session) {
-    for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION}) EnableIfVisible(dlg, id, TRUE);
+    for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG,
+                   IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION})
+        EnableIfVisible(dlg, id, TRUE);
     EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, !Fixed(session, "ChkFixUserName"));
     EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, !Fixed(session, "ChkFixPassword"));
 }
@@ -186,8 +232,11 @@ INT_PTR InitAuth(HWND dlg, LPARAM lp) {
     for (int i = 0; i < 4; ++i) g_kept[i] = d->*kAuthSwitches[i].field;
     Open(dlg, lp, "Dlg_AuthenticSetting");
     if (!m->VerifyAuthentic)
-        for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON}) ShowDlgItem(dlg, id, FALSE);
-    for (int id : {IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD}) ShowDlgItem(dlg, id, m->FixUserNamePassword != 0);
+        for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON})
+            ShowDlgItem(dlg, id, FALSE);
+    for (int id : {IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON,
+                   IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD})
+        ShowDlgItem(dlg, id, m->FixUserNamePassword != 0);
     ShowAuth(dlg, d);
     DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, 3467, TRUE);

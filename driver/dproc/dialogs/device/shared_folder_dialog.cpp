@@ -32,16 +32,20 @@ namespace {
 
 constexpr WORD kDialog = 221;
 constexpr int kEdit = IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, kChange = IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON;
-constexpr int kPathChars = 259;   // what the folder field holds without its terminator
+constexpr int kPathChars = 259;    // what the folder field holds without its terminator
 constexpr int kStatusWidth = 420;  // the browser's status line keeps its paths narrower than this
 
-const HelpPair kHelp[] = {{IDC_SHARED_FOLDER_OSF_FOLDER_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON, 8094}, {IDC_SHARED_FOLDER_HINT_LAMP, DWORD(-1)},
-                          {IDC_SHARED_FOLDER_HINT_TEXT, DWORD(-1)}, {IDC_SHARED_FOLDER_SEPARATOR, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_SHARED_FOLDER_OSF_FOLDER_EDIT, 8093},
+                          {IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, 8093},
+                          {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON, 8094},
+                          {IDC_SHARED_FOLDER_HINT_LAMP, DWORD(-1)},
+                          {IDC_SHARED_FOLDER_HINT_TEXT, DWORD(-1)},
+                          {IDC_SHARED_FOLDER_SEPARATOR, DWORD(-1)},
+                          {0, 0}};
 
 // The folder when the dialog opened, put back by Cancel (one such dialog is open at a time).
 WCHAR g_keptFolder[260] = {};
 HWND g_tip = nullptr;
-
 
 // The path of the edit into the folder field, cut to what the field holds.
 void ReadEdit(HWND dlg, DEVOPTION* d) {
@@ -78,7 +82,8 @@ void ShowStatus(HWND browser, LPCITEMIDLIST item) {
 
 int CALLBACK BrowserCallback(HWND browser, UINT message, LPARAM lp, LPARAM) {
     if (message == BFFM_INITIALIZED) {
-        const WCHAR* caption = DispTableText(FindDispTable("Dlg_Overlay_SharedFolderEdit"), "Dlg_Overlay_SharedFolderEdit");
+        const WCHAR* caption =
+            DispTableText(FindDispTable("Dlg_Overlay_SharedFolderEdit"), "Dlg_Overlay_SharedFolderEdit");
         if (caption && caption[0]) SetWindowTextW(browser, caption);
         ShowStatus(browser, nullptr);
     } else if (message == BFFM_SELCHANGED) {

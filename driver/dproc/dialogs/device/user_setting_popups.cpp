@@ -39,23 +39,92 @@ namespace {
 constexpr int kIdChars = 16, kPasswordChars = 16, kPasswordStoredChars = 72, kFileChars = 30, kBoxChars = 16;
 constexpr int kDocNameChars = 40, kDocNameTypedCeiling = 80, kDocNameStoredChars = 259;
 
-const int kSecureGroup[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 0};
-const int kBoxGroup[] = {IDC_WEBSVC_POPUPS_BOX_SAVE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME, IDC_WEBSVC_POPUPS_BOX_NUM, IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 0};
-const int kPasswordRow[] = {IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 0};
-const int kIdRow[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 0};
-const int kLocked132[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_BOX_SAVE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, IDC_WEBSVC_POPUPS_BOX_NUM, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, IDC_WEBSVC_POPUPS_DEFAULT, 0};
-const int kLocked3356[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_DEFAULT, 0};
-const int kTail[] = {IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SEPARATOR, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
+const int kSecureGroup[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID,
+                            IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE,   IDC_WEBSVC_POPUPS_SEC_PASSWORD,
+                            IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE,   IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT,
+                            IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT,    0};
+const int kBoxGroup[] = {IDC_WEBSVC_POPUPS_BOX_SAVE,
+                         IDC_WEBSVC_POPUPS_BOX_FILE_NAME,
+                         IDC_WEBSVC_POPUPS_BOX_NUM,
+                         IDC_WEBSVC_POPUPS_BOX_NUM_RANGE,
+                         IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT,
+                         IDC_WEBSVC_POPUPS_BOX_FILE_RANGE,
+                         IDC_WEBSVC_POPUPS_BOX_NUM_EDIT,
+                         0};
+const int kPasswordRow[] = {IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT,
+                            IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 0};
+const int kIdRow[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT,
+                      IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 0};
+const int kLocked132[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING,
+                          IDC_WEBSVC_POPUPS_SECURE_PRINT_ID,
+                          IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT,
+                          IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE,
+                          IDC_WEBSVC_POPUPS_SEC_PASSWORD,
+                          IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT,
+                          IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE,
+                          IDC_WEBSVC_POPUPS_BOX_SAVE,
+                          IDC_WEBSVC_POPUPS_BOX_FILE_NAME,
+                          IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT,
+                          IDC_WEBSVC_POPUPS_BOX_FILE_RANGE,
+                          IDC_WEBSVC_POPUPS_BOX_NUM,
+                          IDC_WEBSVC_POPUPS_BOX_NUM_EDIT,
+                          IDC_WEBSVC_POPUPS_BOX_NUM_RANGE,
+                          IDC_WEBSVC_POPUPS_DEFAULT,
+                          0};
+const int kLocked3356[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING,
+                           IDC_WEBSVC_POPUPS_SECURE_PRINT_ID,
+                           IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT,
+                           IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE,
+                           IDC_WEBSVC_POPUPS_SEC_PASSWORD,
+                           IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT,
+                           IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE,
+                           IDC_WEBSVC_POPUPS_HDD_SAVE,
+                           IDC_WEBSVC_POPUPS_HDD_ENGINE,
+                           IDC_WEBSVC_POPUPS_HDD_CONTOLLER,
+                           IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG,
+                           IDC_WEBSVC_POPUPS_DEFAULT,
+                           0};
+const int kTail[] = {IDC_WEBSVC_POPUPS_HINT_LAMP,
+                     IDC_WEBSVC_POPUPS_HINT_TEXT,
+                     IDC_WEBSVC_POPUPS_SEPARATOR,
+                     IDOK,
+                     IDCANCEL,
+                     IDC_WEBSVC_POPUPS_DEFAULT,
+                     9,
+                     0};
 
-const HelpPair kHelp132[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
-                             {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_BOX_SAVE, 1370}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, 1380}, {IDC_WEBSVC_POPUPS_BOX_NUM, 1390},
-                             {IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 1390}, {IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, 1390}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
-                             {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3356[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
-                              {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_HDD_SAVE, 1400}, {IDC_WEBSVC_POPUPS_HDD_ENGINE, 1400}, {IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 1400}, {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 1410}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
-                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3362[] = {{IDC_WEBSVC_POPUPS_DOC_FILE_NAME, 30100}, {IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, 30100}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {0, 0}};
-
+const HelpPair kHelp132[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340},
+                             {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350},
+                             {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350},
+                             {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350},
+                             {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360},
+                             {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
+                             {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360},
+                             {IDC_WEBSVC_POPUPS_BOX_SAVE, 1370},
+                             {IDC_WEBSVC_POPUPS_BOX_FILE_NAME, 1380},
+                             {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, 1380},
+                             {IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, 1380},
+                             {IDC_WEBSVC_POPUPS_BOX_NUM, 1390},
+                             {IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 1390},
+                             {IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, 1390},
+                             {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+                             {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)},
+                             {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
+                             {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
+                             {0, 0}};
+const HelpPair kHelp3356[] = {
+    {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350},
+    {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350},
+    {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360},         {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
+    {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360},   {IDC_WEBSVC_POPUPS_HDD_SAVE, 1400},
+    {IDC_WEBSVC_POPUPS_HDD_ENGINE, 1400},           {IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 1400},
+    {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 1410},   {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+    {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)},       {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
+    {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},       {0, 0}};
+const HelpPair kHelp3362[] = {{IDC_WEBSVC_POPUPS_DOC_FILE_NAME, 30100},
+                              {IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, 30100},
+                              {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+                              {0, 0}};
 
 // What a popup edits and where it came from. Sheet: the page parameter; export: the block's values.
 struct Run {
@@ -63,7 +132,7 @@ struct Run {
     OEMDEV* o = nullptr;
     DEVOPTION* d = nullptr;
     HANDLE printer = nullptr;
-    OEMDEV saved;                   // an export's copy for Cancel and Default
+    OEMDEV saved;  // an export's copy for Cancel and Default
     WCHAR idAtOpening[17] = {};
     HWND tip = nullptr;
     WORD hook = 0;
@@ -143,11 +212,12 @@ void StoreId(HWND dlg, OEMDEV* o) {
     std::memcpy(o->szSecurePrintId, id, sizeof id);
 }
 void StorePassword(HWND dlg, Run& r) {
-    StorePasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordStoredChars, r.o->bySecPassword, sizeof r.o->bySecPassword,
-                     &r.o->nSecPasswordLen);
+    StorePasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordStoredChars, r.o->bySecPassword,
+                     sizeof r.o->bySecPassword, &r.o->nSecPasswordLen);
 }
 void ShowPassword(HWND dlg, const Run& r) {
-    ShowPasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, r.o->bySecPassword, sizeof r.o->bySecPassword, r.o->nSecPasswordLen);
+    ShowPasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, r.o->bySecPassword, sizeof r.o->bySecPassword,
+                    r.o->nSecPasswordLen);
 }
 void ShowBoxValues(HWND dlg, const OEMDEV* o) {
     WCHAR name[31] = {}, number[17] = {};
@@ -239,8 +309,10 @@ void OpenUserSetting(HWND dlg, Run& r, WORD id) {
         LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, kBoxChars);
     }
     ShowId(dlg, r.o);
-    if (PopupForced(r)) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
-    else ShowPassword(dlg, r);
+    if (PopupForced(r))
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
+    else
+        ShowPassword(dlg, r);
     ShowBoxValues(dlg, r.o);
     std::memcpy(r.idAtOpening, r.o->szSecurePrintId, sizeof r.idAtOpening);
     if (m && !m->SecurePrintId) ShowIds(dlg, kIdRow, FALSE);
@@ -252,7 +324,9 @@ bool OnUserSettingOK(HWND dlg, Run& r) {
     if (!m || !o) return false;
     const bool b = BoxMethod(o), s = o->nOutputMethod == 3;
     const bool popupOff = !r.d || r.d->nPopupUserSettingDlg == 0;
-    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars))
+    if (m->SecurePrintId == 1 && !PopupForced(r) && !b &&
+        (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) &&
+        !Validate(dlg, r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars))
         return false;
     if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT))) {
         if (!Validate(dlg, r, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars)) return false;
@@ -292,7 +366,8 @@ void OnUserSettingDefault(HWND dlg, Run& r) {
     }
     SHORT typedLength = 0;
     BYTE typed[sizeof o->bySecPassword] = {};
-    StorePasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordStoredChars, typed, sizeof typed, &typedLength);
+    StorePasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordStoredChars, typed, sizeof typed,
+                     &typedLength);
     if (!SameStoredPassword(r.printer, typed, typedLength, ref->bySecPassword, ref->nSecPasswordLen, sizeof typed)) {
         std::memcpy(o->bySecPassword, ref->bySecPassword, sizeof o->bySecPassword);
         o->nSecPasswordLen = ref->nSecPasswordLen;
@@ -302,7 +377,8 @@ void OnUserSettingDefault(HWND dlg, Run& r) {
     WCHAR name[40] = {}, number[40] = {};
     GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, name, 40);
     GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, number, 40);
-    if (lstrcmpW(name, ref->szBoxFileName) != 0) std::memcpy(o->szBoxFileName, ref->szBoxFileName, sizeof o->szBoxFileName);
+    if (lstrcmpW(name, ref->szBoxFileName) != 0)
+        std::memcpy(o->szBoxFileName, ref->szBoxFileName, sizeof o->szBoxFileName);
     if (lstrcmpW(number, ref->szBoxNum) != 0) std::memcpy(o->szBoxNum, ref->szBoxNum, sizeof o->szBoxNum);
     ShowBoxValues(dlg, o);
 }
@@ -330,10 +406,18 @@ INT_PTR CommonCommand(HWND dlg, Run& r, WPARAM wp, const HelpPair*, DWORD topic)
 bool CheckTyped(HWND dlg, const Run& r, WPARAM wp) {
     if (HIWORD(wp) != EN_UPDATE) return false;
     switch (LOWORD(wp)) {
-        case IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars); return true;
-        case IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars); return true;
-        case IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, kFileChars); return true;
-        case IDC_WEBSVC_POPUPS_BOX_NUM_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, kBoxChars); return true;
+        case IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT:
+            CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars);
+            return true;
+        case IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT:
+            CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars);
+            return true;
+        case IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT:
+            CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, kFileChars);
+            return true;
+        case IDC_WEBSVC_POPUPS_BOX_NUM_EDIT:
+            CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, kBoxChars);
+            return true;
         default: return false;
     }
 }
@@ -344,19 +428,27 @@ void UpdateUserSettingBoxControls(HWND dlg, const Run& r) {
     const ModelData* m = Model();
     const OEMDEV* o = r.o;
     if (!m || !o) return;
-    const int secure[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 0};
+    const int secure[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID,
+                          IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE,   IDC_WEBSVC_POPUPS_SEC_PASSWORD,
+                          IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE,   IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT,
+                          IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT,    0};
     switch (o->nOutputMethod) {
         case 0:
             EnableIds(dlg, secure, FALSE);
-            for (int id : {IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER}) EnableIfVisible(dlg, id, FALSE);
+            for (int id : {IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER})
+                EnableIfVisible(dlg, id, FALSE);
             break;
         case 3:
             EnableIds(dlg, secure, TRUE);
             EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, FALSE);
             break;
-        case 7: case 8: case 15: case 16:
+        case 7:
+        case 8:
+        case 15:
+        case 16:
             EnableIds(dlg, secure, FALSE);
-            for (int id : {IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER}) EnableIfVisible(dlg, id, TRUE);
+            for (int id : {IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER})
+                EnableIfVisible(dlg, id, TRUE);
             break;
         case 14: EnableIds(dlg, secure, FALSE); break;
         default: break;
@@ -364,8 +456,10 @@ void UpdateUserSettingBoxControls(HWND dlg, const Run& r) {
     const bool forced = PopupForced(r);
     if (forced) EnableIds(dlg, kPasswordRow, FALSE);
     if (m->HardSecurityMode) {
-        if (r.d && r.d->nHardSecurityMode) EnableIds(dlg, kPasswordRow, FALSE);
-        else if (!forced && o->nOutputMethod == 3) EnableIds(dlg, kPasswordRow, TRUE);
+        if (r.d && r.d->nHardSecurityMode)
+            EnableIds(dlg, kPasswordRow, FALSE);
+        else if (!forced && o->nOutputMethod == 3)
+            EnableIds(dlg, kPasswordRow, TRUE);
     }
     if (r.session && !HasChangePermission(r.session)) EnableIds(dlg, kLocked3356, FALSE);
 }
@@ -384,11 +478,10 @@ void OnHddChoice(HWND dlg, Run& r, int id) {
 
 void OnDocNameCheck(HWND dlg, Run& r) {
     OEMDEV* o = r.o;
-    const ChangeOutcome out =
-        ChangeValue(PopupRoad(dlg, r.session, r.tip, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 3356, TRUE), OEM_MEMBER(o, bPopupDocNameDlg),
-                    IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0, [o](HWND d, SheetPage*) {
-                        SetCheck(d, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, o->bPopupDocNameDlg != 0);
-                    });
+    const ChangeOutcome out = ChangeValue(
+        PopupRoad(dlg, r.session, r.tip, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 3356, TRUE),
+        OEM_MEMBER(o, bPopupDocNameDlg), IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0,
+        [o](HWND d, SheetPage*) { SetCheck(d, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, o->bPopupDocNameDlg != 0); });
     if (out.changed) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
     UpdateUserSettingBoxControls(dlg, r);
 }
@@ -399,17 +492,24 @@ bool OnUserSettingBoxOK(HWND dlg, Run& r) {
     if (!m || !o) return false;
     const bool b = BoxMethod(o), s = o->nOutputMethod == 3;
     const bool popupOff = !r.d || r.d->nPopupUserSettingDlg == 0;
-    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars))
+    if (m->SecurePrintId == 1 && !PopupForced(r) && !b &&
+        (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) &&
+        !Validate(dlg, r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars))
         return false;
-    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT)) && !Validate(dlg, r, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars))
+    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT)) &&
+        !Validate(dlg, r, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars))
         return false;
     if (!(b && m->BoxSave)) {
         StoreId(dlg, o);
         if (!HardSecurity(r) && popupOff) StorePassword(dlg, r);
     }
-    if (IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_ENGINE)) o->bHDDSave = 0;
-    else if (IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER)) o->bHDDSave = 1;
-    if (HasControl(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) && IsWindowVisible(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG))) o->bPopupDocNameDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0;
+    if (IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_ENGINE))
+        o->bHDDSave = 0;
+    else if (IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER))
+        o->bHDDSave = 1;
+    if (HasControl(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) &&
+        IsWindowVisible(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG)))
+        o->bPopupDocNameDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0;
     return true;
 }
 
@@ -439,7 +539,8 @@ LONG RunExport(OEMDEV* o, DEVOPTION* d, HANDLE* printer, WORD id, DLGPROC proc) 
     run->printer = printer ? *printer : nullptr;
     std::memcpy(&run->saved, o, sizeof(OEMDEV));
     g_export = run;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), id, proc, reinterpret_cast<LPARAM>(run));
+    const LONG result =
+        MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), id, proc, reinterpret_cast<LPARAM>(run));
     g_export = nullptr;
     std::memset(&run->saved, 0, sizeof(OEMDEV));
     delete run;
@@ -453,8 +554,10 @@ Run* CommandRun(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const HelpPair* he
     Run* r = RunOf(dlg);
     if (message == WM_NCDESTROY) DropRun(dlg);
     if (message == WM_NCDESTROY || !r || !r->o) return nullptr;
-    if (AnswerHelpMessage(message, wp, lp, help)) *answered = 1;
-    else if (message == WM_DRAWITEM) *answered = DrawItem(dlg, r, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    if (AnswerHelpMessage(message, wp, lp, help))
+        *answered = 1;
+    else if (message == WM_DRAWITEM)
+        *answered = DrawItem(dlg, r, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
     return message == WM_COMMAND ? r : nullptr;
 }
 
@@ -463,8 +566,8 @@ Run* CommandRun(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const HelpPair* he
 BOOL IsSecurePrintIncomplete(HANDLE printer, const DEVOPTION* d, const OEMDEV* o) {
     const ModelData* m = Model();
     if (!m || !o || !m->PopupUserSettingDlg || (d && d->nPopupUserSettingDlg)) return FALSE;
-    const bool applies = o->nOutputMethod == 3 ||
-                         (d && IsSecurePrintFixedOnPrinter(printer, m, d, ProcDeviceOptionTable()));
+    const bool applies =
+        o->nOutputMethod == 3 || (d && IsSecurePrintFixedOnPrinter(printer, m, d, ProcDeviceOptionTable()));
     if (!applies) return FALSE;
     if (m->SecurePrintId == 1 && o->szSecurePrintId[0] == 0) return TRUE;
     return d && d->nSecurePrintModeChoice == 1 &&
@@ -482,7 +585,8 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         const ModelData* m = Model();
         if (m && !m->BoxSave) {
             ShowIds(dlg, kBoxGroup, FALSE);
-            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_HINT_LAMP) - ControlTop(dlg, IDC_WEBSVC_POPUPS_BOX_SAVE));
+            CloseGap(dlg, kTail,
+                     ControlTop(dlg, IDC_WEBSVC_POPUPS_HINT_LAMP) - ControlTop(dlg, IDC_WEBSVC_POPUPS_BOX_SAVE));
         }
         UpdateUserSettingControls(dlg, *r);
         return TRUE;
@@ -491,13 +595,15 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     Run* r = CommandRun(dlg, message, wp, lp, kHelp132, &answered);
     if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) {
-        if (LOWORD(wp) == IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT || LOWORD(wp) == IDC_WEBSVC_POPUPS_BOX_NUM_EDIT) UpdateUserSettingControls(dlg, *r);
+        if (LOWORD(wp) == IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT || LOWORD(wp) == IDC_WEBSVC_POPUPS_BOX_NUM_EDIT)
+            UpdateUserSettingControls(dlg, *r);
         return 1;
     }
     switch (LOWORD(wp)) {
         case IDOK:
             if (HIWORD(wp) != BN_CLICKED) return 0;
-            if (OnUserSettingOK(dlg, *r)) WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
+            if (OnUserSettingOK(dlg, *r))
+                WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
             return 1;
         case IDC_WEBSVC_POPUPS_DEFAULT:
             if (HIWORD(wp) == BN_CLICKED) OnUserSettingDefault(dlg, *r), UpdateUserSettingControls(dlg, *r);
@@ -520,12 +626,26 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         if (m && m->HDDSave == 1 && m->PopupDocNameDlg == 0) {
             const int gone[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON, 0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_HINT_LAMP) - ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG));
+            CloseGap(
+                dlg, kTail,
+                ControlTop(dlg, IDC_WEBSVC_POPUPS_HINT_LAMP) - ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG));
         } else if (m && m->HDDSave == 0 && m->PopupDocNameDlg == 1) {
-            const int gone[] = {IDC_WEBSVC_POPUPS_HDD_ENGINE_ICON, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 0};
-            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON, IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SEPARATOR, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
+            const int gone[] = {IDC_WEBSVC_POPUPS_HDD_ENGINE_ICON, IDC_WEBSVC_POPUPS_HDD_SAVE,
+                                IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 0};
+            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG,
+                                  IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON,
+                                  IDC_WEBSVC_POPUPS_HINT_LAMP,
+                                  IDC_WEBSVC_POPUPS_HINT_TEXT,
+                                  IDC_WEBSVC_POPUPS_SEPARATOR,
+                                  IDOK,
+                                  IDCANCEL,
+                                  IDC_WEBSVC_POPUPS_DEFAULT,
+                                  9,
+                                  0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, moving, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_HDD_SAVE));
+            CloseGap(
+                dlg, moving,
+                ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_HDD_SAVE));
         }
         UpdateUserSettingBoxControls(dlg, *r);
         return TRUE;
@@ -535,11 +655,16 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
     if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) return 1;
     switch (wp) {
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_ENGINE, BN_CLICKED): OnHddChoice(dlg, *r, IDC_WEBSVC_POPUPS_HDD_ENGINE); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_CONTOLLER, BN_CLICKED): OnHddChoice(dlg, *r, IDC_WEBSVC_POPUPS_HDD_CONTOLLER); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_ENGINE, BN_CLICKED):
+            OnHddChoice(dlg, *r, IDC_WEBSVC_POPUPS_HDD_ENGINE);
+            return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_CONTOLLER, BN_CLICKED):
+            OnHddChoice(dlg, *r, IDC_WEBSVC_POPUPS_HDD_CONTOLLER);
+            return 1;
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, BN_CLICKED): OnDocNameCheck(dlg, *r); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED):
-            if (OnUserSettingBoxOK(dlg, *r)) WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
+            if (OnUserSettingBoxOK(dlg, *r))
+                WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
             return 1;
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEFAULT, BN_CLICKED): {
             OnUserSettingDefault(dlg, *r);
@@ -573,7 +698,8 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
         ShowHintText(dlg, nullptr, 199, FALSE);
         r->tip = CreateToolTipWnd(dlg);
         if (IsSecurePrintIncomplete(r->printer, r->d, r->o))
-            if (HWND icon = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE_ICON)) AddToolChipTip(icon, r->tip, 50);
+            if (HWND icon = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE_ICON))
+                AddToolChipTip(icon, r->tip, 50);
         ShowId(dlg, r->o);
         SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
         ApplyHardSecurity199(dlg, *r);
@@ -628,7 +754,9 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
     if (AnswerHelpMessage(message, wp, lp, kHelp3362)) return 1;
     if (message != WM_COMMAND) return 0;
     switch (wp) {
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, nullptr, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, kDocNameTypedCeiling); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, EN_UPDATE):
+            CheckTextBoxChars(dlg, nullptr, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, kDocNameTypedCeiling);
+            return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED): {
             if (!Validate(dlg, *r, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, kDocNameChars)) return 1;
             WCHAR name[260] = {};
@@ -664,7 +792,8 @@ DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
     // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
     if (m && !IsVistaOrLater() && printer && IsPrinterConnection(printer) && m->EMFSpool && b->devOption &&
         b->devOption->nEMFSpool && m->PopupUserSettingDlg && b->devOption->nPopupUserSettingDlg == 0 &&
-        (b->oem->nOutputMethod == 3 || IsSecurePrintFixedOnPrinter(printer, m, b->devOption, ProcDeviceOptionTable())) &&
+        (b->oem->nOutputMethod == 3 ||
+         IsSecurePrintFixedOnPrinter(printer, m, b->devOption, ProcDeviceOptionTable())) &&
         b->oem->szSecurePrintId[0] == 0) {
         WCHAR name[MAX_PATH] = {}, caption[MAX_PATH + 300] = {}, text[300] = {}, warning[300] = {};
         GetPrinterName(printer, name, MAX_PATH);

@@ -27,18 +27,33 @@
 namespace {
 
 constexpr WORD kDialog = 121;
-constexpr int kDownloadLabel = IDC_OVERLAY_FORMS_FONT_DOWNLOAD, kDownload = IDC_OVERLAY_FORMS_FONT_DOWNLOAD_LIST, kSubstitute = IDC_OVERLAY_FORMS_FONT_SUBSTITUTE, kTableGroup = IDC_OVERLAY_FORMS_FONT_SUB_TABLE, kFaceHeading = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT_LIST,
-              kFontHeading = IDC_OVERLAY_FORMS_PRINTER_FONT_LABEL, kFaces = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST_LIST, kEditGroup = IDC_OVERLAY_FORMS_EDIT_FONT_SUB_TABLE, kFaceLabel = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT, kFace = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT_EDIT,
-              kFontLabel = IDC_OVERLAY_FORMS_PRINTER_FONT, kFont = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST, kSeparator = IDC_OVERLAY_FORMS_SEPARATOR, kDefault = IDC_OVERLAY_FORMS_DEFAULT, kHelp = 9;
+constexpr int kDownloadLabel = IDC_OVERLAY_FORMS_FONT_DOWNLOAD, kDownload = IDC_OVERLAY_FORMS_FONT_DOWNLOAD_LIST,
+              kSubstitute = IDC_OVERLAY_FORMS_FONT_SUBSTITUTE, kTableGroup = IDC_OVERLAY_FORMS_FONT_SUB_TABLE,
+              kFaceHeading = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT_LIST, kFontHeading = IDC_OVERLAY_FORMS_PRINTER_FONT_LABEL,
+              kFaces = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST_LIST, kEditGroup = IDC_OVERLAY_FORMS_EDIT_FONT_SUB_TABLE,
+              kFaceLabel = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT, kFace = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT_EDIT,
+              kFontLabel = IDC_OVERLAY_FORMS_PRINTER_FONT, kFont = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST,
+              kSeparator = IDC_OVERLAY_FORMS_SEPARATOR, kDefault = IDC_OVERLAY_FORMS_DEFAULT, kHelp = 9;
 constexpr DWORD kPairsMax = OEMDEV_SUBFONT_MAX;
 static_assert(OEMDEV_SUBFONT_MAX == 27);
 
-const HelpPair kHelpTable[] = {{kDownloadLabel, 6400}, {kDownload, 6400}, {kSubstitute, 6410}, {kTableGroup, 6420},
-                               {kFaceHeading, 6430},   {kFontHeading, 6440}, {kFaces, 6450},    {kEditGroup, 6460},
-                               {kFaceLabel, 6460},     {kFace, 6460},       {kFontLabel, 6460}, {kFont, 6460},
-                               {kDefault, 9510},       {kSeparator, DWORD(-1)}, {0, 0}};
-const int kPermissionSet[] = {kDownloadLabel, kDownload, kSubstitute, kTableGroup, kFaceHeading, kFontHeading,
-                              kEditGroup, kFaceLabel, kFace, kFontLabel, kFont, kDefault, 0};
+const HelpPair kHelpTable[] = {
+    {kDownloadLabel, 6400}, {kDownload, 6400}, {kSubstitute, 6410}, {kTableGroup, 6420},     {kFaceHeading, 6430},
+    {kFontHeading, 6440},   {kFaces, 6450},    {kEditGroup, 6460},  {kFaceLabel, 6460},      {kFace, 6460},
+    {kFontLabel, 6460},     {kFont, 6460},     {kDefault, 9510},    {kSeparator, DWORD(-1)}, {0, 0}};
+const int kPermissionSet[] = {kDownloadLabel,
+                              kDownload,
+                              kSubstitute,
+                              kTableGroup,
+                              kFaceHeading,
+                              kFontHeading,
+                              kEditGroup,
+                              kFaceLabel,
+                              kFace,
+                              kFontLabel,
+                              kFont,
+                              kDefault,
+                              0};
 
 // The printer fonts of ZELTOR_F, refilled at each start of the dialog.
 struct PrinterFont {
@@ -140,7 +155,8 @@ void SelectDownload(State& s) {
     if (!o) return;
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-        const auto* row = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* row =
+            reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (row && row != reinterpret_cast<const OptionItem*>(CB_ERR) && row->nValue == o->nFontDownLoad) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;
@@ -233,7 +249,8 @@ void StoreDownload(State& s) {
         SetFocus(combo);
         return;
     }
-    const auto* row = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    const auto* row =
+        reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
     if (row && row != reinterpret_cast<const OptionItem*>(CB_ERR)) o->nFontDownLoad = static_cast<BYTE>(row->nValue);
 }
 
@@ -265,8 +282,9 @@ void OnChooseFont(State& s) {
     const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0), pick = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (at < 0 || pick < 0) return;
     const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(pick), 0);
-    const PrinterFont* font =
-        pick == 0 || data == CB_ERR || data < 0 || static_cast<DWORD>(data) >= kPrinterFontsMax ? nullptr : &g_printerFonts[data];
+    const PrinterFont* font = pick == 0 || data == CB_ERR || data < 0 || static_cast<DWORD>(data) >= kPrinterFontsMax
+                                  ? nullptr
+                                  : &g_printerFonts[data];
     SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(font));
     InvalidateRect(list, nullptr, TRUE);
     EnableRule(s);
@@ -288,7 +306,8 @@ void StoreTable(State& s) {
         if (!font) continue;
         WCHAR name[33] = {};
         std::memcpy(name, font->szName, sizeof font->szName);
-        if (SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) < 1) continue;
+        if (SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) < 1)
+            continue;
         WCHAR face[LF_FACESIZE + 1] = {};
         if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) > LF_FACESIZE) continue;
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(face));
@@ -358,7 +377,8 @@ void Init(State& s) {
         const int dy = ControlTop(s.dialog, kSeparator) - ControlTop(s.dialog, kTableGroup);
         const int moving[] = {kSeparator, IDOK, IDCANCEL, kDefault, kHelp, 0};
         CloseGap(s.dialog, moving, dy);
-        for (int id : {kTableGroup, kFaceHeading, kFontHeading, kFaces, kEditGroup, kFaceLabel, kFace, kFontLabel, kFont})
+        for (int id :
+             {kTableGroup, kFaceHeading, kFontHeading, kFaces, kEditGroup, kFaceLabel, kFace, kFontLabel, kFont})
             ShowWindow(GetDlgItem(s.dialog, id), SW_HIDE);
     }
     LoadPrinterFonts();
@@ -389,7 +409,7 @@ void DrawPair(const State& s, const DRAWITEMSTRUCT* item) {
         return;
     }
     DrawItemBackground(item);
-    const COLORREF colour = (item->itemState & ODS_SELECTED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+    const COLORREF colour = (item->itemState & ODS_SELECTED)   ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                             : (item->itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
                                                                : GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF oldColour = SetTextColor(item->hDC, colour);
@@ -407,8 +427,10 @@ void DrawPair(const State& s, const DRAWITEMSTRUCT* item) {
     ScreenToClient(item->hwndItem, &at);
     const auto* font = reinterpret_cast<const PrinterFont*>(item->itemData);
     WCHAR name[33] = {};
-    if (font && item->itemData != static_cast<ULONG_PTR>(LB_ERR)) std::memcpy(name, font->szName, sizeof font->szName);
-    else lstrcpynW(name, NotUseText(), 33);
+    if (font && item->itemData != static_cast<ULONG_PTR>(LB_ERR))
+        std::memcpy(name, font->szName, sizeof font->szName);
+    else
+        lstrcpynW(name, NotUseText(), 33);
     r = item->rcItem;
     r.left = at.x + quarter;
     DrawTextW(item->hDC, name, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -445,12 +467,16 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 return TRUE;
             }
             if (item->CtlID == static_cast<UINT>(kDownload)) {
-                const auto* row = item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const OptionItem*>(item->itemData);
+                const auto* row = item->itemID == static_cast<UINT>(-1)
+                                      ? nullptr
+                                      : reinterpret_cast<const OptionItem*>(item->itemData);
                 WCHAR text[48] = {};
-                if (row && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) std::memcpy(text, row->szText, sizeof text);
+                if (row && item->itemData != static_cast<ULONG_PTR>(CB_ERR))
+                    std::memcpy(text, row->szText, sizeof text);
                 text[47] = 0;
                 // A row the constraint engine restricts carries its warning icon.
-                const WORD icon = row && item->itemData != static_cast<ULONG_PTR>(CB_ERR) && row->nValueHigh ? row->wMarker : 0;
+                const WORD icon =
+                    row && item->itemData != static_cast<ULONG_PTR>(CB_ERR) && row->nValueHigh ? row->wMarker : 0;
                 DrawItemBackground(item);
                 DrawIconTextItem(item, icon, text);
                 if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
@@ -464,7 +490,8 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             switch (id) {
                 case IDOK:
                     StoreDownload(*s);
-                    if (OEMDEV* o = Settings(*s)) o->nTTFont = IsDlgButtonChecked(dlg, kSubstitute) == BST_CHECKED ? 0 : 1;
+                    if (OEMDEV* o = Settings(*s))
+                        o->nTTFont = IsDlgButtonChecked(dlg, kSubstitute) == BST_CHECKED ? 0 : 1;
                     StoreTable(*s);
                     EndDialog(dlg, IDOK);
                     return TRUE;
@@ -494,9 +521,7 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         }
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpTable) ? TRUE : FALSE;
-        case WM_DESTROY:
-            popupkit::Release<State>(dlg);
-            return FALSE;
+        case WM_DESTROY: popupkit::Release<State>(dlg); return FALSE;
     }
     return FALSE;
 }

@@ -33,10 +33,27 @@
 namespace {
 
 enum : int {
-    kModeGroup = IDC_LAYOUT_POPUPS_BIND_SHIFT_MODE, kPicture = IDC_LAYOUT_POPUPS_BIND_SHIFT_MODE_PICTURE, kParallel = IDC_LAYOUT_POPUPS_BIND_SHIFT_PARALLEL, kStretch = IDC_LAYOUT_POPUPS_BIND_SHIFT_AUTO, kFrontLabel = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT, kFront = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_EDIT,
-    kFrontSpin = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_SPIN, kFrontRange = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_RANGE, kBackLabel = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK, kBackIcon = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON, kBack = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_EDIT, kBackSpin = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_SPIN,
-    kBackRange = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_RANGE, kSame = IDC_LAYOUT_POPUPS_BIND_SHIFT_SAME, kUnitGroup = IDC_LAYOUT_POPUPS_BIND_SHIFT_UNIT, kMm = IDC_LAYOUT_POPUPS_BIND_SHIFT_MM, kInch = IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH, kStatic = IDC_LAYOUT_POPUPS_SEPARATOR, kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
-    kHelp = 9, kHintIcon = IDC_LAYOUT_POPUPS_HINT_LAMP,
+    kModeGroup = IDC_LAYOUT_POPUPS_BIND_SHIFT_MODE,
+    kPicture = IDC_LAYOUT_POPUPS_BIND_SHIFT_MODE_PICTURE,
+    kParallel = IDC_LAYOUT_POPUPS_BIND_SHIFT_PARALLEL,
+    kStretch = IDC_LAYOUT_POPUPS_BIND_SHIFT_AUTO,
+    kFrontLabel = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT,
+    kFront = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_EDIT,
+    kFrontSpin = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_SPIN,
+    kFrontRange = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_RANGE,
+    kBackLabel = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK,
+    kBackIcon = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON,
+    kBack = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_EDIT,
+    kBackSpin = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_SPIN,
+    kBackRange = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_RANGE,
+    kSame = IDC_LAYOUT_POPUPS_BIND_SHIFT_SAME,
+    kUnitGroup = IDC_LAYOUT_POPUPS_BIND_SHIFT_UNIT,
+    kMm = IDC_LAYOUT_POPUPS_BIND_SHIFT_MM,
+    kInch = IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH,
+    kStatic = IDC_LAYOUT_POPUPS_SEPARATOR,
+    kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
+    kHelp = 9,
+    kHintIcon = IDC_LAYOUT_POPUPS_HINT_LAMP,
 };
 constexpr WORD kDialog = 117;
 
@@ -98,7 +115,8 @@ void ShowLimits(HWND dlg) {
 void ShowValue(HWND dlg, int side) {
     const OEMDEV* o = Settings(dlg);
     const bool inch = Inch(o);
-    const LONG v = inch ? (side == 0 ? o->nBindingUp_Inch : o->nBindingDown_Inch) : (side == 0 ? o->nBindingUp : o->nBindingDown);
+    const LONG v =
+        inch ? (side == 0 ? o->nBindingUp_Inch : o->nBindingDown_Inch) : (side == 0 ? o->nBindingUp : o->nBindingDown);
     SetDlgItemTextW(dlg, Edit(side), ValueText(v, inch).c_str());
     SendDlgItemMessageW(dlg, Spin(side), UDM_SETPOS, 0, MAKELONG(static_cast<WORD>(v), 0));
 }
@@ -113,8 +131,10 @@ void CopyFrontToBack(OEMDEV* o) {
 }
 
 void Store(OEMDEV* o, int side, LONG mm, LONG inch) {
-    if (side == 0) o->nBindingUp = static_cast<SHORT>(mm), o->nBindingUp_Inch = static_cast<SHORT>(inch);
-    else o->nBindingDown = static_cast<SHORT>(mm), o->nBindingDown_Inch = static_cast<SHORT>(inch);
+    if (side == 0)
+        o->nBindingUp = static_cast<SHORT>(mm), o->nBindingUp_Inch = static_cast<SHORT>(inch);
+    else
+        o->nBindingDown = static_cast<SHORT>(mm), o->nBindingDown_Inch = static_cast<SHORT>(inch);
 }
 
 // Reads a side from its edit; both fields are stored when the value is accepted.
@@ -208,9 +228,8 @@ void OnSpin(HWND dlg, const NMUPDOWN* d) {
 void OnSame(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     ChangeValue(PopupRoad(dlg, PageOf(dlg), g_toolTip, kSame, kDialog), OEM_MEMBER(o, bBindingSame),
-                IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0, [o](HWND d, SheetPage*) {
-                    CheckDlgButton(d, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
-                });
+                IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0,
+                [o](HWND d, SheetPage*) { CheckDlgButton(d, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED); });
     if (o->bBindingSame == 1) CopyFrontToBack(o);
     ShowValue(dlg, 1);
     UpdateEnabled(dlg);
@@ -245,7 +264,8 @@ void OnMode(HWND dlg) {
 
 void ShowRangeMessage(HWND dlg, bool inch) {
     const SideLimits l = Limits(0);  // one message serves both sides, with the front side's limits
-    WCHAR head[2 * MESSAGE_POOL_CHARS + 1] = {}, entry[MESSAGE_POOL_CHARS + 1] = {}, caption[MESSAGE_POOL_CHARS + 1] = {};
+    WCHAR head[2 * MESSAGE_POOL_CHARS + 1] = {}, entry[MESSAGE_POOL_CHARS + 1] = {},
+                                        caption[MESSAGE_POOL_CHARS + 1] = {};
     GetMessageStr(2, head, MESSAGE_POOL_CHARS);
     GetMessageStr(inch ? 41 : 40, entry, MESSAGE_POOL_CHARS);
     GetMessageStr(1, caption, MESSAGE_POOL_CHARS);
@@ -260,7 +280,8 @@ void ShowRangeMessage(HWND dlg, bool inch) {
             size_t e = k + 1;
             const bool zero = format[e] == u'0';
             int width = 0;
-            while (e < format.size() && format[e] >= u'0' && format[e] <= u'9') width = width * 10 + (format[e++] - u'0');
+            while (e < format.size() && format[e] >= u'0' && format[e] <= u'9')
+                width = width * 10 + (format[e++] - u'0');
             if (e < format.size() && format[e] == u'd' && used < (inch ? 4 : 2) && width < 10) {
                 std::u16string digits = Whole(values[used++]);
                 while (static_cast<int>(digits.size()) < width) digits.insert(0, 1, zero ? u'0' : u' ');
@@ -320,7 +341,8 @@ void OnHelpButton(HWND dlg) {
         ClipTest_Trace(u"Binding Margin Settings Dialog", TRUE);
         for (int id : {int(kModeGroup), int(kUnitGroup)}) ClipTest_CheckItem(dlg, id, 5, 0);
         for (int id : {int(kParallel), int(kStretch), int(kMm), int(kInch)}) ClipTest_CheckItem(dlg, id, 4, 0);
-        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)}) ClipTest_CheckItem(dlg, id, 2, 0);
+        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)})
+            ClipTest_CheckItem(dlg, id, 2, 0);
         ClipTest_CheckItem(dlg, kSame, 3, 0);
         for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Binding Margin Settings Dialog", FALSE);
@@ -369,11 +391,11 @@ void DrawPicture(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (and_) DeleteObject(and_);
 }
 
-const HelpPair kHelpMap[] = {
-    {kModeGroup, 2340}, {kPicture, 2340}, {kParallel, 2340},  {kStretch, 2340},   {kFrontLabel, 2300},
-    {kFront, 2300},     {kFrontSpin, 2300}, {kFrontRange, 2300}, {kBackLabel, 2310}, {kBackIcon, 2310},
-    {kBack, 2310},      {kBackSpin, 2310},  {kBackRange, 2310}, {kSame, 2320},     {kUnitGroup, 2330},
-    {kMm, 2330},        {kInch, 2330},      {kStatic, DWORD(-1)}, {kDefault, 9510},  {0, 0}};
+const HelpPair kHelpMap[] = {{kModeGroup, 2340},  {kPicture, 2340},     {kParallel, 2340},  {kStretch, 2340},
+                             {kFrontLabel, 2300}, {kFront, 2300},       {kFrontSpin, 2300}, {kFrontRange, 2300},
+                             {kBackLabel, 2310},  {kBackIcon, 2310},    {kBack, 2310},      {kBackSpin, 2310},
+                             {kBackRange, 2310},  {kSame, 2320},        {kUnitGroup, 2330}, {kMm, 2330},
+                             {kInch, 2330},       {kStatic, DWORD(-1)}, {kDefault, 9510},   {0, 0}};
 
 void OnInit(HWND dlg, LPARAM lp) {
     popupkit::KeepSession(dlg, lp);
@@ -393,7 +415,8 @@ void OnInit(HWND dlg, LPARAM lp) {
     if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg))) w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
     for (int side = 0; side < 2; ++side) {
         SendDlgItemMessageW(dlg, Spin(side), UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dlg, Edit(side))), 0);
-        if (SendDlgItemMessageW(dlg, Spin(side), UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dlg, Spin(side), UDM_SETBASE, 10, 0);
+        if (SendDlgItemMessageW(dlg, Spin(side), UDM_GETBASE, 0, 0) != 10)
+            SendDlgItemMessageW(dlg, Spin(side), UDM_SETBASE, 10, 0);
     }
     ShowLimits(dlg);
     ShowValues(dlg);
@@ -446,10 +469,14 @@ INT_PTR CALLBACK BindingMarginDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == kBackIcon) ReqDrawStopInfoIconExp(dlg, kBackIcon, item);
-            else if (item->CtlID == kPicture) DrawPicture(dlg, item);
-            else if (item->CtlID == kHintIcon) DrawBitmapItem(item);
-            else return FALSE;
+            if (item->CtlID == kBackIcon)
+                ReqDrawStopInfoIconExp(dlg, kBackIcon, item);
+            else if (item->CtlID == kPicture)
+                DrawPicture(dlg, item);
+            else if (item->CtlID == kHintIcon)
+                DrawBitmapItem(item);
+            else
+                return FALSE;
             return TRUE;
         }
         case WM_HELP:

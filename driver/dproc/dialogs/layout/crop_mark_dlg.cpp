@@ -27,17 +27,70 @@ using namespace layout2;
 namespace {
 
 constexpr WORD kDialog = 225;
-constexpr int kPosition = IDC_LAYOUT_POPUPS2_CM_POSITION_LIST, kCornerType = IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST, kImposition = IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_LIST, kDuplex = IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX, kPreview = IDC_LAYOUT_POPUPS2_CM_PREVIEW;
-const int kCorner[] = {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE, IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE, 0};
-const int kLocked[] = {IDC_LAYOUT_POPUPS2_CM_POSITION, IDC_LAYOUT_POPUPS2_CM_POSITION_LIST, IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE, IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE, IDC_LAYOUT_POPUPS2_CM_OFFSET, IDC_LAYOUT_POPUPS2_CM_OFFSET_X, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_EDIT, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_SPIN, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_RANGE, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y,
-                       IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_EDIT, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_SPIN, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_RANGE, IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION, IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_LIST, IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX, IDC_LAYOUT_POPUPS2_CM_PREVIEW, IDC_LAYOUT_POPUPS2_DEFAULT, 0};
-const int kStopIcons[] = {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_ICON, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_ICON, IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX_ICON, IDC_LAYOUT_POPUPS2_CM_OFFSET_ICON, 0};
-const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_CM_POSITION, 40003}, {IDC_LAYOUT_POPUPS2_CM_POSITION_LIST, 40003}, {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE, 40004}, {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST, 40004}, {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_ICON, 40004},
-                          {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH, 40005}, {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT, 40005}, {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN, 40005}, {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE, 40005}, {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_ICON, 40005},
-                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_ICON, 40006}, {IDC_LAYOUT_POPUPS2_CM_OFFSET, 40006}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_X, 40006}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_EDIT, 40006}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_SPIN, 40006},
-                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_RANGE, 40006}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y, 40007}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_EDIT, 40007}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_SPIN, 40007}, {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_RANGE, 40007},
-                          {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION, 40008}, {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_LIST, 40008}, {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, 40008}, {IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX, 40009}, {IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX_ICON, 40009},
-                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)}, {0, 0}};
+constexpr int kPosition = IDC_LAYOUT_POPUPS2_CM_POSITION_LIST, kCornerType = IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST,
+              kImposition = IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_LIST, kDuplex = IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX,
+              kPreview = IDC_LAYOUT_POPUPS2_CM_PREVIEW;
+const int kCorner[] = {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE,
+                       0};
+const int kLocked[] = {IDC_LAYOUT_POPUPS2_CM_POSITION,
+                       IDC_LAYOUT_POPUPS2_CM_POSITION_LIST,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN,
+                       IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_X,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_X_EDIT,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_X_SPIN,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_X_RANGE,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_Y,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_EDIT,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_SPIN,
+                       IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_RANGE,
+                       IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION,
+                       IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_LIST,
+                       IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX,
+                       IDC_LAYOUT_POPUPS2_CM_PREVIEW,
+                       IDC_LAYOUT_POPUPS2_DEFAULT,
+                       0};
+const int kStopIcons[] = {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_ICON,     IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_ICON,
+                          IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX_ICON,
+                          IDC_LAYOUT_POPUPS2_CM_OFFSET_ICON,          0};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_CM_POSITION, 40003},
+                          {IDC_LAYOUT_POPUPS2_CM_POSITION_LIST, 40003},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE, 40004},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_LIST, 40004},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_TYPE_ICON, 40004},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH, 40005},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT, 40005},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN, 40005},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE, 40005},
+                          {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_ICON, 40005},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_ICON, 40006},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET, 40006},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_X, 40006},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_EDIT, 40006},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_SPIN, 40006},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_RANGE, 40006},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y, 40007},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_EDIT, 40007},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_SPIN, 40007},
+                          {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_RANGE, 40007},
+                          {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION, 40008},
+                          {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_LIST, 40008},
+                          {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, 40008},
+                          {IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX, 40009},
+                          {IDC_LAYOUT_POPUPS2_CM_WITH_DUPLEX_ICON, 40009},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510},
+                          {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)},
+                          {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -50,18 +103,24 @@ LONG GetLength(const OEMDEV* o, LengthField f) {
 }
 void SetLength(OEMDEV* o, LengthField f, LONG v) {
     const SHORT s = static_cast<SHORT>(v);
-    if (f == kCornerLength) o->nCM_CornerLength = s;
-    else if (f == kOffsetX) o->nCM_OffsetX = s;
-    else o->nCM_OffsetY = s;
+    if (f == kCornerLength)
+        o->nCM_CornerLength = s;
+    else if (f == kOffsetX)
+        o->nCM_OffsetX = s;
+    else
+        o->nCM_OffsetY = s;
 }
 LONG GetChoice(const OEMDEV* o, ChoiceField f) {
     return f == kPositionField ? o->nCM_Position : (f == kCornerTypeField ? o->nCM_CornerType : o->nCM_WithImposition);
 }
 void SetChoice(OEMDEV* o, ChoiceField f, LONG v) {
     const SHORT s = static_cast<SHORT>(v);
-    if (f == kPositionField) o->nCM_Position = s;
-    else if (f == kCornerTypeField) o->nCM_CornerType = s;
-    else o->nCM_WithImposition = s;
+    if (f == kPositionField)
+        o->nCM_Position = s;
+    else if (f == kCornerTypeField)
+        o->nCM_CornerType = s;
+    else
+        o->nCM_WithImposition = s;
 }
 
 // A length: its edit box, up-down, range label, settings field and message entry.
@@ -71,9 +130,12 @@ struct Length {
     LONG entry;
 };
 const Length kLengths[] = {
-    {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE, kCornerLength, 604},
-    {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_EDIT, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_SPIN, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_RANGE, kOffsetX, 605},
-    {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_EDIT, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_SPIN, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_RANGE, kOffsetY, 606},
+    {IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_SPIN,
+     IDC_LAYOUT_POPUPS2_CM_CORNER_LENGTH_RANGE, kCornerLength, 604},
+    {IDC_LAYOUT_POPUPS2_CM_OFFSET_X_EDIT, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_SPIN, IDC_LAYOUT_POPUPS2_CM_OFFSET_X_RANGE,
+     kOffsetX, 605},
+    {IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_EDIT, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_SPIN, IDC_LAYOUT_POPUPS2_CM_OFFSET_Y_RANGE,
+     kOffsetY, 606},
 };
 
 struct Choice {
@@ -89,14 +151,15 @@ void RangeOf(const Length& l, LONG* lo, LONG* hi) {
     const ModelData* m = Model();
     *lo = *hi = 0;
     if (!m) return;
-    if (l.field == kCornerLength) *lo = m->CM_CornerLength_Min, *hi = m->CM_CornerLength_Max;
-    else if (l.field == kOffsetX) *lo = m->CM_OffsetX_Min, *hi = m->CM_OffsetX_Max;
-    else *lo = m->CM_OffsetY_Min, *hi = m->CM_OffsetY_Max;
+    if (l.field == kCornerLength)
+        *lo = m->CM_CornerLength_Min, *hi = m->CM_CornerLength_Max;
+    else if (l.field == kOffsetX)
+        *lo = m->CM_OffsetX_Min, *hi = m->CM_OffsetX_Max;
+    else
+        *lo = m->CM_OffsetY_Min, *hi = m->CM_OffsetY_Max;
 }
 
-const OptionItem* ListOf(const Choice& c) {
-    return reinterpret_cast<const OptionItem*>(FindBuiltInList(c.list));
-}
+const OptionItem* ListOf(const Choice& c) { return reinterpret_cast<const OptionItem*>(FindBuiltInList(c.list)); }
 
 const Length* LengthOfEdit(int id) {
     for (const Length& l : kLengths)
@@ -262,14 +325,22 @@ struct Spot {
 };
 // Top-left, bottom-left, top-right, bottom-right; each coordinate for a negative, zero and positive
 // offset.
-const Spot kSet1Portrait[4] = {{{51, 47, 43}, {25, 21, 17}}, {{51, 47, 43}, {159, 163, 167}},
-                               {{133, 137, 141}, {25, 21, 17}}, {{133, 137, 141}, {159, 163, 167}}};
-const Spot kSet1Landscape[4] = {{{25, 21, 17}, {51, 47, 43}}, {{25, 21, 17}, {133, 137, 141}},
-                                {{159, 163, 167}, {51, 47, 43}}, {{159, 163, 167}, {133, 137, 141}}};
-const Spot kSet2Portrait[4] = {{{51, 47, 43}, {113, 109, 105}}, {{51, 47, 43}, {71, 75, 79}},
-                               {{133, 137, 141}, {113, 109, 105}}, {{133, 137, 141}, {71, 75, 79}}};
-const Spot kSet2Landscape[4] = {{{113, 109, 105}, {51, 47, 43}}, {{113, 109, 105}, {133, 137, 141}},
-                                {{71, 75, 79}, {51, 47, 43}}, {{71, 75, 79}, {133, 137, 141}}};
+const Spot kSet1Portrait[4] = {{{51, 47, 43}, {25, 21, 17}},
+                               {{51, 47, 43}, {159, 163, 167}},
+                               {{133, 137, 141}, {25, 21, 17}},
+                               {{133, 137, 141}, {159, 163, 167}}};
+const Spot kSet1Landscape[4] = {{{25, 21, 17}, {51, 47, 43}},
+                                {{25, 21, 17}, {133, 137, 141}},
+                                {{159, 163, 167}, {51, 47, 43}},
+                                {{159, 163, 167}, {133, 137, 141}}};
+const Spot kSet2Portrait[4] = {{{51, 47, 43}, {113, 109, 105}},
+                               {{51, 47, 43}, {71, 75, 79}},
+                               {{133, 137, 141}, {113, 109, 105}},
+                               {{133, 137, 141}, {71, 75, 79}}};
+const Spot kSet2Landscape[4] = {{{113, 109, 105}, {51, 47, 43}},
+                                {{113, 109, 105}, {133, 137, 141}},
+                                {{71, 75, 79}, {51, 47, 43}},
+                                {{71, 75, 79}, {133, 137, 141}}};
 // Corner images in the same order; each mask is the image's id plus one.
 const WORD kCornerImages[4][4] = {{11183, 11181, 11187, 11185},
                                   {11191, 11189, 11195, 11193},
@@ -355,8 +426,8 @@ BOOL DrawCropMarkPreview(HDC dc, const RECT* item, SheetPage* session) {
     const int ox = 3, oy = 3;
     if (o->nCM_Position == 1 || o->nCM_Position == 3) {
         DrawCorners(mem, ox, oy, portrait ? kSet1Portrait : kSet1Landscape, o);
-        const bool inner2 = o->nCM_WithImposition == 2 ||
-                            (o->nCM_WithImposition == 1 && o->bLayout == 1 && o->nLayoutMode >= 1 && o->nLayoutMode <= 5);
+        const bool inner2 = o->nCM_WithImposition == 2 || (o->nCM_WithImposition == 1 && o->bLayout == 1 &&
+                                                           o->nLayoutMode >= 1 && o->nLayoutMode <= 5);
         if (twoPages && inner2) DrawCorners(mem, ox, oy, portrait ? kSet2Portrait : kSet2Landscape, o);
     }
     if (o->nCM_Position == 2 || o->nCM_Position == 3) {

@@ -57,8 +57,8 @@ void FormatShiftRangeText(LONG unit, LONG lower, LONG upper, WCHAR* out) {
     const bool inch = unit != 0;
     const LONG scale = inch ? 1000 : 10;
     const int places = inch ? 3 : 1;
-    const std::string text = std::string(inch ? "inch[" : "mm[") + Limit(lower, scale, places) + "..." +
-                             Limit(upper, scale, places) + "]";
+    const std::string text =
+        std::string(inch ? "inch[" : "mm[") + Limit(lower, scale, places) + "..." + Limit(upper, scale, places) + "]";
     size_t n = 0;
     for (; n < text.size() && n + 1 < SHIFT_RANGE_TEXT_CHARS; ++n) out[n] = static_cast<WCHAR>(text[n]);
     out[n] = 0;

@@ -24,8 +24,16 @@ Ranges LoadRanges();
 Limits InchOf(Limits mm);
 
 enum Field {
-    kFrontX, kFrontY, kBackX, kBackY, kFrontInterval, kBackInterval, kFrontOffset, kBackOffset,
-    kFrontPrecise, kBackPrecise
+    kFrontX,
+    kFrontY,
+    kBackX,
+    kBackY,
+    kFrontInterval,
+    kBackInterval,
+    kFrontOffset,
+    kBackOffset,
+    kFrontPrecise,
+    kBackPrecise
 };
 LONG Get(const OEMDEV* o, Field f, bool inch);
 void Set(OEMDEV* o, Field f, LONG mm, LONG inch);

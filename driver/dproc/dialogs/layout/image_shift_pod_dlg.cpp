@@ -42,8 +42,8 @@ Ranges LoadRanges() {
         const char* key;
         Limits* limits;
         LONG scale;
-    } keys[] = {{"ImgShiftPOD_FrontH", &r.shift[0], 10}, {"ImgShiftPOD_FrontV", &r.shift[1], 10},
-                {"ImgShiftPOD_BackH", &r.shift[2], 10},  {"ImgShiftPOD_BackV", &r.shift[3], 10},
+    } keys[] = {{"ImgShiftPOD_FrontH", &r.shift[0], 10},    {"ImgShiftPOD_FrontV", &r.shift[1], 10},
+                {"ImgShiftPOD_BackH", &r.shift[2], 10},     {"ImgShiftPOD_BackV", &r.shift[3], 10},
                 {"ImgShiftMFP_FrontI", &r.interval[0], 10}, {"ImgShiftMFP_BackI", &r.interval[1], 10},
                 {"ImgShiftMFP_FrontO", &r.offset[0], 10},   {"ImgShiftMFP_BackO", &r.offset[1], 10},
                 {"ImgShiftPOD_FrontI", &r.precise[0], 100}, {"ImgShiftPOD_BackI", &r.precise[1], 100}};
@@ -81,16 +81,46 @@ LONG Get(const OEMDEV* o, Field f, bool inch) {
 void Set(OEMDEV* o, Field f, LONG mm, LONG inch) {
     const SHORT m = static_cast<SHORT>(mm), i = static_cast<SHORT>(inch);
     switch (f) {
-        case kFrontX: o->ImgShiftFronSide.nX = m; o->ImgShiftFronSide.nX_Inch = i; break;
-        case kFrontY: o->ImgShiftFronSide.nY = m; o->ImgShiftFronSide.nY_Inch = i; break;
-        case kBackX: o->ImgShiftBackSide.nX = m; o->ImgShiftBackSide.nX_Inch = i; break;
-        case kBackY: o->ImgShiftBackSide.nY = m; o->ImgShiftBackSide.nY_Inch = i; break;
-        case kFrontInterval: o->ImgShiftFronSide.nInterval = m; o->ImgShiftFronSide.nInterval_Inch = i; break;
-        case kBackInterval: o->ImgShiftBackSide.nInterval = m; o->ImgShiftBackSide.nInterval_Inch = i; break;
-        case kFrontOffset: o->ImgShiftFronSide.nOffset = m; o->ImgShiftFronSide.nOffset_Inch = i; break;
-        case kBackOffset: o->ImgShiftBackSide.nOffset = m; o->ImgShiftBackSide.nOffset_Inch = i; break;
-        case kFrontPrecise: o->ImgShiftFronSide.nInterval2 = m; o->ImgShiftFronSide.nInterval2_Inch = inch; break;
-        case kBackPrecise: o->ImgShiftBackSide.nInterval2 = m; o->ImgShiftBackSide.nInterval2_Inch = inch; break;
+        case kFrontX:
+            o->ImgShiftFronSide.nX = m;
+            o->ImgShiftFronSide.nX_Inch = i;
+            break;
+        case kFrontY:
+            o->ImgShiftFronSide.nY = m;
+            o->ImgShiftFronSide.nY_Inch = i;
+            break;
+        case kBackX:
+            o->ImgShiftBackSide.nX = m;
+            o->ImgShiftBackSide.nX_Inch = i;
+            break;
+        case kBackY:
+            o->ImgShiftBackSide.nY = m;
+            o->ImgShiftBackSide.nY_Inch = i;
+            break;
+        case kFrontInterval:
+            o->ImgShiftFronSide.nInterval = m;
+            o->ImgShiftFronSide.nInterval_Inch = i;
+            break;
+        case kBackInterval:
+            o->ImgShiftBackSide.nInterval = m;
+            o->ImgShiftBackSide.nInterval_Inch = i;
+            break;
+        case kFrontOffset:
+            o->ImgShiftFronSide.nOffset = m;
+            o->ImgShiftFronSide.nOffset_Inch = i;
+            break;
+        case kBackOffset:
+            o->ImgShiftBackSide.nOffset = m;
+            o->ImgShiftBackSide.nOffset_Inch = i;
+            break;
+        case kFrontPrecise:
+            o->ImgShiftFronSide.nInterval2 = m;
+            o->ImgShiftFronSide.nInterval2_Inch = inch;
+            break;
+        case kBackPrecise:
+            o->ImgShiftBackSide.nInterval2 = m;
+            o->ImgShiftBackSide.nInterval2_Inch = inch;
+            break;
     }
 }
 
@@ -136,8 +166,10 @@ bool StoreLength(HWND window, OEMDEV* o, const Ranges& r, Field f, int edit, boo
     if (!inside && !clamp) return false;
     v = Clamp(v, shown);
     const bool noInchRange = in.lo == 0 && in.hi == 0;
-    if (inch) Set(o, f, InchToMm10(v), v);
-    else Set(o, f, v, noInchRange ? MmToInch1000(v) : Clamp(MmToInch1000(v), in));
+    if (inch)
+        Set(o, f, InchToMm10(v), v);
+    else
+        Set(o, f, v, noInchRange ? MmToInch1000(v) : Clamp(MmToInch1000(v), in));
     return true;
 }
 
@@ -211,30 +243,112 @@ using namespace imgshift;
 namespace {
 
 constexpr WORD kDialog = 3366;
-constexpr int kMm = IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, kInch = IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, kAuto = IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, kTab = IDC_LAYOUT_POPUPS2_IMG_SHIFT_TABS, kFrame = IDC_LAYOUT_POPUPS2_IMG_SHIFT_TAB_AREA;
+constexpr int kMm = IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, kInch = IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH,
+              kAuto = IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, kTab = IDC_LAYOUT_POPUPS2_IMG_SHIFT_TABS,
+              kFrame = IDC_LAYOUT_POPUPS2_IMG_SHIFT_TAB_AREA;
 
 struct ShiftRow {
     Field field;
     int edit, spin, range, arrow;
     bool horizontal;
 };
-const ShiftRow kRows[] = {{kFrontX, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG, 3367, true},
-                          {kFrontY, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG, 3369, false},
-                          {kBackX, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG, 3371, true},
-                          {kBackY, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG, 3373, false}};
+const ShiftRow kRows[] = {
+    {kFrontX, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN,
+     IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG, 3367, true},
+    {kFrontY, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN,
+     IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG, 3369, false},
+    {kBackX, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN,
+     IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG, 3371, true},
+    {kBackY, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN,
+     IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG, 3373, false}};
 
-const int kFrontControls[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG, 0};
-const int kBackControls[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG, 0};
-const int kLocked[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG,
-                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, IDC_LAYOUT_POPUPS2_DEFAULT, 0};
-const HelpPair kHelp[] = {
-    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_SETUP, 2560}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, 2590}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK, 2680}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, 2700}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, 2460}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, 2460}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, 2460},
-    {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, 2621}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, 2621}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN, 2621}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG, 2621}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T, 2651}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, 2651},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN, 2651}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG, 2651}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, 2691}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, 2691}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN, 2691}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG, 2691}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, 2441},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, 2441}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN, 2441}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG, 2441}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I, 2660}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, 2660}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN, 2660}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FI_RNG, 2660},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I, 2710}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, 2710}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, 2710}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, 2710}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I, 2661}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, 2661}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, 2661},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_RANGE, 2661}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, 2671}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O, 2670}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 2670}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, 2670}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FO_RNG, 2670}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I, 2711},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 2711}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, 2711}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_RANGE, 2711}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O, 2720}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 2720}, {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BO_RNG, 2720}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
+const int kFrontControls[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN,
+                              IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG,
+                              0};
+const int kBackControls[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK,        IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R,
+                             IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN,
+                             IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG,     IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T,
+                             IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN,
+                             IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG,     0};
+const int kLocked[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO,
+                       IDC_LAYOUT_POPUPS2_DEFAULT,
+                       0};
+const HelpPair kHelp[] = {{IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_SETUP, 2560},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, 2590},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK, 2680},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, 2700},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, 2460},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, 2460},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, 2460},
+                          {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, 2621},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, 2621},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_SPIN, 2621},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FLR_RNG, 2621},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T, 2651},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, 2651},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_SPIN, 2651},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FTB_RNG, 2651},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, 2691},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, 2691},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN, 2691},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BLR_RNG, 2691},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, 2441},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, 2441},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN, 2441},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BTB_RNG, 2441},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I, 2660},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, 2660},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN, 2660},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FI_RNG, 2660},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I, 2710},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, 2710},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, 2710},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, 2710},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I, 2661},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, 2661},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, 2661},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_RANGE, 2661},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, 2671},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O, 2670},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 2670},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, 2670},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FO_RNG, 2670},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I, 2711},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 2711},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, 2711},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_RANGE, 2711},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O, 2720},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 2720},
+                          {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BO_RNG, 2720},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510},
+                          {0, 0}};
 
 struct PageRow {
     const char* key;
@@ -317,11 +431,13 @@ void FrontToBack(HWND dlg, CopyWhat what) {
     const ModelData* m = Model();
     if (what != kCopyV && Get(o, kBackX, inch) != Get(o, kFrontX, inch)) {
         CopyValue(o, kFrontX, kBackX);
-        ShowLength(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN, Get(o, kBackX, inch), inch);
+        ShowLength(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_SPIN,
+                   Get(o, kBackX, inch), inch);
     }
     if (what != kCopyH && Get(o, kBackY, inch) != Get(o, kFrontY, inch)) {
         CopyValue(o, kFrontY, kBackY);
-        ShowLength(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN, Get(o, kBackY, inch), inch);
+        ShowLength(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_SPIN,
+                   Get(o, kBackY, inch), inch);
     }
     if (what == kCopyAll) {
         if (m && m->ImgShiftMFP_BackI) CopyValue(o, kFrontInterval, kBackInterval);
@@ -432,7 +548,12 @@ void OnDefault(HWND dlg) {
 void OnHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
-        for (int id : {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
+        for (int id : {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T,
+                       IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, IDOK, IDCANCEL,
+                       IDC_LAYOUT_POPUPS2_DEFAULT, 9})
             ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
         return;
@@ -513,8 +634,12 @@ void DrawArrow(HWND dlg, const DRAWITEMSTRUCT* item) {
     for (const ShiftRow& row : kRows) {
         if (static_cast<int>(item->CtlID) != row.arrow) continue;
         const LONG v = Get(o, row.field, o->byImageShiftUnit != 0);
-        const WORD image = row.horizontal ? (v > 0 ? 11309 : v == 0 ? 11307 : 11308)
-                                          : (v > 0 ? 11311 : v == 0 ? 11312 : 11305);
+        const WORD image = row.horizontal ? (v > 0    ? 11309
+                                             : v == 0 ? 11307
+                                                      : 11308)
+                                          : (v > 0    ? 11311
+                                             : v == 0 ? 11312
+                                                      : 11305);
         const WORD mask = row.horizontal ? 11310 : 11306;
         int cx = 0, cy = 0;
         if (!GetPictureSize(image, &cx, &cy)) return;
@@ -526,7 +651,8 @@ void DrawArrow(HWND dlg, const DRAWITEMSTRUCT* item) {
 
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (const ShiftRow& row : kRows) {
-        if (static_cast<int>(ud->hdr.idFrom) == row.spin) SpinIntoEdit(dlg, ud, row.spin, row.edit, RadiosInch(dlg) ? 3 : 1);
+        if (static_cast<int>(ud->hdr.idFrom) == row.spin)
+            SpinIntoEdit(dlg, ud, row.spin, row.edit, RadiosInch(dlg) ? 3 : 1);
     }
 }
 
@@ -589,8 +715,10 @@ INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Settings(dlg)) return FALSE;
-            if (item->CtlID == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON) ReqDrawStopInfoIcon(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON, item, StopIconSlots());
-            else DrawArrow(dlg, item);
+            if (item->CtlID == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON)
+                ReqDrawStopInfoIcon(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON, item, StopIconSlots());
+            else
+                DrawArrow(dlg, item);
             return TRUE;
         }
         case WM_NOTIFY: {
@@ -616,7 +744,8 @@ INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const int id = LOWORD(wp);
             if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case kMm: case kInch:
+                case kMm:
+                case kInch:
                     if (HIWORD(wp) == BN_CLICKED) OnUnit(dlg, id);
                     return TRUE;
                 case kAuto:

@@ -20,20 +20,87 @@ using namespace layout2;
 namespace {
 
 constexpr WORD kDialog = 217;
-constexpr int kByCopies = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES, kCopiesEdit = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, kCopiesSpin = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN;
-constexpr int kBySheets = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS, kSheetsEdit = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, kSheetsSpin = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN, kSheetsCopies = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES;
-constexpr int kOffEdit = IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, kOffSpin = IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN, kRelay = IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY;
-const int kCollated[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE, 0};
-const int kUncollated[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY, 0};
-const int kCopiesRow[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE, 0};
-const int kSheetsRow[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES, 0};
-const int kOffRow[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE, 0};
-const int kLocked[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE,
-                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE, IDC_LAYOUT_POPUPS2_DEFAULT, 0};
-const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, 1710},
-                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT, 1710}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE, 1710},
-                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF, 1720}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS, 1720}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, 1720}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN, 1720}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY, 1720}, {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT, 1720},
-                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE, 1720}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
+constexpr int kByCopies = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES,
+              kCopiesEdit = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT,
+              kCopiesSpin = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN;
+constexpr int kBySheets = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS,
+              kSheetsEdit = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT,
+              kSheetsSpin = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN,
+              kSheetsCopies = IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES;
+constexpr int kOffEdit = IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT,
+              kOffSpin = IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN,
+              kRelay = IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY;
+const int kCollated[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT,
+                         IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE,
+                         0};
+const int kUncollated[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS,
+                           IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT,
+                           IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN,
+                           IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT,
+                           IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE,
+                           IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY,
+                           0};
+const int kCopiesRow[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN,
+                          IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE,
+                          0};
+const int kSheetsRow[] = {
+    IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN,
+    IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT,       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE,
+    IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES,     0};
+const int kOffRow[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT, IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE,
+                       0};
+const int kLocked[] = {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT,
+                       IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE,
+                       IDC_LAYOUT_POPUPS2_DEFAULT,
+                       0};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_EDIT, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_SPIN, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_EDIT, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE_SPIN, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_COPIES, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_UNIT, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_COPIES_RANGE, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_UNIT, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_ON_SHEETS_RANGE, 1710},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF, 1720},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS, 1720},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_EDIT, 1720},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_SHEETS_SPIN, 1720},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RELAY, 1720},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_UNIT, 1720},
+                          {IDC_LAYOUT_POPUPS2_OFFSET_SORT_OFF_COPIES_RANGE, 1720},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510},
+                          {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -101,9 +168,12 @@ void OnCountEdit(HWND dlg, int edit) {
     OEMDEV* o = Settings(dlg);
     LONG v = 0;
     if (!ReadCount(dlg, edit, edit == kCopiesEdit ? 9999 : 65535, &v)) return;
-    if (edit == kCopiesEdit) o->Offset_SortOnCopies = static_cast<WORD>(v);
-    else if (edit == kSheetsEdit) o->Offset_SortOnSheets = static_cast<WORD>(v);
-    else o->Offset_SortOffSheets = static_cast<WORD>(v);
+    if (edit == kCopiesEdit)
+        o->Offset_SortOnCopies = static_cast<WORD>(v);
+    else if (edit == kSheetsEdit)
+        o->Offset_SortOnSheets = static_cast<WORD>(v);
+    else
+        o->Offset_SortOffSheets = static_cast<WORD>(v);
 }
 
 void OnRadio(HWND dlg, int id) {
@@ -119,10 +189,11 @@ void OnBox(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     const BYTE old = id == kSheetsCopies ? o->bOffset_SortOnSheetsCopies : o->bOffset_SortOffCopiesRelay;
     const BYTE now = Checked(dlg, id) ? 1 : 0;
-    const Member box = id == kSheetsCopies ? OEM_MEMBER(o, bOffset_SortOnSheetsCopies) : OEM_MEMBER(o, bOffset_SortOffCopiesRelay);
-    if (ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id)), box, now,
-                    [id, box](HWND d, SheetPage*) { Check(d, id, ReadMember(box) != 0); })
-            .refused)
+    const Member box =
+        id == kSheetsCopies ? OEM_MEMBER(o, bOffset_SortOnSheetsCopies) : OEM_MEMBER(o, bOffset_SortOffCopiesRelay);
+    if (ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id)), box, now, [id, box](HWND d, SheetPage*) {
+            Check(d, id, ReadMember(box) != 0);
+        }).refused)
         return;
     if (id == kRelay && now == 1 && old != 1) {
         o->Offset_SortOffSheets = o->nCopies;
@@ -151,8 +222,10 @@ void OnOK(HWND dlg) {
     const OEMDEV* o = Settings(dlg);
     int edit = kOffEdit;
     LONG maximum = 65535, entry = 52;
-    if (o->bCollate && o->bOffset_SortOn == 1) edit = kCopiesEdit, maximum = 9999, entry = 51;
-    else if (o->bCollate) edit = kSheetsEdit;
+    if (o->bCollate && o->bOffset_SortOn == 1)
+        edit = kCopiesEdit, maximum = 9999, entry = 51;
+    else if (o->bCollate)
+        edit = kSheetsEdit;
     LONG v = 0;
     if (ReadCount(dlg, edit, maximum, &v)) {
         OnCountEdit(dlg, edit);
@@ -193,15 +266,19 @@ INT_PTR CALLBACK OffsetSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const int id = LOWORD(wp);
             if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case kByCopies: case kBySheets:
+                case kByCopies:
+                case kBySheets:
                     if (HIWORD(wp) != BN_CLICKED) return FALSE;
                     OnRadio(dlg, id);
                     break;
-                case kSheetsCopies: case kRelay:
+                case kSheetsCopies:
+                case kRelay:
                     if (HIWORD(wp) != BN_CLICKED) return FALSE;
                     OnBox(dlg, id);
                     break;
-                case kCopiesEdit: case kSheetsEdit: case kOffEdit:
+                case kCopiesEdit:
+                case kSheetsEdit:
+                case kOffEdit:
                     if (HIWORD(wp) != EN_CHANGE) return FALSE;
                     OnCountEdit(dlg, id);
                     break;

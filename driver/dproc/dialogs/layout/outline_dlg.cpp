@@ -19,9 +19,21 @@ namespace {
 
 constexpr WORD kDialog = 227;
 constexpr int kArea = IDC_LAYOUT_POPUPS2_OUTLINE_AREA_LIST, kAreaLabel = IDC_LAYOUT_POPUPS2_OUTLINE_AREA;
-const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_OUTLINE_SELECT, 6341}, {IDC_LAYOUT_POPUPS2_SMOOTHING, 6084}, {IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON, 6084}, {IDC_LAYOUT_POPUPS2_THINNING, 6085}, {IDC_LAYOUT_POPUPS2_SMOOTHING_ICON, 6085}, {IDC_LAYOUT_POPUPS2_EDGE_TYPE, 6086},
-                          {IDC_LAYOUT_POPUPS2_THINNING_ICON, 6086}, {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING, 6087}, {IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON, 6087}, {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING_ICON, 6345}, {IDC_LAYOUT_POPUPS2_OUTLINE_AREA, 6345}, {IDC_LAYOUT_POPUPS2_OUTLINE_AREA_LIST, 6345},
-                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_OUTLINE_SELECT, 6341},
+                          {IDC_LAYOUT_POPUPS2_SMOOTHING, 6084},
+                          {IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON, 6084},
+                          {IDC_LAYOUT_POPUPS2_THINNING, 6085},
+                          {IDC_LAYOUT_POPUPS2_SMOOTHING_ICON, 6085},
+                          {IDC_LAYOUT_POPUPS2_EDGE_TYPE, 6086},
+                          {IDC_LAYOUT_POPUPS2_THINNING_ICON, 6086},
+                          {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING, 6087},
+                          {IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON, 6087},
+                          {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING_ICON, 6345},
+                          {IDC_LAYOUT_POPUPS2_OUTLINE_AREA, 6345},
+                          {IDC_LAYOUT_POPUPS2_OUTLINE_AREA_LIST, 6345},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510},
+                          {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)},
+                          {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -32,7 +44,9 @@ struct Switch {
     int icon;
     SwitchField field;
 };
-const Switch kSwitches[] = {{IDC_LAYOUT_POPUPS2_SMOOTHING, IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON, kSmoothing}, {IDC_LAYOUT_POPUPS2_THINNING, IDC_LAYOUT_POPUPS2_SMOOTHING_ICON, kThinning}, {IDC_LAYOUT_POPUPS2_EDGE_TYPE, IDC_LAYOUT_POPUPS2_THINNING_ICON, kEdgeType},
+const Switch kSwitches[] = {{IDC_LAYOUT_POPUPS2_SMOOTHING, IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON, kSmoothing},
+                            {IDC_LAYOUT_POPUPS2_THINNING, IDC_LAYOUT_POPUPS2_SMOOTHING_ICON, kThinning},
+                            {IDC_LAYOUT_POPUPS2_EDGE_TYPE, IDC_LAYOUT_POPUPS2_THINNING_ICON, kEdgeType},
                             {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING, IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON, kAutoTrapping}};
 
 BYTE GetSwitch(const OEMDEV* o, SwitchField f) {
@@ -95,7 +109,7 @@ void Open(HWND dlg) {
 
 void OnSwitch(HWND dlg, const Switch& s) {
     OEMDEV* o = Settings(dlg);
-    const Member field = s.field == kSmoothing ? OEM_MEMBER(o, bSmoothing)
+    const Member field = s.field == kSmoothing  ? OEM_MEMBER(o, bSmoothing)
                          : s.field == kThinning ? OEM_MEMBER(o, bThinning)
                          : s.field == kEdgeType ? OEM_MEMBER(o, bEdgeType)
                                                 : OEM_MEMBER(o, bAutoTrapping);
@@ -159,8 +173,10 @@ INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == kArea) DrawRowItem(item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (item->CtlID == kArea)
+                DrawRowItem(item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_COMMAND: {
@@ -168,9 +184,7 @@ INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
             const int id = LOWORD(wp);
             if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDC_LAYOUT_POPUPS2_DEFAULT:
-                    OnDefault(dlg);
-                    break;
+                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); break;
                 case kArea:
                     if (HIWORD(wp) != CBN_SELENDOK) return FALSE;
                     OnArea(dlg);

@@ -25,9 +25,20 @@ namespace {
 
 constexpr WORD kDialog = 226;
 constexpr int kMm = IDC_LAYOUT_POPUPS2_USER_PAPER_MM, kInch = IDC_LAYOUT_POPUPS2_USER_PAPER_INCH;
-const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, 40014},
-                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT, 40014}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN, 40014}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, 40014}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, 40015}, {IDC_LAYOUT_POPUPS2_USER_PAPER_MM, 40015},
-                          {IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, 40015}, {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, 40013},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT, 40013},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN, 40013},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, 40013},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, 40014},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT, 40014},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN, 40014},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, 40014},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, 40015},
+                          {IDC_LAYOUT_POPUPS2_USER_PAPER_MM, 40015},
+                          {IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, 40015},
+                          {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510},
+                          {0, 0}};
 
 // Process-wide: one instance at a time.
 OEMDEV g_startCopy;
@@ -38,7 +49,10 @@ struct Side {
     int edit, spin, range;
     LONG mmEntry;
 };
-const Side kSides[2] = {{IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, 12}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, 14}};
+const Side kSides[2] = {{IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN,
+                         IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, 12},
+                        {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN,
+                         IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, 14}};
 
 struct Limits {
     LONG lo = 0, hi = 0;
@@ -79,9 +93,12 @@ bool StoredInch(HWND dlg) { return Settings(dlg)->byPB_UserPaperUnit != 0; }
 
 // The number as the edit shows it in the stored unit.
 void FormatShown(LONG v, bool inch, WCHAR* out, int capacity) {
-    if (inch) FormatScaled(v, PreciseFigure() ? 3 : 2, out, capacity);
-    else if (PreciseFigure()) FormatFixed1(v, out, capacity);
-    else wnsprintfW(out, capacity, u"%d", static_cast<int>((v + 5) / 10));
+    if (inch)
+        FormatScaled(v, PreciseFigure() ? 3 : 2, out, capacity);
+    else if (PreciseFigure())
+        FormatFixed1(v, out, capacity);
+    else
+        wnsprintfW(out, capacity, u"%d", static_cast<int>((v + 5) / 10));
 }
 
 LONG SpinNumber(LONG v, bool inch) { return inch || PreciseFigure() ? v : (v + 5) / 10; }
@@ -160,8 +177,10 @@ bool ReadSide(HWND dlg, int side, bool clamp, bool okPass, LONG rememberedMm, LO
                             : (precise ? ParseHundredths(text) / 10 : ParseHundredths(text) / 100 * 10);
         const Limits l = inch ? in : mm;
         const Limits ml = mm;
-        if (v < l.lo && l.lo > 0) SetBoth(o, side, ml.lo, (ml.lo * k + 253) / 254);
-        else if (v > l.hi && l.hi > 0) SetBoth(o, side, ml.hi, ml.hi * k / 254);
+        if (v < l.lo && l.lo > 0)
+            SetBoth(o, side, ml.lo, (ml.lo * k + 253) / 254);
+        else if (v > l.hi && l.hi > 0)
+            SetBoth(o, side, ml.hi, ml.hi * k / 254);
         return true;
     }
     if (inch) {
@@ -257,8 +276,10 @@ void LimitText(LONG v, bool lower, bool inch, WCHAR* out, int capacity) {
         const bool outside = lower ? whole * 10 < v : whole * 10 > v;
         WCHAR exact[24] = {};
         Tenths(v, exact, 24);
-        if (outside) wnsprintfW(out, capacity, u"%d(%s)", static_cast<int>(whole), exact);
-        else wnsprintfW(out, capacity, u"%d", static_cast<int>(whole));
+        if (outside)
+            wnsprintfW(out, capacity, u"%d(%s)", static_cast<int>(whole), exact);
+        else
+            wnsprintfW(out, capacity, u"%d", static_cast<int>(whole));
     }
 }
 
@@ -283,8 +304,7 @@ void OnOK(HWND dlg) {
     if (!ReadSide(dlg, 0, false, true, wMm, wIn)) return SideMessage(dlg, 0);
     if (!ReadSide(dlg, 1, false, true, lMm, lIn)) return SideMessage(dlg, 1);
     const bool inch = StoredInch(dlg);
-    if (m && m->Paper_L_LargerThan_W &&
-        (inch ? GetIn(o, 0) > GetIn(o, 1) : GetMm(o, 0) > GetMm(o, 1))) {
+    if (m && m->Paper_L_LargerThan_W && (inch ? GetIn(o, 0) > GetIn(o, 1) : GetMm(o, 0) > GetMm(o, 1))) {
         WCHAR caption[MESSAGE_POOL_CHARS] = {}, text[MESSAGE_POOL_CHARS] = {};
         GetMessageStr(1, caption, MESSAGE_POOL_CHARS);
         GetMessageStr(220, text, MESSAGE_POOL_CHARS);
@@ -304,8 +324,10 @@ void OnOK(HWND dlg) {
                     FocusDlgItem(dlg, kSides[0].edit);
                     return;
                 }
-                if (width < wlo) SetBoth(o, 0, wlo, (wlo * k + 253) / 254);
-                else SetBoth(o, 0, whi, whi * k / 254);
+                if (width < wlo)
+                    SetBoth(o, 0, wlo, (wlo * k + 253) / 254);
+                else
+                    SetBoth(o, 0, whi, whi * k / 254);
             }
         }
     }
@@ -333,7 +355,10 @@ void OnDefault(HWND dlg) {
 void OnHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
-        for (int id : {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, IDC_LAYOUT_POPUPS2_USER_PAPER_MM, IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
+        for (int id : {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE,
+                       IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE,
+                       IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, IDC_LAYOUT_POPUPS2_USER_PAPER_MM,
+                       IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
             ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Custom Size Settings Dialog", FALSE);
         return;
@@ -383,10 +408,12 @@ INT_PTR CALLBACK UserDefinedPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
                     return TRUE;
                 case 9: OnHelp(dlg); return TRUE;
                 case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
-                case kMm: case kInch:
+                case kMm:
+                case kInch:
                     if (HIWORD(wp) == BN_CLICKED) OnUnit(dlg, id);
                     return TRUE;
-                case IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT: case IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT:
+                case IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT:
+                case IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT:
                     if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg, id == IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT ? 0 : 1);
                     return TRUE;
                 default: return FALSE;

@@ -36,20 +36,68 @@ namespace {
 
 constexpr WORD kDialog = 2309;
 enum : int {
-    kPicture = IDC_PERFECT_BINDING_PB_PREVIEW, kModeLabel = IDC_PERFECT_BINDING_PB_COVER_MODE, kMode = IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, kTrayLabel = IDC_PERFECT_BINDING_PB_COVER_TRAY, kTray = IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST, kEntryLabel = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY,
-    kEntry = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, kSizeLabel = IDC_PERFECT_BINDING_PB_COVER_SIZE, kSize = IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, kDuplex = IDC_PERFECT_BINDING_PB_COVER_DUPLEX, kTrim = IDC_PERFECT_BINDING_PB_COVER_TRIMING, kGlossy = IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE,
-    kSpineLabel = IDC_PERFECT_BINDING_PB_SPIN_WIDTH, kSpine = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT, kSpin = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN, kSpineRange = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_RANGE, kEntryStop = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, kSizeStop = IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON,
-    kGlossyStop = IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON, kDefault = IDC_PERFECT_BINDING_DEFAULT,
+    kPicture = IDC_PERFECT_BINDING_PB_PREVIEW,
+    kModeLabel = IDC_PERFECT_BINDING_PB_COVER_MODE,
+    kMode = IDC_PERFECT_BINDING_PB_COVER_MODE_LIST,
+    kTrayLabel = IDC_PERFECT_BINDING_PB_COVER_TRAY,
+    kTray = IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST,
+    kEntryLabel = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY,
+    kEntry = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST,
+    kSizeLabel = IDC_PERFECT_BINDING_PB_COVER_SIZE,
+    kSize = IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST,
+    kDuplex = IDC_PERFECT_BINDING_PB_COVER_DUPLEX,
+    kTrim = IDC_PERFECT_BINDING_PB_COVER_TRIMING,
+    kGlossy = IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE,
+    kSpineLabel = IDC_PERFECT_BINDING_PB_SPIN_WIDTH,
+    kSpine = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT,
+    kSpin = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN,
+    kSpineRange = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_RANGE,
+    kEntryStop = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON,
+    kSizeStop = IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON,
+    kGlossyStop = IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON,
+    kDefault = IDC_PERFECT_BINDING_DEFAULT,
 };
 constexpr SHORT kUserCover = 510;
 constexpr WORD kWarningIcon = 32515;
-const int kLocked[] = {IDC_PERFECT_BINDING_PB_COVER_MODE, IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, IDC_PERFECT_BINDING_PB_COVER_TRAY, IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST, IDC_PERFECT_BINDING_PB_COVER_DUPLEX, IDC_PERFECT_BINDING_PB_COVER_TRIMING, IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT, IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN, IDC_PERFECT_BINDING_DEFAULT, 0};
-const int kStopIcons[] = {IDC_PERFECT_BINDING_PB_COVER_DUPLEX_ICON, IDC_PERFECT_BINDING_PB_SPIN_WIDTH_ICON, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON, IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON, 0};
-const HelpPair kHelp[] = {{IDC_PERFECT_BINDING_PB_COVER_MODE, 12380}, {IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, 12380}, {IDC_PERFECT_BINDING_PB_COVER_TRAY, 12390}, {IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST, 12390}, {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, 12425},
-                          {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY, 12425}, {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 12425}, {IDC_PERFECT_BINDING_PB_COVER_SIZE, 40011}, {IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, 40011}, {IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON, 40011},
-                          {IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE, 12421}, {IDC_PERFECT_BINDING_PB_COVER_DUPLEX, 12400}, {IDC_PERFECT_BINDING_PB_COVER_TRIMING, 12410}, {IDC_PERFECT_BINDING_PB_SPIN_WIDTH, 12420}, {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_ICON, 12420},
-                          {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT, 12420}, {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN, 12420}, {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_RANGE, 12420}, {IDC_PERFECT_BINDING_SEPARATOR, DWORD(-1)}, {IDC_PERFECT_BINDING_PB_PREVIEW, DWORD(-1)},
-                          {3298, DWORD(-1)}, {IDC_PERFECT_BINDING_DEFAULT, 9510}, {0, 0}};
+const int kLocked[] = {IDC_PERFECT_BINDING_PB_COVER_MODE,
+                       IDC_PERFECT_BINDING_PB_COVER_MODE_LIST,
+                       IDC_PERFECT_BINDING_PB_COVER_TRAY,
+                       IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST,
+                       IDC_PERFECT_BINDING_PB_COVER_DUPLEX,
+                       IDC_PERFECT_BINDING_PB_COVER_TRIMING,
+                       IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT,
+                       IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN,
+                       IDC_PERFECT_BINDING_DEFAULT,
+                       0};
+const int kStopIcons[] = {IDC_PERFECT_BINDING_PB_COVER_DUPLEX_ICON,
+                          IDC_PERFECT_BINDING_PB_SPIN_WIDTH_ICON,
+                          IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON,
+                          IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON,
+                          IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON,
+                          0};
+const HelpPair kHelp[] = {{IDC_PERFECT_BINDING_PB_COVER_MODE, 12380},
+                          {IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, 12380},
+                          {IDC_PERFECT_BINDING_PB_COVER_TRAY, 12390},
+                          {IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST, 12390},
+                          {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, 12425},
+                          {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY, 12425},
+                          {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 12425},
+                          {IDC_PERFECT_BINDING_PB_COVER_SIZE, 40011},
+                          {IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, 40011},
+                          {IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON, 40011},
+                          {IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE, 12421},
+                          {IDC_PERFECT_BINDING_PB_COVER_DUPLEX, 12400},
+                          {IDC_PERFECT_BINDING_PB_COVER_TRIMING, 12410},
+                          {IDC_PERFECT_BINDING_PB_SPIN_WIDTH, 12420},
+                          {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_ICON, 12420},
+                          {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT, 12420},
+                          {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN, 12420},
+                          {IDC_PERFECT_BINDING_PB_SPIN_WIDTH_RANGE, 12420},
+                          {IDC_PERFECT_BINDING_SEPARATOR, DWORD(-1)},
+                          {IDC_PERFECT_BINDING_PB_PREVIEW, DWORD(-1)},
+                          {3298, DWORD(-1)},
+                          {IDC_PERFECT_BINDING_DEFAULT, 9510},
+                          {0, 0}};
 
 struct CoverPicture {
     BYTE duplex, mode;
@@ -192,8 +240,8 @@ void PutCoverSize(OEMDEV* o, const CoverSizeCopy& c) {
 bool CoverSizeDiffers(const OEMDEV* o, const CoverSizeCopy& c) {
     const OemSize16 mm = o->sizPB_UserPaperMM;
     const OemSize32 in = o->sizPB_UserPaperIN;
-    return o->PBCoverPPFValue.nPPFIndex != c.value.nPPFIndex || o->byPB_UserPaperUnit != c.unit ||
-           mm.cx != c.mm.cx || mm.cy != c.mm.cy || in.cx != c.inch.cx || in.cy != c.inch.cy;
+    return o->PBCoverPPFValue.nPPFIndex != c.value.nPPFIndex || o->byPB_UserPaperUnit != c.unit || mm.cx != c.mm.cx ||
+           mm.cy != c.mm.cy || in.cx != c.inch.cx || in.cy != c.inch.cy;
 }
 
 void NotifyChanged(HWND dlg) {
@@ -304,11 +352,13 @@ void Open(HWND dlg) {
 
     for (OptionItem& r : g_modes) {
         const LRESULT at = SendDlgItemMessageW(dlg, kMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.szText));
-        if (at >= 0) SendDlgItemMessageW(dlg, kMode, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&r));
+        if (at >= 0)
+            SendDlgItemMessageW(dlg, kMode, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&r));
     }
     ForEachTray([&](OptionWideParamItem* row) {
         const LRESULT at = SendDlgItemMessageW(dlg, kTray, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row->szText));
-        if (at >= 0) SendDlgItemMessageW(dlg, kTray, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
+        if (at >= 0)
+            SendDlgItemMessageW(dlg, kTray, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
         return true;
     });
     InitEntryPaperNameCombo(dlg, s, kEntry);
@@ -420,7 +470,8 @@ void OnCoverSize(HWND dlg) {
     }
     if (id == kUserCover && MayOpenUserSize()) {
         SetPopupPreviewMode(s, TRUE);
-        const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_COVER_PAPER_SIZE, UserDefinedPaperDlgProc, reinterpret_cast<LPARAM>(s));
+        const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_COVER_PAPER_SIZE, UserDefinedPaperDlgProc,
+                                        reinterpret_cast<LPARAM>(s));
         SetPopupPreviewMode(s, FALSE);
         if (answer == IDOK) {
             NotifyChanged(dlg);
@@ -500,8 +551,8 @@ void DrawModeOrTray(const DRAWITEMSTRUCT* item) {
         DrawItemBackground(item);
         const auto* row = reinterpret_cast<const OptionItem*>(item->itemData);
         if (row) {
-            const WCHAR* text = item->CtlID == kTray ? reinterpret_cast<const OptionWideParamItem*>(row)->szText
-                                                     : row->szText;
+            const WCHAR* text =
+                item->CtlID == kTray ? reinterpret_cast<const OptionWideParamItem*>(row)->szText : row->szText;
             DrawIconTextItem(item, row->nValueHigh ? row->wMarker : static_cast<WORD>(0), text);
         }
     }
@@ -569,11 +620,16 @@ bool IsStopIcon(int id) {
 INT_PTR DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item) return FALSE;
     const int id = static_cast<int>(item->CtlID);
-    if (id == kPicture) DrawCoverPreview(dlg, item);
-    else if (id == kMode || id == kTray) DrawModeOrTray(item);
-    else if (id == kEntry || id == kSize) DrawPaperProfileItem(item);
-    else if (IsStopIcon(id)) ReqDrawStopInfoIcon(dlg, id, item, StopIconSlots());
-    else return FALSE;
+    if (id == kPicture)
+        DrawCoverPreview(dlg, item);
+    else if (id == kMode || id == kTray)
+        DrawModeOrTray(item);
+    else if (id == kEntry || id == kSize)
+        DrawPaperProfileItem(item);
+    else if (IsStopIcon(id))
+        ReqDrawStopInfoIcon(dlg, id, item, StopIconSlots());
+    else
+        return FALSE;
     return TRUE;
 }
 
@@ -584,7 +640,8 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
     if (OnButtonRow(dlg, id, kButtons)) return TRUE;
     switch (id) {
-        case kMode: case kTray:
+        case kMode:
+        case kTray:
             if (code == CBN_SELENDOK) OnCoverCombo(dlg, id);
             return TRUE;
         case kEntry:
@@ -593,7 +650,9 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
         case kSize:
             if (code == CBN_SELENDOK) OnCoverSize(dlg);
             return TRUE;
-        case kDuplex: case kTrim: case kGlossy:
+        case kDuplex:
+        case kTrim:
+        case kGlossy:
             if (code == BN_CLICKED) OnCheckBox(dlg, id);
             return TRUE;
         case kSpine:

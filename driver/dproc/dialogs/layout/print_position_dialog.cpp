@@ -24,8 +24,20 @@
 namespace {
 
 enum : int {
-    kTop = IDC_LAYOUT_POPUPS_PRN_POS_TOP_EDGE, kCentre = IDC_LAYOUT_POPUPS_PRN_POS_CENTER, kBack = IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE, kLabel = IDC_LAYOUT_POPUPS_PRN_POS_DIRECTION_ST, kPosition = IDC_LAYOUT_POPUPS_PRN_POS_PAPER_PICTURE, kDirection = IDC_LAYOUT_POPUPS_PRN_POS_FEED_ARROW, kLamp = IDC_LAYOUT_POPUPS_HINT_LAMP,
-    kHintText = IDC_LAYOUT_POPUPS_HINT_TEXT, kStop1 = IDC_LAYOUT_POPUPS_PRN_POS_TOP_EDGE_ICON, kStop2 = IDC_LAYOUT_POPUPS_PRN_POS_CENTER_ICON, kStop3 = IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE_ICON, kStatic = IDC_LAYOUT_POPUPS_SEPARATOR, kDefault = IDC_LAYOUT_POPUPS_DEFAULT, kHelp = 9,
+    kTop = IDC_LAYOUT_POPUPS_PRN_POS_TOP_EDGE,
+    kCentre = IDC_LAYOUT_POPUPS_PRN_POS_CENTER,
+    kBack = IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE,
+    kLabel = IDC_LAYOUT_POPUPS_PRN_POS_DIRECTION_ST,
+    kPosition = IDC_LAYOUT_POPUPS_PRN_POS_PAPER_PICTURE,
+    kDirection = IDC_LAYOUT_POPUPS_PRN_POS_FEED_ARROW,
+    kLamp = IDC_LAYOUT_POPUPS_HINT_LAMP,
+    kHintText = IDC_LAYOUT_POPUPS_HINT_TEXT,
+    kStop1 = IDC_LAYOUT_POPUPS_PRN_POS_TOP_EDGE_ICON,
+    kStop2 = IDC_LAYOUT_POPUPS_PRN_POS_CENTER_ICON,
+    kStop3 = IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE_ICON,
+    kStatic = IDC_LAYOUT_POPUPS_SEPARATOR,
+    kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
+    kHelp = 9,
 };
 constexpr WORD kDialog = 163;
 HWND g_toolTip = nullptr;
@@ -40,9 +52,12 @@ void ShowPrintPosition(HWND dlg) {
 
 void StorePrintPosition(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    if (IsDlgButtonChecked(dlg, kTop) == BST_CHECKED) o->nPrintPosition = 0;
-    else if (IsDlgButtonChecked(dlg, kCentre) == BST_CHECKED) o->nPrintPosition = 1;
-    else if (IsDlgButtonChecked(dlg, kBack) == BST_CHECKED) o->nPrintPosition = 2;
+    if (IsDlgButtonChecked(dlg, kTop) == BST_CHECKED)
+        o->nPrintPosition = 0;
+    else if (IsDlgButtonChecked(dlg, kCentre) == BST_CHECKED)
+        o->nPrintPosition = 1;
+    else if (IsDlgButtonChecked(dlg, kBack) == BST_CHECKED)
+        o->nPrintPosition = 2;
 }
 
 // The image and its mask at the item's top-left corner, in the image's size.
@@ -54,7 +69,8 @@ void DrawMaskedBitmap(const DRAWITEMSTRUCT* item, WORD image, WORD mask) {
         BITMAP info = {};
         GetObjectW(pic, sizeof info, &info);
         if (HDC mem = CreateCompatibleDC(item->hDC)) {
-            const COLORREF text = SetTextColor(item->hDC, RGB(0, 0, 0)), back = SetBkColor(item->hDC, RGB(255, 255, 255));
+            const COLORREF text = SetTextColor(item->hDC, RGB(0, 0, 0)),
+                           back = SetBkColor(item->hDC, RGB(255, 255, 255));
             HGDIOBJ old = SelectObject(mem, and_);
             BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, info.bmWidth, info.bmHeight, mem, 0, 0, SRCAND);
             SelectObject(mem, pic);
@@ -94,9 +110,10 @@ void OnHelpButton(HWND dlg) {
     ShowDriverHelp(dlg, HELP_CONTEXT, 9300);
 }
 
-const HelpPair kHelpMap[] = {{kStop1, 9310},        {kTop, 9310},           {kCentre, 9310},        {kBack, 9310},
-                             {kLabel, DWORD(-1)},   {kDirection, DWORD(-1)}, {kPosition, DWORD(-1)}, {kLamp, DWORD(-1)},
-                             {kHintText, DWORD(-1)}, {kStatic, DWORD(-1)},   {kDefault, 9510},       {0, 0}};
+const HelpPair kHelpMap[] = {{kStop1, 9310},         {kTop, 9310},        {kCentre, 9310},
+                             {kBack, 9310},          {kLabel, DWORD(-1)}, {kDirection, DWORD(-1)},
+                             {kPosition, DWORD(-1)}, {kLamp, DWORD(-1)},  {kHintText, DWORD(-1)},
+                             {kStatic, DWORD(-1)},   {kDefault, 9510},    {0, 0}};
 
 }  // namespace
 
@@ -140,7 +157,8 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     return TRUE;
                 case kDefault:
                     FocusDlgItem(dlg, kDefault);
-                    if (const OEMDEV* d = GetDefaultSettings(ProcModel(), PageOf(dlg))) Settings(dlg)->nPrintPosition = d->nPrintPosition;
+                    if (const OEMDEV* d = GetDefaultSettings(ProcModel(), PageOf(dlg)))
+                        Settings(dlg)->nPrintPosition = d->nPrintPosition;
                     DoConstraintsCore(FALSE, dlg, g_toolTip, 0, -1, nullptr, 0);
                     ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
                     ShowPrintPosition(dlg);
@@ -159,9 +177,12 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                 case kStop3: ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item); break;
                 case kPosition: {
                     const BYTE v = Settings(dlg)->nPrintPosition;
-                    if (v == 0) DrawMaskedBitmap(item, 469, 470);
-                    else if (v == 1) DrawMaskedBitmap(item, 1020, 1021);
-                    else if (v == 2) DrawMaskedBitmap(item, 1022, 1023);
+                    if (v == 0)
+                        DrawMaskedBitmap(item, 469, 470);
+                    else if (v == 1)
+                        DrawMaskedBitmap(item, 1020, 1021);
+                    else if (v == 2)
+                        DrawMaskedBitmap(item, 1022, 1023);
                     break;
                 }
                 case kDirection: DrawMaskedBitmap(item, 471, 472); break;

@@ -18,11 +18,32 @@ using namespace layout2;
 namespace {
 
 constexpr WORD kDialog = 232;
-constexpr int kFrontOut = IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, kFrontIn = IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, kBackIn = IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, kBackOut = IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT;
-const int kLocked[] = {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, IDC_LAYOUT_POPUPS2_DEFAULT, 0};
-const int kClipIds[] = {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9, 0};
-const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, 12530}, {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, 12530}, {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, 12530}, {IDC_LAYOUT_POPUPS2_RB_BACK_FACE, 12540}, {IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, 12540},
-                          {IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, 12540}, {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
+constexpr int kFrontOut = IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, kFrontIn = IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN,
+              kBackIn = IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, kBackOut = IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT;
+const int kLocked[] = {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE,    IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT,
+                       IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE,
+                       IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN,  IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT,
+                       IDC_LAYOUT_POPUPS2_DEFAULT,          0};
+const int kClipIds[] = {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE,
+                        IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT,
+                        IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN,
+                        IDC_LAYOUT_POPUPS2_RB_BACK_FACE,
+                        IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN,
+                        IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT,
+                        IDOK,
+                        IDCANCEL,
+                        IDC_LAYOUT_POPUPS2_DEFAULT,
+                        9,
+                        0};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, 12530},
+                          {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, 12530},
+                          {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, 12530},
+                          {IDC_LAYOUT_POPUPS2_RB_BACK_FACE, 12540},
+                          {IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, 12540},
+                          {IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, 12540},
+                          {IDC_LAYOUT_POPUPS2_SEPARATOR, DWORD(-1)},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510},
+                          {0, 0}};
 
 HWND g_tip = nullptr;  // one instance runs at a time
 
@@ -40,13 +61,17 @@ void ShowFaces(HWND dlg, const OEMDEV* o, bool front, bool back) {
 }
 
 void ReadFront(HWND dlg, OEMDEV* o) {
-    if (Checked(dlg, kFrontOut)) o->bRB_FrontFace = 0;
-    else if (Checked(dlg, kFrontIn)) o->bRB_FrontFace = 1;
+    if (Checked(dlg, kFrontOut))
+        o->bRB_FrontFace = 0;
+    else if (Checked(dlg, kFrontIn))
+        o->bRB_FrontFace = 1;
 }
 
 void ReadBack(HWND dlg, OEMDEV* o) {
-    if (Checked(dlg, kBackIn)) o->bRB_BackFace = 1;
-    else if (Checked(dlg, kBackOut)) o->bRB_BackFace = 0;
+    if (Checked(dlg, kBackIn))
+        o->bRB_BackFace = 1;
+    else if (Checked(dlg, kBackOut))
+        o->bRB_BackFace = 0;
 }
 
 void Open(HWND dlg) {
@@ -64,13 +89,17 @@ void Open(HWND dlg) {
 void OnFace(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     const bool front = id == kFrontOut || id == kFrontIn;
-    RunChange(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
-              [front](HWND d, SheetPage*) {
-                  if (front) ReadFront(d, Settings(d));
-                  else ReadBack(d, Settings(d));
-                  return true;
-              },
-              nullptr);
+    RunChange(
+        PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
+        {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
+        [front](HWND d, SheetPage*) {
+            if (front)
+                ReadFront(d, Settings(d));
+            else
+                ReadBack(d, Settings(d));
+            return true;
+        },
+        nullptr);
     ShowFaces(dlg, o, front, !front);
 }
 
@@ -114,7 +143,9 @@ INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || (item->CtlID != IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON && item->CtlID != IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON)) return FALSE;
+            if (!item || (item->CtlID != IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON &&
+                          item->CtlID != IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON))
+                return FALSE;
             ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -123,7 +154,10 @@ INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             const int id = LOWORD(wp);
             if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case kFrontOut: case kFrontIn: case kBackIn: case kBackOut:
+                case kFrontOut:
+                case kFrontIn:
+                case kBackIn:
+                case kBackOut:
                     if (HIWORD(wp) == BN_CLICKED) OnFace(dlg, id);
                     return TRUE;
                 default: return FALSE;

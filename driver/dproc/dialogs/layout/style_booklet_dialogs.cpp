@@ -32,9 +32,23 @@
 namespace {
 
 enum : int {
-    kSummary = IDC_LAYOUT_POPUPS_PREVIEW, kNupLabel = IDC_LAYOUT_POPUPS_NUP, kNup = IDC_LAYOUT_POPUPS_NUP_LIST, kPaste = IDC_LAYOUT_POPUPS_POSTER_MARGIN_LINE, kOrderLabel = IDC_LAYOUT_POPUPS_NUP_STYLE, kOrder = IDC_LAYOUT_POPUPS_NUP_STYLE_LIST,
-    kBorderOn = IDC_LAYOUT_POPUPS_BORDER_LINE, kBorderKind = IDC_LAYOUT_POPUPS_BORDER_LINE_LIST, kStopNup = IDC_LAYOUT_POPUPS_NUP_ICON, kStopOrder = IDC_LAYOUT_POPUPS_NUP_STYLE_ICON, kHint = IDC_LAYOUT_POPUPS_SEPARATOR, kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
-    kHelp = 9, kBookletGroup = IDC_LAYOUT_POPUPS_BOOKLET, kBookletLabel = IDC_LAYOUT_POPUPS_BOOKLET_BINDING, kBookletOrder = IDC_LAYOUT_POPUPS_BOOKLET_BINDING_LIST, kBookletBorder = IDC_LAYOUT_POPUPS_BOOKLET_BORDER,
+    kSummary = IDC_LAYOUT_POPUPS_PREVIEW,
+    kNupLabel = IDC_LAYOUT_POPUPS_NUP,
+    kNup = IDC_LAYOUT_POPUPS_NUP_LIST,
+    kPaste = IDC_LAYOUT_POPUPS_POSTER_MARGIN_LINE,
+    kOrderLabel = IDC_LAYOUT_POPUPS_NUP_STYLE,
+    kOrder = IDC_LAYOUT_POPUPS_NUP_STYLE_LIST,
+    kBorderOn = IDC_LAYOUT_POPUPS_BORDER_LINE,
+    kBorderKind = IDC_LAYOUT_POPUPS_BORDER_LINE_LIST,
+    kStopNup = IDC_LAYOUT_POPUPS_NUP_ICON,
+    kStopOrder = IDC_LAYOUT_POPUPS_NUP_STYLE_ICON,
+    kHint = IDC_LAYOUT_POPUPS_SEPARATOR,
+    kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
+    kHelp = 9,
+    kBookletGroup = IDC_LAYOUT_POPUPS_BOOKLET,
+    kBookletLabel = IDC_LAYOUT_POPUPS_BOOKLET_BINDING,
+    kBookletOrder = IDC_LAYOUT_POPUPS_BOOKLET_BINDING_LIST,
+    kBookletBorder = IDC_LAYOUT_POPUPS_BOOKLET_BORDER,
     kHintIcon = IDC_LAYOUT_POPUPS_HINT_LAMP,
 };
 constexpr WORD kStyleDialog = 116, kBookletDialog = 134;
@@ -222,7 +236,8 @@ void OnOrderChanged(HWND dlg) {
             StorePageLayoutChoice(d);
             return true;
         },
-        [o](HWND d, SheetPage*) { SelectValue(d, kOrder, o->nPageLayout); }, {HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)});
+        [o](HWND d, SheetPage*) { SelectValue(d, kOrder, o->nPageLayout); },
+        {HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)});
     UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
@@ -334,8 +349,10 @@ int BorderCell(const OEMDEV* o, LONG kind) {
         look = portrait ? 2 : 1;
     } else {
         const LONG n = o->bNup ? NupArrangement(o) : 0;
-        if (n == 0 || n == 2 || n == 4 || n == 5) look = portrait ? 1 : 2;
-        else if (n == 1 || n == 3) look = portrait ? 2 : 1;
+        if (n == 0 || n == 2 || n == 4 || n == 5)
+            look = portrait ? 1 : 2;
+        else if (n == 1 || n == 3)
+            look = portrait ? 2 : 1;
     }
     if (kind == 1) return look == 1 ? 0 : 1;
     return look == 1 ? 2 : 3;
@@ -365,13 +382,22 @@ void StyleDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     }
 }
 
-const HelpPair kStyleHelp[] = {{kStopNup, 2230}, {kNupLabel, 2230}, {kNup, 2230},     {kPaste, 2240},
-                               {kOrderLabel, 2210}, {kOrder, 2210}, {kStopOrder, 2220}, {kBorderOn, 2220},
-                               {kBorderKind, 2220}, {kSummary, DWORD(-1)}, {kHint, DWORD(-1)}, {kDefault, 9510},
+const HelpPair kStyleHelp[] = {{kStopNup, 2230},
+                               {kNupLabel, 2230},
+                               {kNup, 2230},
+                               {kPaste, 2240},
+                               {kOrderLabel, 2210},
+                               {kOrder, 2210},
+                               {kStopOrder, 2220},
+                               {kBorderOn, 2220},
+                               {kBorderKind, 2220},
+                               {kSummary, DWORD(-1)},
+                               {kHint, DWORD(-1)},
+                               {kDefault, 9510},
                                {0, 0}};
-const HelpPair kBookletHelp[] = {{kSummary, DWORD(-1)}, {kBookletGroup, 2810}, {kBookletLabel, 2810},
-                                 {kBookletOrder, 2810}, {kBookletBorder, 2820}, {kHint, DWORD(-1)},
-                                 {kDefault, 9510},      {0, 0}};
+const HelpPair kBookletHelp[] = {
+    {kSummary, DWORD(-1)},  {kBookletGroup, 2810}, {kBookletLabel, 2810}, {kBookletOrder, 2810},
+    {kBookletBorder, 2820}, {kHint, DWORD(-1)},    {kDefault, 9510},      {0, 0}};
 
 // ---- Booklet Setting ----
 void FillBookletOrder(HWND dlg) {
@@ -473,9 +499,12 @@ INT_PTR CALLBACK StyleSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_COMMAND: {
             const int id = LOWORD(wp), code = HIWORD(wp);
             if (code == CBN_SELENDOK) {
-                if (id == kNup) OnNupChanged(dlg);
-                else if (id == kOrder) OnOrderChanged(dlg);
-                else if (id == kBorderKind) OnBorderKindChanged(dlg);
+                if (id == kNup)
+                    OnNupChanged(dlg);
+                else if (id == kOrder)
+                    OnOrderChanged(dlg);
+                else if (id == kBorderKind)
+                    OnBorderKindChanged(dlg);
                 return TRUE;
             }
             if (code != BN_CLICKED) return FALSE;
@@ -551,9 +580,12 @@ INT_PTR CALLBACK BookletSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == kBookletOrder) DrawRow(item, 6050, 6051, 0);
-            else if (item->CtlID == kSummary) DrawSummary(dlg, item);
-            else if (item->CtlID == kHintIcon) DrawBitmapItem(item);
+            if (item->CtlID == kBookletOrder)
+                DrawRow(item, 6050, 6051, 0);
+            else if (item->CtlID == kSummary)
+                DrawSummary(dlg, item);
+            else if (item->CtlID == kHintIcon)
+                DrawBitmapItem(item);
             return TRUE;
         }
         case WM_HELP:

@@ -42,7 +42,9 @@ using namespace devovl;
 namespace devovl {
 namespace {
 
-const HelpPair kFileHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, 13490}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW, 13490}, {0, 0}};
+const HelpPair kFileHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, 13490},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW, 13490},
+                              {0, 0}};
 
 struct FileColumn {
     const char* key;
@@ -50,13 +52,11 @@ struct FileColumn {
     int format;
     Field field;  // kFields for the number column
 };
-const FileColumn kFileColumns[] = {{"DevOvlDevListNO", 35, LVCFMT_CENTER, kFields},
-                                   {"DevOvlDevListName", 100, LVCFMT_LEFT, kName},
-                                   {"DevOvlDevListPaper", 100, LVCFMT_LEFT, kPaper},
-                                   {"DevOvlDevListOrientation", 100, LVCFMT_LEFT, kOrientation},
-                                   {"DevOvlDevListColor", 80, LVCFMT_LEFT, kColor},
-                                   {"DevOvlDevListResolution", 80, LVCFMT_LEFT, kResolution},
-                                   {"DevOvlDevListDate", 100, LVCFMT_LEFT, kDate}};
+const FileColumn kFileColumns[] = {
+    {"DevOvlDevListNO", 35, LVCFMT_CENTER, kFields},  {"DevOvlDevListName", 100, LVCFMT_LEFT, kName},
+    {"DevOvlDevListPaper", 100, LVCFMT_LEFT, kPaper}, {"DevOvlDevListOrientation", 100, LVCFMT_LEFT, kOrientation},
+    {"DevOvlDevListColor", 80, LVCFMT_LEFT, kColor},  {"DevOvlDevListResolution", 80, LVCFMT_LEFT, kResolution},
+    {"DevOvlDevListDate", 100, LVCFMT_LEFT, kDate}};
 constexpr int kColumns = 7;
 
 // One file table at a time: its sort state, the row each number was loaded in and the list's own
@@ -73,7 +73,9 @@ struct FileState {
 };
 FileState g_file;
 
-HWND FileList() { return g_file.dlg ? GetDlgItem(g_file.dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW) : nullptr; }
+HWND FileList() {
+    return g_file.dlg ? GetDlgItem(g_file.dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW) : nullptr;
+}
 
 void CellText(HWND list, int row, int column, WCHAR (&text)[128]) {
     std::memset(text, 0, sizeof text);
@@ -89,7 +91,9 @@ int CALLBACK CompareDevOverlayRows(LPARAM a, LPARAM b, LPARAM context) {
     HWND list = reinterpret_cast<HWND>(context);
     if (g_file.sortState == 0) {
         const LONG na = GetRowOverlayNo(list, static_cast<int>(a)), nb = GetRowOverlayNo(list, static_cast<int>(b));
-        const auto load = [](LONG n) { return n >= 1 && n <= kNumbers ? g_file.rowOfNo[static_cast<size_t>(n - 1)] : kNumbers; };
+        const auto load = [](LONG n) {
+            return n >= 1 && n <= kNumbers ? g_file.rowOfNo[static_cast<size_t>(n - 1)] : kNumbers;
+        };
         return load(na) > load(nb) ? 1 : -1;
     }
     WCHAR ta[128], tb[128];
@@ -155,7 +159,8 @@ void BuildFileColumns(HWND dlg, HWND list) {
         if (g_file.images) ImageList_Destroy(g_file.images);
         g_file.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
         HMODULE res = ProcImageResourceModule();
-        for (WORD icon : {WORD(IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST), WORD(IDC_LAYOUT_POPUPS3_MEDIA_COLOR_LIST)})
+        for (WORD icon :
+             {WORD(IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST), WORD(IDC_LAYOUT_POPUPS3_MEDIA_COLOR_LIST)})
             if (HICON h = res ? LoadIconW(res, MAKEINTRESOURCEW(icon)) : nullptr) {
                 ImageList_AddIcon(g_file.images, h);
                 DestroyIcon(h);
@@ -209,7 +214,9 @@ void FileStart(HWND dlg, SheetPage* session) {
         FillFileRows(list, order);
     }
     DoConstraintsCore(FALSE, dlg, g_file.tip, 0, -1, nullptr, 0);
-    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW});
+    if (!HasChangePermission(session))
+        Disable(dlg,
+                {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW});
 }
 
 bool FileOk(HWND dlg) {
@@ -222,8 +229,10 @@ bool FileOk(HWND dlg) {
     bool seen[101] = {};
     for (int row = 0; row < n && row < kNumbers; ++row) {
         const LONG number = GetRowOverlayNo(list, row);
-        if (number < 1 || number > kNumbers || seen[number]) complete = false;
-        else seen[number] = true, order[row] = number;
+        if (number < 1 || number > kNumbers || seen[number])
+            complete = false;
+        else
+            seen[number] = true, order[row] = number;
         if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
             g_chosenNo = number;
     }
@@ -284,7 +293,8 @@ LRESULT CALLBACK DevOvlFileListProc(HWND list, UINT message, WPARAM wp, LPARAM l
             InvalidateRect(list, &dirty, FALSE);
         }
     }
-    return g_file.listProc ? CallWindowProcW(g_file.listProc, list, message, wp, lp) : DefWindowProcW(list, message, wp, lp);
+    return g_file.listProc ? CallWindowProcW(g_file.listProc, list, message, wp, lp)
+                           : DefWindowProcW(list, message, wp, lp);
 }
 
 INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
@@ -311,7 +321,8 @@ INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return TRUE;
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-            if (hdr && hdr->idFrom == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW && hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
+            if (hdr && hdr->idFrom == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW &&
+                hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
                 SortByColumn(hdr->hwndFrom, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
                 return TRUE;
             }

@@ -45,18 +45,46 @@ namespace devovl {
 namespace {
 
 constexpr WORD kDialog = 3108;
-const HelpPair kInfoHelp[] = {
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, 13320}, {IDC_PROTECT_OVERLAY_POPUPS_FRONT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME, 13340}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, 13340},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, 13350}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, 13360}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, 13360}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_N20_100, 13370},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT, 13380}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, 13380}, {IDC_PROTECT_OVERLAY_POPUPS_BACK, 13400}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, 13400}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME, 13410}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, 13410}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, 13420},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_20_100, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT, 13450},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, 13450}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, 13460}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},  {0, 0}};
+const HelpPair kInfoHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, 13310},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW, 13310},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, 13320},
+                              {IDC_PROTECT_OVERLAY_POPUPS_FRONT, 13330},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, 13330},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME, 13340},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, 13340},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, 13350},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, 13360},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, 13360},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, 13370},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, 13370},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, 13370},
+                              {IDC_PROTECT_OVERLAY_POPUPS_N20_100, 13370},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT, 13380},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, 13380},
+                              {IDC_PROTECT_OVERLAY_POPUPS_BACK, 13400},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, 13400},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME, 13410},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, 13410},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, 13420},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, 13430},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, 13430},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, 13440},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 13440},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, 13440},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_20_100, 13440},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT, 13450},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, 13450},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, 13460},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES, 13470},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, 13470},
+                              {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},
+                              {0, 0}};
 
 struct InfoState {
     SheetPage* session = nullptr;
     HWND tip = nullptr;
 };
-InfoState g_info;             // one device overlay dialog at a time
+InfoState g_info;  // one device overlay dialog at a time
 WNDPROC g_infoListProc = nullptr;
 
 OemDevOverlayInfo* Info(SheetPage* session) {
@@ -94,7 +122,10 @@ const char* ListOfCombo(int id) {
     return nullptr;
 }
 
-bool IsCheck(int id) { return id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE; }
+bool IsCheck(int id) {
+    return id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT ||
+           id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE;
+}
 
 // The option item of an overlay number in the front (occurrence 1) or back (2) number list.
 const OptionItem* NumberItem(LONG number, bool back) {
@@ -113,7 +144,8 @@ const OptionItem* NumberItem(LONG number, bool back) {
 }  // namespace devovl
 
 void FillDevOverlayNoCombo(HWND dlg, SheetPage* session, bool back) {
-    HWND c = GetDlgItem(dlg, back ? IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST : IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST);
+    HWND c = GetDlgItem(dlg, back ? IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST
+                                  : IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST);
     if (!c) return;
     SendMessageW(c, WM_SETREDRAW, FALSE, 0);
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
@@ -166,27 +198,48 @@ bool Follow(HWND dlg, int id, bool on, std::initializer_list<int> labels, int re
 void UpdateDevOverlayControls(HWND dlg, SheetPage* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
-    const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
+    const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0,
+               back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
     const bool back2 = back && !IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE);
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, front, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, front,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, front, {});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, front, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, front, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, front,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, front,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT});
     const bool frontDensity = !(front && i->DevOvlSurface.nDevOvlPlacement == 2) && front;
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, frontDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, frontDensity,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY,
+            IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, back, {});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, back2,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, back2, {});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, back2,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, back2,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT});
     const bool backDensity = !(back2 && i->DevOvlBack.nDevOvlPlacement == 2) && back2;
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, backDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_20_100});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, front || back, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES});
+    Follow(
+        dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, backDensity,
+        {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN,
+         IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_20_100});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, front || back,
+           {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES});
     if (!HasChangePermission(session)) {
-        Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
-        for (int id = IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT; id <= IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST; ++id) Disable(dlg, {id});
+        Disable(dlg,
+                {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW,
+                 IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
+        for (int id = IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT;
+             id <= IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST; ++id)
+            Disable(dlg, {id});
     }
-    if (IsMonoDriver(GetSessionPrinter(session), nullptr)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST});
+    if (IsMonoDriver(GetSessionPrinter(session), nullptr))
+        Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR,
+                      IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST,
+                      IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR,
+                      IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST});
 }
 
 namespace devovl {
@@ -202,12 +255,20 @@ void InfoShow(HWND dlg, SheetPage* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     ShowDevOverlayDetails(dlg, session);
-    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, i->DevOvlSurface.nDevOvlDensity);
-    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
+    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT,
+                IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, i->DevOvlSurface.nDevOvlDensity);
+    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT,
+                IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, i->bDevOvlSurfacePrint != 0);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, i->bDevOvlBackPrint != 0);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, i->bDevOvlSameSurface != 0);
-    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST}) Select(dlg, id, *FieldOf(const_cast<OemDevOverlayInfo*>(i), id));
+    for (int id :
+         {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST,
+          IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST,
+          IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST,
+          IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST,
+          IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST})
+        Select(dlg, id, *FieldOf(const_cast<OemDevOverlayInfo*>(i), id));
 }
 
 void BuildDetailsList(HWND dlg) {
@@ -215,14 +276,16 @@ void BuildDetailsList(HWND dlg) {
     if (!list) return;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
-        SetWindowLongPtrW(header, GWL_STYLE, GetWindowLongPtrW(header, GWL_STYLE) & ~static_cast<LONG_PTR>(HDS_BUTTONS));
+        SetWindowLongPtrW(header, GWL_STYLE,
+                          GetWindowLongPtrW(header, GWL_STYLE) & ~static_cast<LONG_PTR>(HDS_BUTTONS));
     RECT r{};
     GetClientRect(list, &r);
     const int width = (r.right - r.left - 3) / 3;
     InsertColumn(list, 0, u"", width, LVCFMT_CENTER);
     InsertColumn(list, 1, DialogText("Dlg_DevOverlayInfo", "DevOvlSurface"), width, LVCFMT_CENTER);
     InsertColumn(list, 2, DialogText("Dlg_DevOverlayInfo", "DevOvlBack"), width, LVCFMT_CENTER);
-    const char* rows[kFields] = {"DevOvlName", "DevOvlPaper", "DevOvlOrientation", "DevOvlColor", "DevOvlResolution", "DevOvlDate"};
+    const char* rows[kFields] = {"DevOvlName",  "DevOvlPaper",      "DevOvlOrientation",
+                                 "DevOvlColor", "DevOvlResolution", "DevOvlDate"};
     for (int f = 0; f < kFields; ++f) InsertRow(list, f, DialogText("Dlg_DevOverlayInfo", rows[f]), f);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
@@ -244,7 +307,8 @@ LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM l
             GetWindowRect(header, &hr);
             top += hr.bottom - hr.top;
         }
-        const bool on[3] = {false, IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0};
+        const bool on[3] = {false, IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0,
+                            IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0};
         int left = client.left;
         for (int c = 0; c < 3; ++c) {
             const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
@@ -254,7 +318,8 @@ LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM l
         }
         return TRUE;
     }
-    return g_infoListProc ? CallWindowProcW(g_infoListProc, list, message, wp, lp) : DefWindowProcW(list, message, wp, lp);
+    return g_infoListProc ? CallWindowProcW(g_infoListProc, list, message, wp, lp)
+                          : DefWindowProcW(list, message, wp, lp);
 }
 
 namespace devovl {
@@ -262,14 +327,15 @@ namespace {
 
 void DrawNumberItem(SheetPage* session, const DRAWITEMSTRUCT* item) {
     DrawItemBackground(item);
-    const OptionItem* r = item->itemID != static_cast<UINT>(-1) && item->itemData &&
-                                  item->itemData != static_cast<ULONG_PTR>(CB_ERR)
-                              ? reinterpret_cast<const OptionItem*>(item->itemData)
-                              : nullptr;
+    const OptionItem* r =
+        item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR)
+            ? reinterpret_cast<const OptionItem*>(item->itemData)
+            : nullptr;
     if (r) {
         WCHAR name[48];
         RecordText(SheetDevOverlayTable(session), r->nValue, kName, name);
-        DrawIconTextItem(item, r->nValueHigh ? (r->wMarker ? r->wMarker : WORD(32515)) : WORD(0), name[0] ? name : r->szText);
+        DrawIconTextItem(item, r->nValueHigh ? (r->wMarker ? r->wMarker : WORD(32515)) : WORD(0),
+                         name[0] ? name : r->szText);
     }
     if (!r || item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
         DrawItemFocus(item);
@@ -289,19 +355,24 @@ void InfoDraw(HWND dlg, const DRAWITEMSTRUCT* item) {
         case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST:
         case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST: DrawNumberItem(g_info.session, item); return;
         case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON:
-        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON: ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots()); return;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON:
+            ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            return;
         default: DrawOption(item); return;
     }
 }
 
 void MarkSheetChanged(HWND dlg) {
     HWND page = GetParent(dlg);
-    if (HWND sheet = page ? GetParent(page) : nullptr) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    if (HWND sheet = page ? GetParent(page) : nullptr)
+        SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
 void ShowControl(HWND dlg, int id, BYTE value) {
-    if (IsCheck(id)) SetCheck(dlg, id, value != 0);
-    else Select(dlg, id, value);
+    if (IsCheck(id))
+        SetCheck(dlg, id, value != 0);
+    else
+        Select(dlg, id, value);
 }
 
 // A check box clicked or a combo choice confirmed.
@@ -331,25 +402,32 @@ void InfoChange(HWND dlg, SheetPage* session, int id) {
                     ShowDevOverlayDetails(dlg, session);
                     Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
                     Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, i->DevOvlBack.nDevOvlColor);
-                    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
-                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, i->DevOvlBack.nDevOvlPlacement);
+                    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT,
+                                IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
+                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST,
+                           i->DevOvlBack.nDevOvlPlacement);
                     Constraints(dlg, g_info.tip, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE);
                 }
                 MarkSheetChanged(dlg);
                 break;
             case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST:
-                if (same) CopyFrontToBack(i), Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
+                if (same)
+                    CopyFrontToBack(i),
+                        Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
                 MarkEasySetChanged(page, session);
                 ShowDevOverlayDetails(dlg, session);
                 break;
             case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST:
-                if (same) CopyFrontToBack(i), Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, i->DevOvlBack.nDevOvlColor);
+                if (same)
+                    CopyFrontToBack(i),
+                        Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, i->DevOvlBack.nDevOvlColor);
                 MarkEasySetChanged(page, session);
                 break;
             case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST:
                 if (same) {
                     CopyFrontToBack(i);
-                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, i->DevOvlBack.nDevOvlPlacement);
+                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST,
+                           i->DevOvlBack.nDevOvlPlacement);
                     Constraints(dlg, g_info.tip, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST);
                 }
                 MarkEasySetChanged(page, session);
@@ -367,19 +445,23 @@ void DensityEdited(HWND dlg, SheetPage* session, int id) {
     OemDevOverlayInfo* i = Info(session);
     LONG value = 0;
     const bool number = ReadDigits(dlg, id, &value);
-    if (i && id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT && number && value >= kDensityLow && value <= kDensityHigh) {
+    if (i && id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT && number && value >= kDensityLow &&
+        value <= kDensityHigh) {
         i->DevOvlSurface.nDevOvlDensity = static_cast<BYTE>(value);
         if (i->bDevOvlSameSurface) {
             CopyFrontToBack(i);
-            ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
+            ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT,
+                        IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
         }
     }
     UpdateDevOverlayControls(dlg, session);
 }
 
 void DensityLeft(HWND dlg, SheetPage* session, int id) {
-    if (Constraints(dlg, nullptr, static_cast<WORD>(id)) == 100) FocusDlgItem(dlg, id);
-    else ShowHintText(dlg, session, kDialog, FALSE);
+    if (Constraints(dlg, nullptr, static_cast<WORD>(id)) == 100)
+        FocusDlgItem(dlg, id);
+    else
+        ShowHintText(dlg, session, kDialog, FALSE);
 }
 
 // The density of one side at OK: stored when 20 to 100; otherwise refused while that side prints and
@@ -394,11 +476,15 @@ bool TakeDensity(HWND dlg, int id, bool printing, BYTE* density) {
     if (printing) {
         WCHAR own[4] = {};
         GetMessageStr(96, own, 4);
-        if (own[0]) MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_OVERLAY_DENSITY_RANGE, MB_OK | MB_ICONWARNING, kDensityLow, kDensityHigh);
+        if (own[0])
+            MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_OVERLAY_DENSITY_RANGE, MB_OK | MB_ICONWARNING,
+                       kDensityLow, kDensityHigh);
         FocusDlgItem(dlg, id);
         return false;
     }
-    *density = static_cast<BYTE>(*density < kDensityLow ? kDensityLow : *density > kDensityHigh ? kDensityHigh : *density);
+    *density = static_cast<BYTE>(*density < kDensityLow    ? kDensityLow
+                                 : *density > kDensityHigh ? kDensityHigh
+                                                           : *density);
     return true;
 }
 
@@ -413,20 +499,28 @@ bool InfoOk(HWND dlg, SheetPage* session) {
     OemDevOverlayInfo* i = Info(session);
     if (!i) return true;
     if (i->bDevOvlSameSurface) CopyFrontToBack(i);
-    const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
+    const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0,
+               back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
     if (!front && !back) {
         MsgBoxById(dlg, MSG_WARNING, MSG_SIDE_NOT_SELECTED, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return false;
     }
     i->bDevOvlSurfacePrint = front ? 1 : 0;
-    if (!TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, &i->DevOvlSurface.nDevOvlNo) || !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, &i->DevOvlSurface.nDevOvlColor) ||
-        !TakeDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, front, &i->DevOvlSurface.nDevOvlDensity) ||
-        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, &i->DevOvlSurface.nDevOvlPlacement))
+    if (!TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, &i->DevOvlSurface.nDevOvlNo) ||
+        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST,
+                       &i->DevOvlSurface.nDevOvlColor) ||
+        !TakeDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, front,
+                     &i->DevOvlSurface.nDevOvlDensity) ||
+        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST,
+                       &i->DevOvlSurface.nDevOvlPlacement))
         return false;
     i->bDevOvlBackPrint = back ? 1 : 0;
-    if (!TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, &i->DevOvlBack.nDevOvlNo) || !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, &i->DevOvlBack.nDevOvlColor) ||
-        !TakeDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, back, &i->DevOvlBack.nDevOvlDensity) ||
-        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, &i->DevOvlBack.nDevOvlPlacement))
+    if (!TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, &i->DevOvlBack.nDevOvlNo) ||
+        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, &i->DevOvlBack.nDevOvlColor) ||
+        !TakeDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, back,
+                     &i->DevOvlBack.nDevOvlDensity) ||
+        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST,
+                       &i->DevOvlBack.nDevOvlPlacement))
         return false;
     i->bDevOvlSameSurface = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE) ? 1 : 0;
     return TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, &i->nDevOvlPages);
@@ -454,7 +548,8 @@ void GetDeviceInformation(HWND dlg, SheetPage* session) {
     UpdateDeviceAddress(dlg, session);
     if (RefreshDevOverlayInfo(dlg, session, 1)) {
         ShowDevOverlayDetails(dlg, session);
-        for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST})
+        for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST,
+                       IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST})
             if (HWND c = GetDlgItem(dlg, id)) InvalidateRect(c, nullptr, TRUE);
     }
     UpdateDevOverlayControls(dlg, session);
@@ -468,11 +563,13 @@ void ChooseFromFiles(HWND dlg, SheetPage* session, bool back) {
         WaitCursor wait;
         RefreshDevOverlayInfo(dlg, session, 0);
     }
-    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DEVICE_OVERLAY_FILES, DevOverlayFileDlgProc, reinterpret_cast<LPARAM>(session)) ==
-        IDOK) {
+    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DEVICE_OVERLAY_FILES, DevOverlayFileDlgProc,
+                    reinterpret_cast<LPARAM>(session)) == IDOK) {
         const BYTE chosen = static_cast<BYTE>(g_chosenNo >= 1 && g_chosenNo <= kNumbers ? g_chosenNo : 1);
-        if (back) i->DevOvlBack.nDevOvlNo = chosen;
-        else i->DevOvlSurface.nDevOvlNo = chosen;
+        if (back)
+            i->DevOvlBack.nDevOvlNo = chosen;
+        else
+            i->DevOvlSurface.nDevOvlNo = chosen;
         if (!back && i->bDevOvlSameSurface) CopyFrontToBack(i);
         FillDevOverlayNoCombo(dlg, session, false);
         FillDevOverlayNoCombo(dlg, session, true);
@@ -494,7 +591,10 @@ void InfoStart(HWND dlg, SheetPage* session) {
     StoreStopIconRect(dlg, StopIconSlots());
     CreateStopIconToolTips(dlg);
     g_info.tip = CreateToolTipWnd(dlg);
-    for (auto [edit, spin] : {std::pair{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN}, std::pair{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN}}) {
+    for (auto [edit, spin] : {std::pair{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT,
+                                        IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN},
+                              std::pair{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT,
+                                        IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN}}) {
         if (HWND e = GetDlgItem(dlg, edit)) SendMessageW(e, EM_SETLIMITTEXT, 3, 0);
         if (HWND s = GetDlgItem(dlg, spin)) {
             if (SendMessageW(s, UDM_GETBASE, 0, 0) != 10) SendMessageW(s, UDM_SETBASE, 10, 0);
@@ -503,13 +603,19 @@ void InfoStart(HWND dlg, SheetPage* session) {
     }
     BuildDetailsList(dlg);
     FillDevOverlayNoCombo(dlg, session, false);
-    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST}) Fill(dlg, id, ListRows(ListOfCombo(id)));
+    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST,
+                   IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST})
+        Fill(dlg, id, ListRows(ListOfCombo(id)));
     FillDevOverlayNoCombo(dlg, session, true);
-    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST}) Fill(dlg, id, ListRows(ListOfCombo(id)));
+    for (int id :
+         {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST,
+          IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST})
+        Fill(dlg, id, ListRows(ListOfCombo(id)));
     InfoShow(dlg, session);
     DoConstraintsCore(FALSE, dlg, g_info.tip, 0, -1, nullptr, 0);
     UpdateDevOverlayControls(dlg, session);
-    if (GetDeviceApiVersion(GetDevOption(session)) == 0) ShowDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, FALSE);
+    if (GetDeviceApiVersion(GetDevOption(session)) == 0)
+        ShowDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, FALSE);
 }
 
 }  // namespace
@@ -536,16 +642,22 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_COMMAND: {
             if (!session) return FALSE;
             const int id = LOWORD(wp), code = HIWORD(wp);
-            const bool combo = id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST || ListOfCombo(id) != nullptr;
+            const bool combo = id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST ||
+                               id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST ||
+                               ListOfCombo(id) != nullptr;
             if ((IsCheck(id) && code == BN_CLICKED) || (combo && code == CBN_SELENDOK)) {
                 InfoChange(dlg, session, id);
                 return TRUE;
             }
-            if ((id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT) && code == EN_CHANGE) {
+            if ((id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT ||
+                 id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT) &&
+                code == EN_CHANGE) {
                 DensityEdited(dlg, session, id);
                 return TRUE;
             }
-            if ((id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT) && code == EN_KILLFOCUS) {
+            if ((id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT ||
+                 id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT) &&
+                code == EN_KILLFOCUS) {
                 DensityLeft(dlg, session, id);
                 return TRUE;
             }

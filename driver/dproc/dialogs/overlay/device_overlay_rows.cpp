@@ -136,7 +136,8 @@ int InsertColumn(HWND list, int at, const WCHAR* title, int width, int format) {
     col.cx = width;
     col.pszText = const_cast<WCHAR*>(title);
     col.iSubItem = at;
-    return static_cast<int>(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&col)));
+    return static_cast<int>(
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&col)));
 }
 
 void SetCell(HWND list, int row, int column, const WCHAR* text) {

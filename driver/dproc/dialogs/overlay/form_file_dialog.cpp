@@ -23,7 +23,8 @@
 namespace {
 
 constexpr WORD kTemplate = 108;
-constexpr int kNameLabel = IDC_OVERLAY_FORMS_OVL_CREATE_FORM_NAME, kNameField = IDC_OVERLAY_FORMS_OVL_CREATE_FORM_NAME_EDIT;
+constexpr int kNameLabel = IDC_OVERLAY_FORMS_OVL_CREATE_FORM_NAME,
+              kNameField = IDC_OVERLAY_FORMS_OVL_CREATE_FORM_NAME_EDIT;
 const HelpPair kHelpEnabled[] = {{kNameLabel, 4180}, {kNameField, 4180}, {0, 0}};
 const HelpPair kHelpDisabled[] = {{kNameLabel, 4170}, {kNameField, 4170}, {0, 0}};
 
@@ -45,9 +46,9 @@ bool OpenInitialDirStore(const FormFileRequest& r, BOOL create, FormStore* store
     if (FormStoreUsesIni()) return r.pPrinterName && FormStoreOpenIni(store, r.pPrinterName);
     WCHAR keyPath[1024];
     if (!KeyPath(r, keyPath)) return false;
-    const LONG rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr,
-                                             &store->hKey, nullptr)
-                           : RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &store->hKey);
+    const LONG rc =
+        create ? RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &store->hKey, nullptr)
+               : RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &store->hKey);
     if (rc != ERROR_SUCCESS) store->hKey = nullptr;
     return store->hKey != nullptr;
 }
@@ -171,7 +172,8 @@ UINT_PTR CALLBACK FormFileDlgHookProc(HWND hook, UINT message, WPARAM wp, LPARAM
             return TRUE;
         }
         case WM_SHOWWINDOW:
-            if (const FormFileRequest* r = RequestOf(hook)) popupkit::BringOwnerlessFileDialogForward(hook, wp, r->hwndOwner);
+            if (const FormFileRequest* r = RequestOf(hook))
+                popupkit::BringOwnerlessFileDialogForward(hook, wp, r->hwndOwner);
             return FALSE;
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFYW*>(lp);
@@ -200,7 +202,8 @@ UINT_PTR CALLBACK FormFileDlgHookProc(HWND hook, UINT message, WPARAM wp, LPARAM
             const HelpPair* map = enabled ? kHelpEnabled : kHelpDisabled;
             HWND target = message == WM_HELP ? static_cast<HWND>(reinterpret_cast<const HELPINFO*>(lp)->hItemHandle)
                                              : reinterpret_cast<HWND>(wp);
-            ShowDriverHelp(target, message == WM_HELP ? HELP_WM_HELP : HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(map));
+            ShowDriverHelp(target, message == WM_HELP ? HELP_WM_HELP : HELP_CONTEXTMENU,
+                           reinterpret_cast<ULONG_PTR>(map));
             return TRUE;
         }
         default: return FALSE;
@@ -244,7 +247,9 @@ LONG WINAPI GetFormFileName(FormFileRequest* r) {
             const int inside = InSharedFolder(*r, file);
             if (inside < 0) return 0;
             if (!inside) {
-                if (MsgBoxById(r->hwndOwner, MSG_CONFIRMATION, MSG_KEEP_FORM_PRIVATE, 0, MB_ICONINFORMATION | MB_YESNO, 0, 0) != IDYES) continue;
+                if (MsgBoxById(r->hwndOwner, MSG_CONFIRMATION, MSG_KEEP_FORM_PRIVATE, 0, MB_ICONINFORMATION | MB_YESNO,
+                               0, 0) != IDYES)
+                    continue;
                 r->bShared = 0;
             }
         }

@@ -32,17 +32,23 @@
 
 namespace {
 
-constexpr int kAvailLabel = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE, kAvail = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE_VIEW, kAddSel = IDC_OVERLAY_INFO_OVL_FORM_ADD, kAddAll = IDC_OVERLAY_INFO_OVL_FORM_ADD_ALL, kRemove = IDC_OVERLAY_INFO_OVL_FORM_REMOVE, kDrvLabel = IDC_OVERLAY_INFO_OVL_FORM_DRV_LIST,
-              kDrv = IDC_OVERLAY_INFO_OVL_FORM_DRV_VIEW, kNew = IDC_OVERLAY_INFO_OVL_FORM_NEW, kEditGroup = IDC_OVERLAY_INFO_OVL_FORM_EDIT, kNameLabel = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME, kName = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, kFormLabel = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME,
-              kForm = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, kWhereLabel = IDC_OVERLAY_INFO_OVL_FORM_LOCATION, kWhere = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_LIST, kWhereStop = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_ICON, kHintIcon = IDC_OVERLAY_INFO_HINT_LAMP, kHint = IDC_OVERLAY_INFO_HINT_TEXT,
+constexpr int kAvailLabel = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE, kAvail = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE_VIEW,
+              kAddSel = IDC_OVERLAY_INFO_OVL_FORM_ADD, kAddAll = IDC_OVERLAY_INFO_OVL_FORM_ADD_ALL,
+              kRemove = IDC_OVERLAY_INFO_OVL_FORM_REMOVE, kDrvLabel = IDC_OVERLAY_INFO_OVL_FORM_DRV_LIST,
+              kDrv = IDC_OVERLAY_INFO_OVL_FORM_DRV_VIEW, kNew = IDC_OVERLAY_INFO_OVL_FORM_NEW,
+              kEditGroup = IDC_OVERLAY_INFO_OVL_FORM_EDIT, kNameLabel = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME,
+              kName = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, kFormLabel = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME,
+              kForm = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, kWhereLabel = IDC_OVERLAY_INFO_OVL_FORM_LOCATION,
+              kWhere = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_LIST, kWhereStop = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_ICON,
+              kHintIcon = IDC_OVERLAY_INFO_HINT_LAMP, kHint = IDC_OVERLAY_INFO_HINT_TEXT,
               kLine = IDC_OVERLAY_INFO_SEPARATOR, kHelp = 9;
 constexpr int kNameChars = 40, kFormChars = 31;
 
-const HelpPair kHelpTable[] = {{kAvailLabel, 4300}, {kAvail, 4300},     {kAddSel, 4310},   {kAddAll, 4320},
-                               {kRemove, 4330},     {kDrvLabel, 4340},  {kDrv, 4340},      {kNew, 4350},
-                               {kEditGroup, 4260},  {kNameLabel, 4380}, {kName, 4380},     {kFormLabel, 4360},
-                               {kForm, 4360},       {kWhereLabel, 4370}, {kWhereStop, 4370}, {kWhere, 4370},
-                               {kHintIcon, DWORD(-1)}, {kHint, DWORD(-1)}, {kLine, DWORD(-1)}, {0, 0}};
+const HelpPair kHelpTable[] = {{kAvailLabel, 4300},    {kAvail, 4300},      {kAddSel, 4310},    {kAddAll, 4320},
+                               {kRemove, 4330},        {kDrvLabel, 4340},   {kDrv, 4340},       {kNew, 4350},
+                               {kEditGroup, 4260},     {kNameLabel, 4380},  {kName, 4380},      {kFormLabel, 4360},
+                               {kForm, 4360},          {kWhereLabel, 4370}, {kWhereStop, 4370}, {kWhere, 4370},
+                               {kHintIcon, DWORD(-1)}, {kHint, DWORD(-1)},  {kLine, DWORD(-1)}, {0, 0}};
 
 // The device's report as the device-dependent library hands it over.
 struct DeviceOverlayRow {
@@ -189,7 +195,8 @@ void FitColumns(HWND view) {
         col.pszText = title;
         col.cchTextMax = 80;
         if (SendMessageW(view, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col)))
-            titles[c] = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) + 2 * margin;
+            titles[c] = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) +
+                        2 * margin;
     }
     const int w[2] = {widest[0] + margin + 16, widest[1] + margin};
     for (int c = 0; c < 2; ++c) {
@@ -291,8 +298,7 @@ void OnAddAll(State& s) {
     HWND avail = Item(s, kAvail), drv = Item(s, kDrv);
     ClearSelection(drv);
     SendMessageW(drv, WM_SETREDRAW, FALSE, 0);
-    while (Count(avail) > 0 && MoveToDriver(s, 0)) {
-    }
+    while (Count(avail) > 0 && MoveToDriver(s, 0)) {}
     SendMessageW(drv, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(drv, nullptr, TRUE);
     FitColumns(drv);
@@ -308,7 +314,9 @@ void OnRemove(State& s) {
     WCHAR name[kNameChars + 1] = {}, form[kFormChars + 1] = {};
     GetDlgItemTextW(s.dialog, kName, name, kNameChars + 1);
     GetDlgItemTextW(s.dialog, kForm, form, kFormChars + 1);
-    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM, MB_ICONQUESTION | MB_YESNO, name, form[0] ? (std::u16string(u"(") + form + u")").c_str() : u"") == IDNO)
+    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM,
+                     MB_ICONQUESTION | MB_YESNO, name,
+                     form[0] ? (std::u16string(u"(") + form + u")").c_str() : u"") == IDNO)
         return;
     DevOverlayListEntry* back = e->bOnDevice ? NewCopy(*e, 0) : nullptr;
     if (e->bOnDevice && !back) return;
@@ -362,13 +370,16 @@ void OnEdit(State& s, int id) {
         if (id == kName || id == kForm) {
             GetDlgItemTextW(s.dialog, id, text, 261);
             SetText(drv, at, id == kName ? 0 : 1, text);
-            if (id == kName) Narrow(text, e->szFname, 40);
-            else Narrow(text, e->szFormName, 63);
+            if (id == kName)
+                Narrow(text, e->szFname, 40);
+            else
+                Narrow(text, e->szFormName, 63);
             FitColumns(drv);
         } else {
             const LRESULT pick = SendMessageW(Item(s, kWhere), CB_GETCURSEL, 0, 0);
             if (pick >= 0) {
-                e->dwSrcType = static_cast<LONG>(SendMessageW(Item(s, kWhere), CB_GETITEMDATA, static_cast<WPARAM>(pick), 0));
+                e->dwSrcType =
+                    static_cast<LONG>(SendMessageW(Item(s, kWhere), CB_GETITEMDATA, static_cast<WPARAM>(pick), 0));
                 SetText(drv, at, 2, LocationText(e->dwSrcType));
             }
         }
@@ -475,8 +486,10 @@ void Init(State& s) {
     SendDlgItemMessageW(s.dialog, kForm, EM_LIMITTEXT, kFormChars, 0);
     AskDevice(s);
     for (const DevOverlayListEntry* e = s.list ? s.list->pFirst : nullptr; e; e = e->pNext) {
-        if (e->bInDriverList) Append(Item(s, kDrv), NewCopy(*e, 1));
-        else if (e->bOnDevice) Append(Item(s, kAvail), NewCopy(*e, 0));
+        if (e->bInDriverList)
+            Append(Item(s, kDrv), NewCopy(*e, 1));
+        else if (e->bOnDevice)
+            Append(Item(s, kAvail), NewCopy(*e, 0));
     }
     s.filling = true;
     SetDlgItemTextW(s.dialog, kName, u"");
@@ -527,12 +540,15 @@ void DrawEntry(const DRAWITEMSTRUCT* item) {
     HWND view = item->hwndItem;
     const bool enabled = IsWindowEnabled(view) != FALSE;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
-    const int background = selected ? (enabled ? COLOR_HIGHLIGHT : COLOR_INACTIVECAPTION) : (enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    const int background =
+        selected ? (enabled ? COLOR_HIGHLIGHT : COLOR_INACTIVECAPTION) : (enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     HBRUSH brush = CreateSolidBrush(GetSysColor(background));
     FillRect(item->hDC, &item->rcItem, brush);
     DeleteObject(brush);
     const auto* e = reinterpret_cast<const DevOverlayListEntry*>(item->itemData);
-    const COLORREF colour = !enabled ? GetSysColor(COLOR_GRAYTEXT) : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF colour = !enabled   ? GetSysColor(COLOR_GRAYTEXT)
+                            : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                       : GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF oldColour = SetTextColor(item->hDC, colour);
     const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
     const int quarter = LOWORD(GetDialogBaseUnits()) / 4;
@@ -576,7 +592,8 @@ void DrawEntry(const DRAWITEMSTRUCT* item) {
 
 }  // namespace
 
-bool OpenDeviceQuery(HWND window, SheetPage* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
+bool OpenDeviceQuery(HWND window, SheetPage* session, CHAR (&address)[64],
+                     CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
     if (!ResolveDeviceNetworkAddress(window, session, address) || !address[0]) return false;
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
     return true;
@@ -630,14 +647,17 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             }
             if (item->CtlID == static_cast<UINT>(kWhere)) {
                 WCHAR text[64] = {};
-                if (item->itemID != static_cast<UINT>(-1)) SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+                if (item->itemID != static_cast<UINT>(-1))
+                    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
                 DrawItemBackground(item);
                 DrawIconTextItem(item, 0, text);
                 if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
                 return TRUE;
             }
-            if (item->CtlID == static_cast<UINT>(kHintIcon)) DrawBitmapItem(item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (item->CtlID == static_cast<UINT>(kHintIcon))
+                DrawBitmapItem(item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: {
@@ -649,9 +669,11 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             }
             if (h->code == LVN_ITEMCHANGED) {
                 const auto* lv = reinterpret_cast<const NMLISTVIEW*>(lp);
-                if (h->idFrom == static_cast<UINT_PTR>(kDrv) && (lv->uNewState & LVIS_SELECTED) && !(lv->uOldState & LVIS_SELECTED))
+                if (h->idFrom == static_cast<UINT_PTR>(kDrv) && (lv->uNewState & LVIS_SELECTED) &&
+                    !(lv->uOldState & LVIS_SELECTED))
                     OnDriverChoice(*s);
-                else if (h->idFrom == static_cast<UINT_PTR>(kAvail)) UpdateButtons(*s);
+                else if (h->idFrom == static_cast<UINT_PTR>(kAvail))
+                    UpdateButtons(*s);
                 return TRUE;
             }
             return FALSE;
@@ -660,10 +682,18 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!s) return FALSE;
             const int id = LOWORD(wp), code = HIWORD(wp);
             switch (id) {
-                case kAddSel: if (code == BN_CLICKED) OnAddSel(*s); return TRUE;
-                case kAddAll: if (code == BN_CLICKED) OnAddAll(*s); return TRUE;
-                case kRemove: if (code == BN_CLICKED) OnRemove(*s); return TRUE;
-                case kNew: if (code == BN_CLICKED) OnNew(*s); return TRUE;
+                case kAddSel:
+                    if (code == BN_CLICKED) OnAddSel(*s);
+                    return TRUE;
+                case kAddAll:
+                    if (code == BN_CLICKED) OnAddAll(*s);
+                    return TRUE;
+                case kRemove:
+                    if (code == BN_CLICKED) OnRemove(*s);
+                    return TRUE;
+                case kNew:
+                    if (code == BN_CLICKED) OnNew(*s);
+                    return TRUE;
                 case kName:
                 case kForm:
                     if (code == EN_CHANGE) OnEdit(*s, id);

@@ -38,24 +38,43 @@
 
 namespace {
 
-constexpr int kGroup = IDC_OVERLAY_INFO_OVL_SELECT_FORM, kList = IDC_OVERLAY_INFO_OVL_SELECT_FORM_LIST, kImport = IDC_OVERLAY_INFO_OVL_BROWSE, kDelete = IDC_OVERLAY_INFO_OVL_DEL, kManage = IDC_OVERLAY_INFO_OVL_MANAGE_FORM, kDownload = IDC_OVERLAY_INFO_OVL_DOWNLOAD,
-              kOther = IDC_OVERLAY_INFO_OVL_OTHER_PAGES, kList2 = IDC_OVERLAY_INFO_OVL_OTHER_PAGES_LIST, kInfoLabel = IDC_OVERLAY_INFO_OVL_INFO_INFO, kInfo = IDC_OVERLAY_INFO_OVL_INFO_INFO_EDIT, kTable = IDC_OVERLAY_INFO_OVL_INFO_INFO_VIEW, kPrintGroup = IDC_OVERLAY_INFO_OVL_PRINT_METHOD,
-              kPagesLabel = IDC_OVERLAY_INFO_OVL_PAGES, kPages = IDC_OVERLAY_INFO_OVL_PAGES_LIST, kPlaceLabel = IDC_OVERLAY_INFO_OVL_PLACEMENT, kPlace = IDC_OVERLAY_INFO_OVL_PLACEMENT_LIST, kDefault = IDC_OVERLAY_INFO_OVL_DEFAULT, kLine = IDC_OVERLAY_INFO_SEPARATOR,
-              kHelp = 9;
+constexpr int kGroup = IDC_OVERLAY_INFO_OVL_SELECT_FORM, kList = IDC_OVERLAY_INFO_OVL_SELECT_FORM_LIST,
+              kImport = IDC_OVERLAY_INFO_OVL_BROWSE, kDelete = IDC_OVERLAY_INFO_OVL_DEL,
+              kManage = IDC_OVERLAY_INFO_OVL_MANAGE_FORM, kDownload = IDC_OVERLAY_INFO_OVL_DOWNLOAD,
+              kOther = IDC_OVERLAY_INFO_OVL_OTHER_PAGES, kList2 = IDC_OVERLAY_INFO_OVL_OTHER_PAGES_LIST,
+              kInfoLabel = IDC_OVERLAY_INFO_OVL_INFO_INFO, kInfo = IDC_OVERLAY_INFO_OVL_INFO_INFO_EDIT,
+              kTable = IDC_OVERLAY_INFO_OVL_INFO_INFO_VIEW, kPrintGroup = IDC_OVERLAY_INFO_OVL_PRINT_METHOD,
+              kPagesLabel = IDC_OVERLAY_INFO_OVL_PAGES, kPages = IDC_OVERLAY_INFO_OVL_PAGES_LIST,
+              kPlaceLabel = IDC_OVERLAY_INFO_OVL_PLACEMENT, kPlace = IDC_OVERLAY_INFO_OVL_PLACEMENT_LIST,
+              kDefault = IDC_OVERLAY_INFO_OVL_DEFAULT, kLine = IDC_OVERLAY_INFO_SEPARATOR, kHelp = 9;
 
-const HelpPair kHelpTable[] = {{kGroup, 4052},    {kList, 4053},      {kPrintGroup, 4022}, {kInfoLabel, 4100},
-                               {kInfo, 4100},     {kDelete, 4070},    {kImport, 4060},     {kPagesLabel, 4030},
-                               {kPages, 4030},    {kPlaceLabel, 4040}, {kPlace, 4040},     {kManage, 4142},
-                               {kDownload, 4144}, {kDefault, 4130},   {kOther, 4150},      {kList2, 4054},
-                               {kTable, 4101},    {kLine, DWORD(-1)}, {0, 0}};
-const int kPermissionSet[] = {kGroup, kList, kInfoLabel, kInfo, kDelete, kImport, kPrintGroup,
-                              kPagesLabel, kPages, kPlaceLabel, kPlace, kDefault};
+const HelpPair kHelpTable[] = {{kGroup, 4052},
+                               {kList, 4053},
+                               {kPrintGroup, 4022},
+                               {kInfoLabel, 4100},
+                               {kInfo, 4100},
+                               {kDelete, 4070},
+                               {kImport, 4060},
+                               {kPagesLabel, 4030},
+                               {kPages, 4030},
+                               {kPlaceLabel, 4040},
+                               {kPlace, 4040},
+                               {kManage, 4142},
+                               {kDownload, 4144},
+                               {kDefault, 4130},
+                               {kOther, 4150},
+                               {kList2, 4054},
+                               {kTable, 4101},
+                               {kLine, DWORD(-1)},
+                               {0, 0}};
+const int kPermissionSet[] = {kGroup,      kList,       kInfoLabel, kInfo,       kDelete, kImport,
+                              kPrintGroup, kPagesLabel, kPages,     kPlaceLabel, kPlace,  kDefault};
 
 struct State {
     SheetPage* session = nullptr;
     HWND dialog = nullptr;
     WORD templateId = 119;
-    bool forms = true;        // the user's form files (templates 119 and 212), not the device's overlays
+    bool forms = true;         // the user's form files (templates 119 and 212), not the device's overlays
     bool listChanged = false;  // a form was imported or deleted
     // The first-page and other-pages entries: a form's path, or a device overlay's name and location.
     std::u16string selected, selected2p;
@@ -81,7 +100,8 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
 std::u16string ItemKey(const State& s, HWND list, LRESULT i) {
     const LRESULT data = i >= 0 ? SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) : LB_ERR;
     if (data == LB_ERR || data == 0) return {};
-    return s.forms ? KeyOf(*reinterpret_cast<const OverlayForm*>(data)) : KeyOf(*reinterpret_cast<const DeviceForm*>(data));
+    return s.forms ? KeyOf(*reinterpret_cast<const OverlayForm*>(data))
+                   : KeyOf(*reinterpret_cast<const DeviceForm*>(data));
 }
 
 const OverlayForm* FormOfKey(const State& s, const std::u16string& key) {
@@ -145,7 +165,8 @@ void FillLists(State& s) {
 void SelectKeys(State& s) {
     SendMessageW(Item(s, kList), LB_SETCURSEL, static_cast<WPARAM>(IndexOfKey(s, Item(s, kList), s.selected)), 0);
     if (Two(s))
-        SendMessageW(Item(s, kList2), LB_SETCURSEL, static_cast<WPARAM>(IndexOfKey(s, Item(s, kList2), s.selected2p)), 0);
+        SendMessageW(Item(s, kList2), LB_SETCURSEL, static_cast<WPARAM>(IndexOfKey(s, Item(s, kList2), s.selected2p)),
+                     0);
 }
 
 // ---- the pages and placement combos ----
@@ -161,10 +182,10 @@ void SelectCombos(State& s) {
 
 // ---- the information ----
 
-const char* const kLabelKeys[7] = {"OvlInfo_FormName", "OvlInfo_FileName", "OvlInfo_Folder", "OvlInfo_Paper",
-                                   "OvlInfo_Orientation", "OvlInfo_Color", "OvlInfo_Resolution"};
-const char16_t* const kLabelTexts[7] = {u"Overlay Name:", u"File Name:", u"Folder:", u"Paper Size:",
-                                        u"Orientation:", u"Color:", u"Resolution:"};
+const char* const kLabelKeys[7] = {"OvlInfo_FormName",    "OvlInfo_FileName", "OvlInfo_Folder",    "OvlInfo_Paper",
+                                   "OvlInfo_Orientation", "OvlInfo_Color",    "OvlInfo_Resolution"};
+const char16_t* const kLabelTexts[7] = {u"Overlay Name:", u"File Name:", u"Folder:",    u"Paper Size:",
+                                        u"Orientation:",  u"Color:",     u"Resolution:"};
 
 bool ShowsColor() {
     const ModelData* m = Model();
@@ -213,11 +234,13 @@ void SetColumn(HWND table, int column, int width, const WCHAR* title, bool inser
     c.cx = width;
     c.pszText = const_cast<LPWSTR>(title);
     c.iSubItem = column;
-    SendMessageW(table, insert ? LVM_INSERTCOLUMNW : LVM_SETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+    SendMessageW(table, insert ? LVM_INSERTCOLUMNW : LVM_SETCOLUMNW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&c));
 }
 
 void ShowHeader(HWND table, bool show) {
-    if (HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0))) ShowWindow(header, show ? SW_SHOW : SW_HIDE);
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0)))
+        ShowWindow(header, show ? SW_SHOW : SW_HIDE);
 }
 
 // The text of an option row of "Ovl_Pages" by its name.
@@ -237,8 +260,7 @@ void ShowInfoTable(State& s) {
     const OverlayForm* first = FormOfKey(s, s.selected);
     SendMessageW(table, LVM_DELETEALLITEMS, 0, 0);
     if (!first) {
-        while (SendMessageW(table, LVM_DELETECOLUMN, 0, 0)) {
-        }
+        while (SendMessageW(table, LVM_DELETECOLUMN, 0, 0)) {}
         ShowHeader(table, false);
         return;
     }
@@ -254,7 +276,8 @@ void ShowInfoTable(State& s) {
         WCHAR text[49] = {};
         std::memcpy(text, r->szText, sizeof r->szText);
         title1 = text;
-        if (std::strncmp(r->szName, "Ovl_FirstPage", sizeof r->szName) == 0) title1 = PagesText("Ovl_FirstPageOnly");
+        if (std::strncmp(r->szName, "Ovl_FirstPage", sizeof r->szName) == 0)
+            title1 = PagesText("Ovl_FirstPageOnly");
         else if (std::strncmp(r->szName, "Ovl_AllPage", sizeof r->szName) == 0 && other)
             title1 = OverlayInfoLabel("OvlInfo_FirstPage", u"FirstPage");
     }
@@ -289,8 +312,10 @@ void ShowInfoTable(State& s) {
 
 void ShowInformation(State& s) {
     if (!s.forms) return;
-    if (Two(s)) ShowInfoTable(s);
-    else ShowInfoText(s);
+    if (Two(s))
+        ShowInfoTable(s);
+    else
+        ShowInfoText(s);
 }
 
 // ---- enabling ----
@@ -347,8 +372,9 @@ void OnListChoice(State& s, bool second) {
 void OnCombo(State& s, int id, BYTE* member) {
     const OptionItem* row = stampkit::Selected(s.dialog, id);
     if (!row) return;
-    const ChangeOutcome out = ChangeValue(PopupRoad(s.dialog, s.session, nullptr, static_cast<WORD>(id)), Member{member, 1},
-                                          static_cast<BYTE>(row->nValue), [&s](HWND, SheetPage*) { SelectCombos(s); });
+    const ChangeOutcome out =
+        ChangeValue(PopupRoad(s.dialog, s.session, nullptr, static_cast<WORD>(id)), Member{member, 1},
+                    static_cast<BYTE>(row->nValue), [&s](HWND, SheetPage*) { SelectCombos(s); });
     if (out.changed) Changed(s);
     if (id == kPages) ShowInformation(s);
     Enable(s);
@@ -358,10 +384,10 @@ void OnCombo(State& s, int id, BYTE* member) {
 void OnOtherPages(State& s) {
     OEMDEV* o = Settings(s);
     if (!o) return;
-    const ChangeOutcome out = ChangeValue(
-        PopupRoad(s.dialog, s.session, nullptr, kOther), OEM_MEMBER(o, bEnable2p),
-        IsDlgButtonChecked(s.dialog, kOther) == BST_CHECKED ? 1 : 0,
-        [o](HWND d, SheetPage*) { CheckDlgButton(d, kOther, o->bEnable2p ? BST_CHECKED : BST_UNCHECKED); });
+    const ChangeOutcome out =
+        ChangeValue(PopupRoad(s.dialog, s.session, nullptr, kOther), OEM_MEMBER(o, bEnable2p),
+                    IsDlgButtonChecked(s.dialog, kOther) == BST_CHECKED ? 1 : 0,
+                    [o](HWND d, SheetPage*) { CheckDlgButton(d, kOther, o->bEnable2p ? BST_CHECKED : BST_UNCHECKED); });
     if (out.changed) {
         FillPages(s);
         SelectCombos(s);
@@ -390,8 +416,10 @@ void OnImport(State& s) {
     if (const OverlayForm* f = FormOfKey(s, s.selected)) {
         CopyWide(request->szPath, f->szPath, MAX_PATH);
         WCHAR name[65] = {};
-        if (f->szNameA[0]) MultiByteToWideChar(CP_ACP, 0, f->szNameA, -1, name, 64);
-        else CopyWide(name, f->szNameW, 64);
+        if (f->szNameA[0])
+            MultiByteToWideChar(CP_ACP, 0, f->szNameA, -1, name, 64);
+        else
+            CopyWide(name, f->szNameW, 64);
         CopyWide(request->szFormName, name, 64);
     }
     if (GetFormFileName(request.get())) {
@@ -470,8 +498,10 @@ void OnDelete(State& s) {
             if (*p == u'\\' || *p == u'/') leaf = p + 1;
         CopyWide(file, leaf, MAX_PATH);
         WCHAR display[65] = {};
-        if (f->szNameA[0]) MultiByteToWideChar(CP_ACP, 0, f->szNameA, -1, display, 64);
-        else CopyWide(display, f->szNameW, 64);
+        if (f->szNameA[0])
+            MultiByteToWideChar(CP_ACP, 0, f->szNameA, -1, display, 64);
+        else
+            CopyWide(display, f->szNameW, 64);
         if (display[0]) wsprintfW(name, u"(%s)", display);
     } else if (const DeviceForm* d = DeviceOfKey(s, key)) {
         MultiByteToWideChar(CP_ACP, 0, d->szName, -1, file, 48);
@@ -479,7 +509,9 @@ void OnDelete(State& s) {
         MultiByteToWideChar(CP_ACP, 0, d->szComment, -1, comment, 63);
         if (comment[0]) wsprintfW(name, u"(%s)", comment);
     }
-    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM, MB_ICONQUESTION | MB_YESNO, file, name) == IDNO) return;
+    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM,
+                     MB_ICONQUESTION | MB_YESNO, file, name) == IDNO)
+        return;
     s.listChanged = true;
     RemoveStored(s, key);
     ReloadSheetOverlayForms(GetParent(s.dialog), s.session);
@@ -543,7 +575,8 @@ void OnManage(State& s) {
 }
 
 void OnDownload(State& s) {
-    if (!RunDLManager()) MsgBoxById(s.dialog, MSG_CONFIRMATION, MSG_DOWNLOAD_MANAGER_NOT_STARTED, 0, MB_ICONWARNING | MB_OK, 0, 0);
+    if (!RunDLManager())
+        MsgBoxById(s.dialog, MSG_CONFIRMATION, MSG_DOWNLOAD_MANAGER_NOT_STARTED, 0, MB_ICONWARNING | MB_OK, 0, 0);
     Preview(s);
 }
 
@@ -638,8 +671,9 @@ void Init(State& s) {
 
 void DrawListEntry(const State& s, const DRAWITEMSTRUCT* item) {
     const ModelData* m = Model();
-    const auto* f = item->itemID == static_cast<UINT>(-1) || !item->itemData ? nullptr
-                                                                           : reinterpret_cast<const OverlayForm*>(item->itemData);
+    const auto* f = item->itemID == static_cast<UINT>(-1) || !item->itemData
+                        ? nullptr
+                        : reinterpret_cast<const OverlayForm*>(item->itemData);
     DrawFormListItem(item, s.forms && m && m->Overlay_Shared == 1 && f, f && f->bShared);
 }
 
@@ -668,8 +702,10 @@ LRESULT TableNotice(const NMHDR* h) {
         case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-            if (cd->iSubItem == 0) cd->clrTextBk = GetSysColor(COLOR_BTNFACE);
-            else cd->clrTextBk = GetSysColor(COLOR_WINDOW);
+            if (cd->iSubItem == 0)
+                cd->clrTextBk = GetSysColor(COLOR_BTNFACE);
+            else
+                cd->clrTextBk = GetSysColor(COLOR_WINDOW);
             return CDRF_NEWFONT;
         default: return CDRF_DODEFAULT;
     }
@@ -702,9 +738,12 @@ INT_PTR CALLBACK OverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!s || !item || !item->hDC) return FALSE;
-            if (item->CtlID == static_cast<UINT>(kList) || item->CtlID == static_cast<UINT>(kList2)) DrawListEntry(*s, item);
-            else if (item->CtlID == static_cast<UINT>(kPages) || item->CtlID == static_cast<UINT>(kPlace)) DrawCombo(*s, item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (item->CtlID == static_cast<UINT>(kList) || item->CtlID == static_cast<UINT>(kList2))
+                DrawListEntry(*s, item);
+            else if (item->CtlID == static_cast<UINT>(kPages) || item->CtlID == static_cast<UINT>(kPlace))
+                DrawCombo(*s, item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: {
@@ -758,9 +797,7 @@ INT_PTR CALLBACK OverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         }
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpTable) ? TRUE : FALSE;
-        case WM_DESTROY:
-            popupkit::Release<State>(dlg);
-            return FALSE;
+        case WM_DESTROY: popupkit::Release<State>(dlg); return FALSE;
     }
     return FALSE;
 }

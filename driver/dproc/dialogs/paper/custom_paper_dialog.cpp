@@ -43,10 +43,28 @@
 namespace {
 
 enum : int {
-    kCaption = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST, kList = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST, kRefresh = IDC_PAPER_DIALOGS_CUSTOM_REFRESH_OPTION, kStop = IDC_PAPER_DIALOGS_PAPER_ADD_ICON, kAdd = IDC_PAPER_DIALOGS_PAPER_ADD, kDelete = IDC_PAPER_DIALOGS_PAPER_DEL, kGroup = IDC_PAPER_DIALOGS_PAPER_SETTING,
-    kNameLabel = IDC_PAPER_DIALOGS_PAPER_NAME, kName = IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, kWidthLabel = IDC_PAPER_DIALOGS_PAPER_WIDTH, kWidth = IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, kWidthSpin = IDC_PAPER_DIALOGS_PAPER_WIDTH_SPIN, kWidthRange = IDC_PAPER_DIALOGS_PAPER_WIDTH_RANGE,
-    kLengthLabel = IDC_PAPER_DIALOGS_PAPER_LENGTH, kLength = IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, kLengthSpin = IDC_PAPER_DIALOGS_PAPER_LENGTH_SPIN, kLengthRange = IDC_PAPER_DIALOGS_PAPER_LENGTH_RANGE, kUnitGroup = IDC_PAPER_DIALOGS_PAPER_UNIT, kMm = IDC_PAPER_DIALOGS_PAPER_MM,
-    kInch = IDC_PAPER_DIALOGS_PAPER_INCH, kHintIcon = IDC_PAPER_DIALOGS_HINT_LAMP, kHelp = 9,
+    kCaption = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST,
+    kList = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST,
+    kRefresh = IDC_PAPER_DIALOGS_CUSTOM_REFRESH_OPTION,
+    kStop = IDC_PAPER_DIALOGS_PAPER_ADD_ICON,
+    kAdd = IDC_PAPER_DIALOGS_PAPER_ADD,
+    kDelete = IDC_PAPER_DIALOGS_PAPER_DEL,
+    kGroup = IDC_PAPER_DIALOGS_PAPER_SETTING,
+    kNameLabel = IDC_PAPER_DIALOGS_PAPER_NAME,
+    kName = IDC_PAPER_DIALOGS_PAPER_NAME_EDIT,
+    kWidthLabel = IDC_PAPER_DIALOGS_PAPER_WIDTH,
+    kWidth = IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT,
+    kWidthSpin = IDC_PAPER_DIALOGS_PAPER_WIDTH_SPIN,
+    kWidthRange = IDC_PAPER_DIALOGS_PAPER_WIDTH_RANGE,
+    kLengthLabel = IDC_PAPER_DIALOGS_PAPER_LENGTH,
+    kLength = IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT,
+    kLengthSpin = IDC_PAPER_DIALOGS_PAPER_LENGTH_SPIN,
+    kLengthRange = IDC_PAPER_DIALOGS_PAPER_LENGTH_RANGE,
+    kUnitGroup = IDC_PAPER_DIALOGS_PAPER_UNIT,
+    kMm = IDC_PAPER_DIALOGS_PAPER_MM,
+    kInch = IDC_PAPER_DIALOGS_PAPER_INCH,
+    kHintIcon = IDC_PAPER_DIALOGS_HINT_LAMP,
+    kHelp = 9,
 };
 constexpr int kLocalMax = 9;
 constexpr int kNameChars = 31;
@@ -54,9 +72,9 @@ constexpr int kNameChars = 31;
 struct DialogState {
     SheetPage* session = nullptr;
     bool variantB = false;
-    bool switching = false;          // a unit radio button's click is being handled
-    bool spin = false;               // an up-down arrow has just written the edit
-    bool filling = false;            // the dialog writes an edit itself
+    bool switching = false;  // a unit radio button's click is being handled
+    bool spin = false;       // an up-down arrow has just written the edit
+    bool filling = false;    // the dialog writes an edit itself
     CustomPaperBlock opening = {};
     CustomPaperData table = {};
 };
@@ -86,7 +104,9 @@ void Limits(bool width, LONG* lo, LONG* hi) {
     }
 }
 
-LONG Saturate(long long v) { return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFFLL - 1 ? static_cast<LONG>(0x80000000u) : static_cast<LONG>(v); }
+LONG Saturate(long long v) {
+    return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFFLL - 1 ? static_cast<LONG>(0x80000000u) : static_cast<LONG>(v);
+}
 
 // The value shown for a side (micrometres) in a kind.
 LONG ShownValue(LONG um, LONG kind, LONG lo, LONG hi) {
@@ -108,10 +128,14 @@ std::u16string ValueText(LONG v, LONG kind) {
     char text[32];
     const long a = v < 0 ? -static_cast<long>(v) : v;
     const char* sign = v < 0 ? "-" : "";
-    if (kind == 1) std::snprintf(text, sizeof text, "%ld", static_cast<long>(v));
-    else if (kind == 2) std::snprintf(text, sizeof text, "%s%ld.%ld", sign, a / 10, a % 10);
-    else if (kind == 3) std::snprintf(text, sizeof text, "%s%ld.%02ld", sign, a / 100, a % 100);
-    else std::snprintf(text, sizeof text, "%s%ld.%03ld", sign, a / 1000, a % 1000);
+    if (kind == 1)
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(v));
+    else if (kind == 2)
+        std::snprintf(text, sizeof text, "%s%ld.%ld", sign, a / 10, a % 10);
+    else if (kind == 3)
+        std::snprintf(text, sizeof text, "%s%ld.%02ld", sign, a / 100, a % 100);
+    else
+        std::snprintf(text, sizeof text, "%s%ld.%03ld", sign, a / 1000, a % 1000);
     return std::u16string(text, text + std::strlen(text));
 }
 
@@ -241,7 +265,8 @@ void AddLine(HWND dlg, const CustomPaperEntry& e, LRESULT at) {
     if (!copy) return;
     *copy = e;
     const std::u16string text = LineText(e);
-    const LRESULT line = Send(dlg, kList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.c_str()));
+    const LRESULT line =
+        Send(dlg, kList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.c_str()));
     if (line < 0) {
         LocalFree(copy);
         return;
@@ -335,8 +360,10 @@ bool ReadSide(HWND dlg, bool width) {
         if (shown > b) v = hi * 100;
     }
     if (v == side) return false;
-    if (width) e->nImageRight = v - (e->nWidth - e->nImageRight);
-    else e->nImageBottom = v - (e->nLength - e->nImageBottom);
+    if (width)
+        e->nImageRight = v - (e->nWidth - e->nImageRight);
+    else
+        e->nImageBottom = v - (e->nLength - e->nImageBottom);
     side = v;
     return true;
 }
@@ -465,10 +492,14 @@ bool Validate(HWND dlg, int* focus) {
     const std::u16string lengthText = EditText(dlg, kLength);
     auto within = [&](const std::u16string& t, int id, LONG a, LONG b) {
         LONG v = 0, vlo = a, vhi = b;
-        if (kind == 1) v = ReadTyped(dlg, id, 1, a, b) / 100;
-        else if (kind == 2) v = ParseFixed(t.c_str(), 2) / 10;
-        else if (kind == 3) v = ParseFixed(t.c_str(), 2), vlo = (a * 100 + 253) / 254, vhi = b * 100 / 254;
-        else v = ParseFixed(t.c_str(), 3), vlo = (a * 1000 + 253) / 254, vhi = b * 1000 / 254;
+        if (kind == 1)
+            v = ReadTyped(dlg, id, 1, a, b) / 100;
+        else if (kind == 2)
+            v = ParseFixed(t.c_str(), 2) / 10;
+        else if (kind == 3)
+            v = ParseFixed(t.c_str(), 2), vlo = (a * 100 + 253) / 254, vhi = b * 100 / 254;
+        else
+            v = ParseFixed(t.c_str(), 3), vlo = (a * 1000 + 253) / 254, vhi = b * 1000 / 254;
         return v >= vlo && v <= vhi;
     };
     for (bool width : {true, false}) {
@@ -497,9 +528,12 @@ bool CheckLongLengthWidth(HWND dlg, CustomPaperEntry* e) {
     if (l < m->UserLongLengthPaper_Length_Min || l > m->UserLongLengthPaper_Length_Max) return true;
     LONG limit;
     LONG message;
-    if (w < m->UserLongLengthPaper_Width_Min) limit = m->UserLongLengthPaper_Width_Min, message = 507;
-    else if (w > m->UserLongLengthPaper_Width_Max) limit = m->UserLongLengthPaper_Width_Max, message = 506;
-    else return true;
+    if (w < m->UserLongLengthPaper_Width_Min)
+        limit = m->UserLongLengthPaper_Width_Min, message = 507;
+    else if (w > m->UserLongLengthPaper_Width_Max)
+        limit = m->UserLongLengthPaper_Width_Max, message = 506;
+    else
+        return true;
     WCHAR caption[256] = {}, lead[512] = {}, text[512] = {};
     GetPoolText(POOL_CHG_MESSAGE, 0, caption, 256);
     GetPoolText(POOL_CHG_MESSAGE, 1, lead, 512);
@@ -601,7 +635,9 @@ void OnDelete(HWND dlg) {
     if (sel < 0) return;
     WCHAR name[37] = {};
     GetDlgItemTextW(dlg, kName, name, 36);
-    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_CUSTOM_SIZE, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_CUSTOM_SIZE,
+                     MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES)
+        return;
     LocalFree(LineEntry(dlg, sel));
     Send(dlg, kList, LB_DELETESTRING, static_cast<WPARAM>(sel));
     const LRESULT lines = Send(dlg, kList, LB_GETCOUNT);
@@ -671,7 +707,8 @@ void OnOk(HWND dlg) {
     }
     BlockFromList(dlg, b, s->variantB);
     WCHAR value[] = u"CustomPaperData";
-    const bool stored = SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(b), sizeof *b) == ERROR_SUCCESS;
+    const bool stored =
+        SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(b), sizeof *b) == ERROR_SUCCESS;
     if (stored && !host) {
         const ModelData* m = Model();
         if (!s->variantB) ReadMachineWidth(GetDevOption(s->session));
@@ -767,13 +804,15 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
                 case kWidth:
                 case kLength:
                     if (code == EN_CHANGE) {
-                        const BOOL ok = CheckTextBoxCharsRange(dlg, s->session, id, TRUE, UNIT_TENTH_MM, CheckedKind(dlg));
-                        if (s->spin) s->spin = false;
+                        const BOOL ok =
+                            CheckTextBoxCharsRange(dlg, s->session, id, TRUE, UNIT_TENTH_MM, CheckedKind(dlg));
+                        if (s->spin)
+                            s->spin = false;
                         else if (!s->filling) {
                             const LONG kind = CheckedKind(dlg);
                             const std::u16string t = EditText(dlg, id);
                             BOOL ok2 = FALSE;
-                            const LONG pos = kind == 1 ? static_cast<LONG>(GetDlgItemInt(dlg, id, &ok2, TRUE))
+                            const LONG pos = kind == 1   ? static_cast<LONG>(GetDlgItemInt(dlg, id, &ok2, TRUE))
                                              : kind == 2 ? ParseFixed(t.c_str(), 2) / 10
                                              : kind == 3 ? ParseFixed(t.c_str(), 2)
                                                          : ParseFixed(t.c_str(), 3);
@@ -843,8 +882,10 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == kHintIcon) DrawBitmapItem(item);
-            else if (item && item->CtlID == kStop) ReqDrawStopInfoIconExp(dlg, kStop, item);
+            if (item && item->CtlID == kHintIcon)
+                DrawBitmapItem(item);
+            else if (item && item->CtlID == kStop)
+                ReqDrawStopInfoIconExp(dlg, kStop, item);
             return TRUE;
         }
         case WM_HELP:

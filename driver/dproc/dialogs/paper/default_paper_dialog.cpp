@@ -34,23 +34,49 @@ constexpr WORD kDialogHook = 3151, kTrayHook = 3154;
 constexpr int kPlaceholder = IDC_PAPER_SETTING_MEDIA_INFO_TAB_AREA, kTabs = IDC_PAPER_SETTING_MEDIA_INFO_TABS;
 constexpr UINT kBecameCurrent = 33769, kRefresh = 33770;
 
-const HelpPair kHelpDialog[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510}, {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1510}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_TEXT, 1650}, {0, 0}};
-const HelpPair kHelpTrays[] = {{IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW, 1520}, {IDC_PAPER_SETTING_MEDIA_TYPE, 1530}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, 1570},
-                               {IDC_PAPER_SETTING_MEDIA_COLOR, 1535}, {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1535}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1540}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1540}, {IDC_PAPER_SETTING_DEV_STATUS_COPY, 1550}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650},
-                               {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {0, 0}};
-const HelpPair kHelpAuto[] = {{IDC_PAPER_SETTING_MEDIA_TYPE, 1610}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, 1620}, {IDC_PAPER_SETTING_MEDIA_COLOR, 1630},
-                              {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1630}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1640}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1640}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {0, 0}};
+const HelpPair kHelpDialog[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510},
+                                {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1510},
+                                {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650},
+                                {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650},
+                                {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_TEXT, 1650},
+                                {0, 0}};
+const HelpPair kHelpTrays[] = {{IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW, 1520},
+                               {IDC_PAPER_SETTING_MEDIA_TYPE, 1530},
+                               {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530},
+                               {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570},
+                               {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570},
+                               {IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, 1570},
+                               {IDC_PAPER_SETTING_MEDIA_COLOR, 1535},
+                               {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1535},
+                               {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1540},
+                               {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1540},
+                               {IDC_PAPER_SETTING_DEV_STATUS_COPY, 1550},
+                               {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650},
+                               {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650},
+                               {0, 0}};
+const HelpPair kHelpAuto[] = {{IDC_PAPER_SETTING_MEDIA_TYPE, 1610},
+                              {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610},
+                              {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620},
+                              {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620},
+                              {IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, 1620},
+                              {IDC_PAPER_SETTING_MEDIA_COLOR, 1630},
+                              {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1630},
+                              {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1640},
+                              {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1640},
+                              {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650},
+                              {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650},
+                              {0, 0}};
 
 // The open dialog's values (it is modal: one is open at a time).
 struct DialogState {
     HWND pages[2] = {};
     LONG deviceColumns = 0;
-    LONG row = -1;                   // the per-tray page's selected row
-    bool refused = false;            // the engine refused the tray with a reported conflict
+    LONG row = -1;         // the per-tray page's selected row
+    bool refused = false;  // the engine refused the tray with a reported conflict
     bool upArrow = false;
 };
 DialogState g_dlg;
-LONG g_selections = 0;               // row selections in a row (process-wide)
+LONG g_selections = 0;  // row selections in a row (process-wide)
 
 const ModelData* Model() { return ProcModel(); }
 bool VariantOne() { return Model() && Model()->Dlg_DefaultMediaType == 1; }
@@ -88,13 +114,20 @@ void ShowAndLock(HWND page, bool trays) {
                                           {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
                                           {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
                                           {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
-    ShowMediaControls(page, kPairs, trays && g_dlg.refused, {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
+    ShowMediaControls(
+        page, kPairs, trays && g_dlg.refused,
+        {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT,
+         IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST,
+         IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST,
+         IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC,
+         IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
     if (trays && !HasChangePermission(PageOf(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
 }
 
 void RefreshRows(HWND page) {
     SheetPage* session = PageOf(page);
-    for (LONG r = 0; r < static_cast<LONG>(ListedTrays().size()); ++r) RefreshTrayMediaRow(page, session, r, TrayUnit(session, r));
+    for (LONG r = 0; r < static_cast<LONG>(ListedTrays().size()); ++r)
+        RefreshTrayMediaRow(page, session, r, TrayUnit(session, r));
 }
 
 // The tray whose row the first column names becomes the document's source while the page is current.
@@ -127,7 +160,8 @@ LONG StartingRow(OEMDEV* o) {
     LONG passed = 0, autos = 0;
     bool take = false;
     for (const InTrayItem* t = m ? m->pInTray : nullptr; t && t->szName[0];
-         t = reinterpret_cast<const InTrayItem*>(reinterpret_cast<const BYTE*>(t) + (t->dwSize ? t->dwSize : sizeof *t)),
+         t = reinterpret_cast<const InTrayItem*>(reinterpret_cast<const BYTE*>(t) +
+                                                 (t->dwSize ? t->dwSize : sizeof *t)),
                            ++passed) {
         const bool warned = t->nValueHigh != 0;
         if (t->nValue == AutoTrayCode()) {
@@ -254,9 +288,12 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP) DrawBitmapItem(item);
-            else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
-            else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
+            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP)
+                DrawBitmapItem(item);
+            else if (item->CtlID == kMediaTrayList)
+                DrawTrayMediaRow(page, item);
+            else
+                return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
             return TRUE;
         }
         case WM_MEASUREITEM: return MeasureMediaCombo(lp);
@@ -379,8 +416,9 @@ typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 
 void SetUpPages(HWND dlg, SheetPage* session) {
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
-    auto texture = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
-                         : nullptr;
+    auto texture =
+        theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
+              : nullptr;
     RECT place = {};
     if (HWND holder = GetDlgItem(dlg, kPlaceholder)) {
         GetWindowRect(holder, &place);
@@ -389,7 +427,9 @@ void SetUpPages(HWND dlg, SheetPage* session) {
         ScreenToClient(dlg, &br);
         place = {tl.x, tl.y, br.x, br.y};
     }
-    const WORD ids[2] = {static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_TRAY_PANE : IDD_DEFAULT_PAPER_TYPE2_TRAY_PANE), static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_AUTO_PANE : IDD_DEFAULT_PAPER_TYPE2_AUTO_PANE)};
+    const WORD ids[2] = {
+        static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_TRAY_PANE : IDD_DEFAULT_PAPER_TYPE2_TRAY_PANE),
+        static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_AUTO_PANE : IDD_DEFAULT_PAPER_TYPE2_AUTO_PANE)};
     const DLGPROC procs[2] = {MediaTypeTabProc, MediaTypeAutoTabProc};
     const DispStringEntry* table = FindDispTable("Dlg_DefaultMediaType");
     const char* titles[2] = {"MediaTypeTab", "MediaTypeAutoTab"};
@@ -485,7 +525,16 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             if (m && !m->Dlg_MediaType_DevStatus) {
                 ShowDlgItem(dlg, kMediaInfoGroup, FALSE);
                 ShowDlgItem(dlg, kMediaDeviceList, FALSE);
-                static const int kMoving[] = {kTabs, kPlaceholder, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_TEXT, IDC_PAPER_SETTING_SEPARATOR, 1, 2, 9, 0};
+                static const int kMoving[] = {kTabs,
+                                              kPlaceholder,
+                                              IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC,
+                                              IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST,
+                                              IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_TEXT,
+                                              IDC_PAPER_SETTING_SEPARATOR,
+                                              1,
+                                              2,
+                                              9,
+                                              0};
                 CloseGap(dlg, kMoving, ControlTop(dlg, kTabs) - ControlTop(dlg, kMediaInfoGroup));
             }
             MediaSelection().nSourceAtOpening = o ? o->nDefaultSource : 0;

@@ -16,11 +16,24 @@ struct DRAWITEMSTRUCT;
 
 // Control ids of the media dialogs.
 enum : int {
-    kMediaDeviceList = 1844, kMediaInfoGroup = 1845, kMediaSettingsGroup = 1846, kMediaTrayList = 1848,
-    kMediaTypeLabel = 1005, kMediaTypeCombo = 1003, kMediaWeightLabel = 1084, kMediaWeightCombo = 1086,
-    kMediaColorLabel = 1089, kMediaColorCombo = 1091, kMediaHoleLabel = 1097, kMediaHoleCombo = 1094,
-    kMediaCopyStatus = 1899, kMediaDefault = 1032, kMediaUnitLabel = 3252, kMediaUnitCombo = 3253,
-    kMediaUnitText = 3254, kMediaWeightGroup = 3305,
+    kMediaDeviceList = 1844,
+    kMediaInfoGroup = 1845,
+    kMediaSettingsGroup = 1846,
+    kMediaTrayList = 1848,
+    kMediaTypeLabel = 1005,
+    kMediaTypeCombo = 1003,
+    kMediaWeightLabel = 1084,
+    kMediaWeightCombo = 1086,
+    kMediaColorLabel = 1089,
+    kMediaColorCombo = 1091,
+    kMediaHoleLabel = 1097,
+    kMediaHoleCombo = 1094,
+    kMediaCopyStatus = 1899,
+    kMediaDefault = 1032,
+    kMediaUnitLabel = 3252,
+    kMediaUnitCombo = 3253,
+    kMediaUnitText = 3254,
+    kMediaWeightGroup = 3305,
 };
 
 // The model's input trays without the automatic one, at most 11: position n is PTInfoEach[n].

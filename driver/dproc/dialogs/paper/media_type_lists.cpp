@@ -34,20 +34,31 @@ namespace {
 constexpr LONG kTrayRowsMax = OEMDEV_PTINFO_COUNT;
 constexpr WORD kPortraitIcon = 473, kLandscapeIcon = 474;
 
-enum Column { kColTray, kColProfile, kColSize, kColOrient, kColEntryName, kColType, kColWeight, kColColor, kColHole, kColumns };
-const char* const kColumnKeys[kColumns] = {
-    "MediaTypeList_Tray", "MediaTypeList_PaperPrf", "MediaTypeList_Size",   "MediaTypeList_Orient", "MediaTypeList_EPN",
-    "MediaTypeList_Type", "MediaTypeList_Weight",   "MediaTypeList_Color", "MediaTypeList_Hole"};
+enum Column {
+    kColTray,
+    kColProfile,
+    kColSize,
+    kColOrient,
+    kColEntryName,
+    kColType,
+    kColWeight,
+    kColColor,
+    kColHole,
+    kColumns
+};
+const char* const kColumnKeys[kColumns] = {"MediaTypeList_Tray",   "MediaTypeList_PaperPrf", "MediaTypeList_Size",
+                                           "MediaTypeList_Orient", "MediaTypeList_EPN",      "MediaTypeList_Type",
+                                           "MediaTypeList_Weight", "MediaTypeList_Color",    "MediaTypeList_Hole"};
 
 // The library's state of the open media dialog (one is open at a time: they are modal).
 struct ListState {
-    LONG deviceColumnOf[kColumns];   // column of each kind in list 1844, -1 when not shown
+    LONG deviceColumnOf[kColumns];  // column of each kind in list 1844, -1 when not shown
     LONG deviceColumns;
-    LONG trayColumnOf[kColumns];     // ... in list 1848
+    LONG trayColumnOf[kColumns];  // ... in list 1848
     LONG trayColumns;
     HIMAGELIST deviceImages;
     HIMAGELIST trayImages;
-    WNDPROC previous[2];             // of 1844 and 1848
+    WNDPROC previous[2];  // of 1844 and 1848
     LONG (*unitOf)(SheetPage*, LONG);
 };
 ListState g_lists = {};
@@ -97,8 +108,7 @@ void RemoveHeaderButtons(HWND list) {
 }
 
 void ClearColumns(HWND list) {
-    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
-    }
+    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {}
 }
 
 void InsertColumn(HWND list, LONG at, const WCHAR* text, int width) {
@@ -125,7 +135,8 @@ HIMAGELIST WarningImages(bool orientation) {
     if (orientation) {
         HMODULE library = GetImgResInst();
         for (WORD icon : {kPortraitIcon, kLandscapeIcon}) {
-            HICON h = library ? static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0)) : nullptr;
+            HICON h = library ? static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0))
+                              : nullptr;
             if (!h) h = LoadIconW(nullptr, IDI_APPLICATION);
             ImageList_AddIcon(images, h);
         }
@@ -152,7 +163,8 @@ void DeviceCustomPaperName(LONG tray, WCHAR* buffer, DWORD chars) {
             if (form == static_cast<DWORD>(tray)) {
                 CHAR name[53] = {};
                 std::memcpy(name, e.szName, sizeof e.szName);
-                const int n = MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, static_cast<int>(std::min<DWORD>(chars, 25)));
+                const int n =
+                    MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, static_cast<int>(std::min<DWORD>(chars, 25)));
                 if (n <= 0) buffer[0] = 0;
                 buffer[std::min<DWORD>(chars, 25) - 1] = 0;
                 return;
@@ -173,8 +185,8 @@ std::vector<const InTrayItem*> ListedTrays() {
     std::vector<const InTrayItem*> out;
     const ModelData* m = Model();
     const LONG autoCode = AutoTrayCode();
-    for (const InTrayItem* t = m ? m->pInTray : nullptr; t && t->szName[0] && static_cast<LONG>(out.size()) < kTrayRowsMax;
-         t = NextRow(t))
+    for (const InTrayItem* t = m ? m->pInTray : nullptr;
+         t && t->szName[0] && static_cast<LONG>(out.size()) < kTrayRowsMax; t = NextRow(t))
         if (t->nValue != autoCode) out.push_back(t);
     return out;
 }
@@ -194,7 +206,8 @@ BOOL IsMediaTypeListColumnShown(LPCSTR key) {
     const ModelData* m = Model();
     if (!m || !key) return FALSE;
     auto is = [key](const char* k) { return lstrcmpiA(key, k) == 0; };
-    if (is("MediaTypeList_Size") || is("MediaTypeList_Orient") || is("MediaTypeList_EPN") || is("MediaTypeList_PaperPrf"))
+    if (is("MediaTypeList_Size") || is("MediaTypeList_Orient") || is("MediaTypeList_EPN") ||
+        is("MediaTypeList_PaperPrf"))
         return FALSE;
     if ((is("MediaTypeList_Weight") && !m->MediaWeight) || (is("MediaTypeList_Color") && !m->MediaColor) ||
         (is("MediaTypeList_Hole") && !m->MediaPrePunched))
@@ -238,8 +251,9 @@ void InitMediaTypeListColumns(HWND dlg) {
             continue;
         WCHAR heading[DISP_STRING_CHARS] = {};
         HeadingOf(c, heading, DISP_STRING_CHARS);
-        const int width = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(heading))) +
-                          2 * margin + 36;
+        const int width =
+            static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(heading))) +
+            2 * margin + 36;
         InsertColumn(list, g_lists.deviceColumns, heading, width);
         g_lists.deviceColumnOf[c] = g_lists.deviceColumns++;
     }
@@ -331,8 +345,8 @@ LONG FillMediaTypeList(HWND dlg, SheetPage* session, int control, LONG unit) {
     const bool hScroll = (GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0;
     const LONG back = std::min(rows - 1, hScroll ? last - 1 : last);
     if (back >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(back), FALSE);
-    g_lists.deviceColumns = static_cast<LONG>(std::count_if(std::begin(g_lists.deviceColumnOf), std::end(g_lists.deviceColumnOf),
-                                                            [](LONG c) { return c >= 0; }));
+    g_lists.deviceColumns = static_cast<LONG>(std::count_if(
+        std::begin(g_lists.deviceColumnOf), std::end(g_lists.deviceColumnOf), [](LONG c) { return c >= 0; }));
     return g_lists.deviceColumns;
 }
 
@@ -349,8 +363,10 @@ void DrawReportRow(HWND dlg, const DRAWITEMSTRUCT* item, LONG columns, bool high
     const bool disabled = !IsWindowEnabled(list);
     const bool selected = highlight && (item->itemState & ODS_SELECTED) != 0;
     COLORREF background;
-    if (disabled) background = GetSysColor(COLOR_BTNFACE);
-    else if (selected) background = GetSysColor(COLOR_HIGHLIGHT);
+    if (disabled)
+        background = GetSysColor(COLOR_BTNFACE);
+    else if (selected)
+        background = GetSysColor(COLOR_HIGHLIGHT);
     else {
         const COLORREF own = static_cast<COLORREF>(SendMessageW(list, LVM_GETTEXTBKCOLOR, 0, 0));
         background = (own & 0xFF000000u) ? GetSysColor(COLOR_WINDOW) : own;
@@ -365,8 +381,9 @@ void DrawReportRow(HWND dlg, const DRAWITEMSTRUCT* item, LONG columns, bool high
     FillRect(item->hDC, &row, fill);
     const int quarter = LOWORD(GetDialogBaseUnits()) / 4;
     const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-    const COLORREF oldColour = SetTextColor(
-        item->hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                                                   : selected ? COLOR_HIGHLIGHTTEXT
+                                                                              : COLOR_WINDOWTEXT));
     int left = bounds.left;
     for (LONG c = 0; c < columns; ++c) {
         const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
@@ -403,7 +420,8 @@ const InTrayItem* RowTray(HWND list, LONG row) {
     lv.iItem = static_cast<int>(row);
     SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
     const auto trays = ListedTrays();
-    return lv.lParam >= 0 && static_cast<size_t>(lv.lParam) < trays.size() ? trays[static_cast<size_t>(lv.lParam)] : nullptr;
+    return lv.lParam >= 0 && static_cast<size_t>(lv.lParam) < trays.size() ? trays[static_cast<size_t>(lv.lParam)]
+                                                                           : nullptr;
 }
 
 // -2: no picture room; -1: room without a picture; else the image.
@@ -414,8 +432,7 @@ int DeviceImage(HWND dlg, HWND list, LONG row, LONG column) {
         lv.mask = LVIF_PARAM;
         lv.iItem = static_cast<int>(row);
         SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
-        const DevOptionTrayInfo* r = DeviceRow(PageOf(dlg),
-                                               static_cast<LONG>(lv.lParam));
+        const DevOptionTrayInfo* r = DeviceRow(PageOf(dlg), static_cast<LONG>(lv.lParam));
         if (!r) return -1;
         const SHORT dir = r->nPaperDir;
         return dir == 1 ? 0 : 1;
@@ -455,7 +472,8 @@ void InitTrayMediaList(HWND dlg, SheetPage* session, LONG (*unitOf)(SheetPage*, 
         if ((c != kColTray && !IsMediaTypeListColumnShown(kColumnKeys[c])) || (c == kColHole && !withHole)) continue;
         WCHAR heading[DISP_STRING_CHARS] = {};
         HeadingOf(c, heading, DISP_STRING_CHARS);
-        InsertColumn(list, g_lists.trayColumns, heading, static_cast<int>(width * percent[c] / 100 + (c == kColTray ? 20 : 0)));
+        InsertColumn(list, g_lists.trayColumns, heading,
+                     static_cast<int>(width * percent[c] / 100 + (c == kColTray ? 20 : 0)));
         g_lists.trayColumnOf[c] = g_lists.trayColumns++;
     }
     if (!g_lists.trayImages) g_lists.trayImages = WarningImages(false);
@@ -518,7 +536,8 @@ void MediaWeightText(LONG value, LONG unit, WCHAR* buffer, DWORD chars) {
     const ModelData* m = Model();
     for (const MediaWeightRecord* r = m ? m->pMediaWeight : nullptr; r && r->szName[0]; r = NextRow(r)) {
         if (r->nValue != value) continue;
-        const WCHAR* text = unit >= 0 && unit < WEIGHT_UNIT_COUNT ? GetIndexedTextEntry(m, r, static_cast<BYTE>(unit)) : nullptr;
+        const WCHAR* text =
+            unit >= 0 && unit < WEIGHT_UNIT_COUNT ? GetIndexedTextEntry(m, r, static_cast<BYTE>(unit)) : nullptr;
         if (!text || !text[0]) text = r->szText;
         lstrcpynW(buffer, text, static_cast<int>(std::min<DWORD>(chars, 48)));
         return;
@@ -568,7 +587,8 @@ BOOL SelectComboByValue(HWND dlg, int id, LONG value) {
     if (!combo) return FALSE;
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-        const auto* row = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* row =
+            reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (row && row != reinterpret_cast<const OptionItem*>(CB_ERR) && row->nValue == value) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return TRUE;
@@ -582,7 +602,8 @@ BOOL ComboValue(HWND dlg, int id, LONG* value) {
     HWND combo = GetDlgItem(dlg, id);
     const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
     if (at < 0) return FALSE;
-    const auto* row = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    const auto* row =
+        reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
     if (!row || row == reinterpret_cast<const OptionItem*>(CB_ERR)) return FALSE;
     *value = row->nValue;
     return TRUE;
@@ -606,8 +627,10 @@ BOOL DrawMediaCombo(const DRAWITEMSTRUCT* item, LONG unit) {
     if (item->itemID != static_cast<UINT>(-1)) {
         const auto* row = reinterpret_cast<const OptionItem*>(item->itemData);
         WCHAR text[64] = {};
-        if (row && id == kMediaWeightCombo) MediaWeightText(row->nValue, unit, text, 48);
-        else if (row) SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+        if (row && id == kMediaWeightCombo)
+            MediaWeightText(row->nValue, unit, text, 48);
+        else if (row)
+            SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
         DrawIconTextItem(item, row && row->nValueHigh ? 32515 : 0, text);
     }
     DrawItemFocus(item);
@@ -638,8 +661,7 @@ bool ChangeMediaValue(HWND dlg, SheetPage* session, int id, OemPaperTypeInfo* ro
         id != kMediaUnitCombo)
         return false;
     const ChangeOutcome out = RunChange(
-        PopupRoad(dlg, session, nullptr, static_cast<WORD>(id)),
-        {Member{row, sizeof *row}, OEM_MEMBER(o, nMediaType)},
+        PopupRoad(dlg, session, nullptr, static_cast<WORD>(id)), {Member{row, sizeof *row}, OEM_MEMBER(o, nMediaType)},
         [&](HWND, SheetPage*) {
             switch (id) {
                 case kMediaTypeCombo:
@@ -728,8 +750,8 @@ void SubclassMediaList(HWND dlg, int id) {
     HWND list = GetDlgItem(dlg, id);
     const int slot = id == kMediaDeviceList ? 0 : 1;
     if (!list || g_lists.previous[slot]) return;
-    g_lists.previous[slot] =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MediaListSubclassProc)));
+    g_lists.previous[slot] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MediaListSubclassProc)));
 }
 
 void UnsubclassMediaList(HWND dlg, int id) {
@@ -774,9 +796,12 @@ void ShowMediaControls(HWND dlg, std::span<const MediaControl> controls, bool lo
 
 BOOL DrawMediaDialogItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG deviceColumns, LONG unit) {
     if (!item) return FALSE;
-    if (item->CtlID == kMediaDeviceList) DrawMediaTypeListItem(dlg, item, deviceColumns);
-    else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(dlg, item);
-    else return DrawMediaCombo(item, unit);
+    if (item->CtlID == kMediaDeviceList)
+        DrawMediaTypeListItem(dlg, item, deviceColumns);
+    else if (item->CtlID == kMediaTrayList)
+        DrawTrayMediaRow(dlg, item);
+    else
+        return DrawMediaCombo(item, unit);
     return TRUE;
 }
 

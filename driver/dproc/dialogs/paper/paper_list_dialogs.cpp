@@ -32,7 +32,9 @@
 
 namespace {
 
-constexpr int kList = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_VIEW, kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_HINT_TEXT, kLine = IDC_PAPER_DIALOGS_SEPARATOR, kHelp = 9;
+constexpr int kList = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_VIEW,
+              kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_HINT_TEXT,
+              kLine = IDC_PAPER_DIALOGS_SEPARATOR, kHelp = 9;
 // The part of the settings the select dialog puts back on Cancel: the four selections up to the
 // enable bits.
 constexpr size_t kSelectionsOffset = offsetof(OEMDEV, TrayEntryNameSetInfo);
@@ -42,7 +44,7 @@ static_assert(kSelectionsBytes == 1608);
 struct Column {
     std::string key;
     std::u16string heading;
-    int fallback;                    // pixels, when nothing could be measured
+    int fallback;  // pixels, when nothing could be measured
 };
 
 // The columns the model names in its list, up to the first without a key.
@@ -153,7 +155,8 @@ void StartList(HWND dlg, LPARAM lp, const char* table) {
 
 // Help of a list dialog, from its Help button, F1 or the context menu: the dialog's one topic.
 bool OnListHelp(HWND dlg, UINT message, WPARAM wp, DWORD topic) {
-    const bool asked = message == WM_HELP || message == WM_CONTEXTMENU || (message == WM_COMMAND && LOWORD(wp) == kHelp);
+    const bool asked =
+        message == WM_HELP || message == WM_CONTEXTMENU || (message == WM_COMMAND && LOWORD(wp) == kHelp);
     if (asked) ShowDriverHelp(dlg, HELP_CONTEXT, topic);
     return asked;
 }
@@ -184,7 +187,8 @@ ListRows EntryRows(const EntrySelectState& s) {
         std::vector<std::u16string> row;
         for (const Column& c : s.columns) {
             const std::string& key = c.key;
-            row.push_back(key == "SelectList_No" ? f[0] : key == "SelectList_Name" ? std::u16string(e->szName)
+            row.push_back(key == "SelectList_No"       ? f[0]
+                          : key == "SelectList_Name"   ? std::u16string(e->szName)
                           : key == "SelectList_Type"   ? f[2]
                           : key == "SelectList_Weight" ? f[3]
                           : key == "SelectList_Color"  ? f[4]
@@ -221,9 +225,12 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             auto state = std::make_unique<EntrySelectState>();
             state->session = PageOf(lp);
             StartList(dlg, lp, "Dlg_EntryNameSelect");
-            state->columns = Columns("SelectViewName", {{"SelectList_No", 42}, {"SelectList_Name", 120},
-                                                        {"SelectList_Type", 120}, {"SelectList_Weight", 110},
-                                                        {"SelectList_Color", 48}, {"SelectList_Hole", 60},
+            state->columns = Columns("SelectViewName", {{"SelectList_No", 42},
+                                                        {"SelectList_Name", 120},
+                                                        {"SelectList_Type", 120},
+                                                        {"SelectList_Weight", 110},
+                                                        {"SelectList_Color", 48},
+                                                        {"SelectList_Hole", 60},
                                                         {"SelectList_Tray", 40}});
             const ListRows rows = EntryRows(*state);
             LayOut(dlg, state->columns, rows, 0, {IDOK, IDCANCEL, kHelp});
@@ -233,7 +240,8 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             if (a && o) {
                 state->savedList.reset(new (std::nothrow) EntryPaperList(a->EntryPapers));
                 if (OEMDEV* saved = GetSavedDocSettings(state->session)) *saved = *o;
-                std::memcpy(state->savedSelections, reinterpret_cast<const BYTE*>(o) + kSelectionsOffset, kSelectionsBytes);
+                std::memcpy(state->savedSelections, reinterpret_cast<const BYTE*>(o) + kSelectionsOffset,
+                            kSelectionsBytes);
             }
             SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
             return TRUE;
@@ -258,7 +266,8 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                         OemTrayEntryName* after[] = {now.InTaryEntryName, now.PBTaryEntryName, now.FCTaryEntryName,
                                                      now.BCTaryEntryName};
                         for (int i = 0; i < 4; ++i)
-                            if (before[i]->nEntryNameIndex == 0 || !IsEntryNameRecordCurrent(&a->EntryPapers, before[i]))
+                            if (before[i]->nEntryNameIndex == 0 ||
+                                !IsEntryNameRecordCurrent(&a->EntryPapers, before[i]))
                                 ClearEntryNameRecord(after[i]);
                     }
                     EndDialog(dlg, IDOK);
@@ -277,9 +286,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             }
             return FALSE;
         }
-        case WM_DESTROY:
-            popupkit::Release<EntrySelectState>(dlg);
-            return FALSE;
+        case WM_DESTROY: popupkit::Release<EntrySelectState>(dlg); return FALSE;
     }
     return FALSE;
 }
@@ -290,10 +297,14 @@ namespace {
 
 // The profile columns of both profile dialogs, with their built-in widths.
 std::vector<Column> ProfileColumns() {
-    return Columns("PaperProFileViewName",
-                   {{"PaperProfile_No", 42}, {"PaperProfile_Name", 120}, {"PaperProfile_Size", 120}, {"PaperProfile_Dir", 60},
-                    {"PaperProfile_Type", 120}, {"PaperProfile_Weight", 110}, {"PaperProfile_Color", 48},
-                    {"PaperProfile_Hole", 60}});
+    return Columns("PaperProFileViewName", {{"PaperProfile_No", 42},
+                                            {"PaperProfile_Name", 120},
+                                            {"PaperProfile_Size", 120},
+                                            {"PaperProfile_Dir", 60},
+                                            {"PaperProfile_Type", 120},
+                                            {"PaperProfile_Weight", 110},
+                                            {"PaperProfile_Color", 48},
+                                            {"PaperProfile_Hole", 60}});
 }
 
 struct ProfileListState {
@@ -362,9 +373,7 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            popupkit::Release<ProfileListState>(dlg);
-            return FALSE;
+        case WM_DESTROY: popupkit::Release<ProfileListState>(dlg); return FALSE;
     }
     return FALSE;
 }
@@ -430,7 +439,8 @@ bool HeldAsIs(const BlockLists& l, const PaperProfileEntry& e) {
     const std::u16string name = ImportName(e);
     for (const auto* list : {&l.local, &l.device})
         for (const CustomPaperEntry& c : *list)
-            if (EntryName(c) == name && c.nWidth == v.szPPFPaperSize.cx && c.nLength == v.szPPFPaperSize.cy) return true;
+            if (EntryName(c) == name && c.nWidth == v.szPPFPaperSize.cx && c.nLength == v.szPPFPaperSize.cy)
+                return true;
     return false;
 }
 
@@ -455,7 +465,8 @@ void UpdateImportOk(HWND dlg, SheetPage* session) {
     const LRESULT selected = SelectedRows(dlg);
     // The dialog is not shown yet at its opening: the button's own style says whether it is offered.
     HWND ok = GetDlgItem(dlg, IDOK);
-    EnableWindow(ok, (GetWindowLongW(ok, GWL_STYLE) & WS_VISIBLE) && selected > 0 && selected + device <= kDeviceEntriesMax);
+    EnableWindow(
+        ok, (GetWindowLongW(ok, GWL_STYLE) & WS_VISIBLE) && selected > 0 && selected + device <= kDeviceEntriesMax);
 }
 
 // The smallest device paper code the device entries leave free; 0 when none up to 4095 is.
@@ -500,7 +511,9 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
         auto device = local == l.local.end() ? std::find_if(l.device.begin(), l.device.end(), same) : l.device.end();
         const bool found = local != l.local.end() || device != l.device.end();
         const int asked = found ? 449 : PrinterHasForm(printer, name) ? 450 : 0;
-        if (asked && MsgBoxByIdEx(dlg, MSG_CONFIRMATION, asked, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) != IDYES) continue;
+        if (asked &&
+            MsgBoxByIdEx(dlg, MSG_CONFIRMATION, asked, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) != IDYES)
+            continue;
         const WORD code = FreeDeviceCode(l.device);
         if (device != l.device.end()) {
             if (code) *device = NewDeviceEntry(p, name, code);
@@ -518,8 +531,9 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
         if (e.wPaper) local.push_back(e);
     for (const CustomPaperEntry& e : l.device)
         if (e.wPaper && ProfileNumberOf(e)) device.push_back(e);
-    std::stable_sort(device.begin(), device.end(),
-                     [](const CustomPaperEntry& a, const CustomPaperEntry& c) { return ProfileNumberOf(a) < ProfileNumberOf(c); });
+    std::stable_sort(device.begin(), device.end(), [](const CustomPaperEntry& a, const CustomPaperEntry& c) {
+        return ProfileNumberOf(a) < ProfileNumberOf(c);
+    });
     std::memset(b, 0, sizeof *b);
     LONG at = 0;
     for (const auto* part : {&local, &device})
@@ -569,7 +583,8 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         }
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
-            if (s && h && h->idFrom == static_cast<UINT_PTR>(kList) && h->code == LVN_ITEMCHANGED) UpdateImportOk(dlg, s->session);
+            if (s && h && h->idFrom == static_cast<UINT_PTR>(kList) && h->code == LVN_ITEMCHANGED)
+                UpdateImportOk(dlg, s->session);
             return FALSE;
         }
         case WM_COMMAND:
@@ -591,9 +606,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(item);
             return TRUE;
         }
-        case WM_DESTROY:
-            popupkit::Release<ProfileImportState>(dlg);
-            return FALSE;
+        case WM_DESTROY: popupkit::Release<ProfileImportState>(dlg); return FALSE;
     }
     return FALSE;
 }

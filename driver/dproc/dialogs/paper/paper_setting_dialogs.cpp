@@ -26,17 +26,33 @@ namespace {
 
 constexpr WORD kTrays = 130, kAuto = 164;
 
-const HelpPair kHelp130[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510}, {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1510}, {IDC_PAPER_SETTING_MEDIA_SETTINGS, 1520}, {IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW, 1520}, {IDC_PAPER_SETTING_MEDIA_TYPE, 1530}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530},
-                             {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570}, {IDC_PAPER_SETTING_MEDIA_COLOR, 1535}, {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1535}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1540}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1540},
-                             {IDC_PAPER_SETTING_DEV_STATUS_COPY, 1550}, {IDC_PAPER_SETTING_SEPARATOR, static_cast<DWORD>(-1)}, {IDC_PAPER_SETTING_DEFAULT, 9510}, {0, 0}};
-const HelpPair kHelp164[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1600}, {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1600}, {IDC_PAPER_SETTING_MEDIA_TYPE, 1610}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620},
-                             {IDC_PAPER_SETTING_MEDIA_COLOR, 1630}, {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1630}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1640}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1640}, {IDC_PAPER_SETTING_SEPARATOR, static_cast<DWORD>(-1)},
-                             {IDC_PAPER_SETTING_DEFAULT, 9510}, {0, 0}};
+const HelpPair kHelp130[] = {
+    {IDC_PAPER_SETTING_MEDIA_INFO, 1510},        {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1510},
+    {IDC_PAPER_SETTING_MEDIA_SETTINGS, 1520},    {IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW, 1520},
+    {IDC_PAPER_SETTING_MEDIA_TYPE, 1530},        {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530},
+    {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570},      {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570},
+    {IDC_PAPER_SETTING_MEDIA_COLOR, 1535},       {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1535},
+    {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1540}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1540},
+    {IDC_PAPER_SETTING_DEV_STATUS_COPY, 1550},   {IDC_PAPER_SETTING_SEPARATOR, static_cast<DWORD>(-1)},
+    {IDC_PAPER_SETTING_DEFAULT, 9510},           {0, 0}};
+const HelpPair kHelp164[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1600},
+                             {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1600},
+                             {IDC_PAPER_SETTING_MEDIA_TYPE, 1610},
+                             {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610},
+                             {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620},
+                             {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620},
+                             {IDC_PAPER_SETTING_MEDIA_COLOR, 1630},
+                             {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1630},
+                             {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1640},
+                             {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1640},
+                             {IDC_PAPER_SETTING_SEPARATOR, static_cast<DWORD>(-1)},
+                             {IDC_PAPER_SETTING_DEFAULT, 9510},
+                             {0, 0}};
 
 // The open popup's state (the popups are modal: one is open at a time).
 struct PopupState {
-    LONG row = -1;                   // the selected tray row
-    bool locked = false;             // the engine refused the tray with a reported conflict
+    LONG row = -1;        // the selected tray row
+    bool locked = false;  // the engine refused the tray with a reported conflict
     LONG notifications = 0;
     bool upArrow = false;
     SHORT savedSource = 0;
@@ -56,8 +72,12 @@ const MediaControl kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList
                                {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"}};
 
 void ShowTrayControls(HWND dlg) {
-    ShowMediaControls(dlg, kPairs, g_popup.locked,
-                      {IDC_PAPER_SETTING_MEDIA_SETTINGS, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEV_STATUS_COPY, IDC_PAPER_SETTING_MEDIA_INFO});
+    ShowMediaControls(
+        dlg, kPairs, g_popup.locked,
+        {IDC_PAPER_SETTING_MEDIA_SETTINGS, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST,
+         IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR,
+         IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED,
+         IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEV_STATUS_COPY, IDC_PAPER_SETTING_MEDIA_INFO});
 }
 
 void SelectFromRow(HWND dlg) {
@@ -76,7 +96,8 @@ LONG StartingRow(const OEMDEV* o) {
     LONG fallback = -1, position = -1;
     bool past = false;
     for (const InTrayItem* t = m ? m->pInTray : nullptr; t && t->szName[0];
-         t = reinterpret_cast<const InTrayItem*>(reinterpret_cast<const BYTE*>(t) + (t->dwSize ? t->dwSize : sizeof *t))) {
+         t = reinterpret_cast<const InTrayItem*>(reinterpret_cast<const BYTE*>(t) +
+                                                 (t->dwSize ? t->dwSize : sizeof *t))) {
         if (t->nValue == AutoTrayCode()) {
             if (t->nValue == o->nDefaultSource) past = true;
             continue;
@@ -100,9 +121,12 @@ void CopyDefaults(HWND dlg, OemPaperTypeInfo* row, const OemPaperTypeInfo& defau
     if (!row) return;
     FocusDlgItem(dlg, kMediaDefault);
     const OemPaperTypeInfo d = defaults;
-    if (row->nPaperType2 != d.nPaperType2) row->nPaperType2 = d.nPaperType2, SelectComboByValue(dlg, kMediaTypeCombo, d.nPaperType2);
-    if (row->nPaperWeight != d.nPaperWeight) row->nPaperWeight = d.nPaperWeight, SelectComboByValue(dlg, kMediaWeightCombo, d.nPaperWeight);
-    if (row->nPaperColor != d.nPaperColor) row->nPaperColor = d.nPaperColor, SelectComboByValue(dlg, kMediaColorCombo, d.nPaperColor);
+    if (row->nPaperType2 != d.nPaperType2)
+        row->nPaperType2 = d.nPaperType2, SelectComboByValue(dlg, kMediaTypeCombo, d.nPaperType2);
+    if (row->nPaperWeight != d.nPaperWeight)
+        row->nPaperWeight = d.nPaperWeight, SelectComboByValue(dlg, kMediaWeightCombo, d.nPaperWeight);
+    if (row->nPaperColor != d.nPaperColor)
+        row->nPaperColor = d.nPaperColor, SelectComboByValue(dlg, kMediaColorCombo, d.nPaperColor);
     if (row->nPaperPrePunched != d.nPaperPrePunched)
         row->nPaperPrePunched = d.nPaperPrePunched, SelectComboByValue(dlg, kMediaHoleCombo, d.nPaperPrePunched);
 }
@@ -147,7 +171,8 @@ void OnTrayChanged(HWND dlg, LONG row) {
         if (r == 100 && previous >= 0) {
             g_popup.row = previous;
             NoteListRow(session, previous);
-            if (static_cast<size_t>(previous) < trays.size()) o->nDefaultSource = static_cast<SHORT>(trays[previous]->nValue);
+            if (static_cast<size_t>(previous) < trays.size())
+                o->nDefaultSource = static_cast<SHORT>(trays[previous]->nValue);
             SelectTrayMediaRow(dlg, previous);
         } else if (r == 101) {
             g_popup.locked = true;
@@ -182,7 +207,22 @@ void InitTrays(HWND dlg, SheetPage* session) {
     ShowHintText(dlg, session, kTrays, FALSE);
     SelectTrayMediaRow(dlg, start);
     g_popup.deviceColumns = ShowDeviceMediaList(dlg, session);
-    static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_SETTINGS, IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_SEPARATOR, IDC_PAPER_SETTING_DEFAULT, 1, 2, 9, 0};
+    static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_SETTINGS,
+                                  IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW,
+                                  IDC_PAPER_SETTING_MEDIA_TYPE,
+                                  IDC_PAPER_SETTING_MEDIA_TYPE_LIST,
+                                  IDC_PAPER_SETTING_MEDIA_COLOR,
+                                  IDC_PAPER_SETTING_MEDIA_COLOR_LIST,
+                                  IDC_PAPER_SETTING_MEDIA_WEIGHT,
+                                  IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST,
+                                  IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED,
+                                  IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST,
+                                  IDC_PAPER_SETTING_SEPARATOR,
+                                  IDC_PAPER_SETTING_DEFAULT,
+                                  1,
+                                  2,
+                                  9,
+                                  0};
     CloseDeviceGap(dlg, kMoving);
     ShowTrayControls(dlg);
     SelectFromRow(dlg);
@@ -292,9 +332,27 @@ INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             FillMediaCombos(dlg, DocumentUnit(session));
             SelectMediaCombos(dlg, o->PTInfoAuto);
             g_popup.deviceColumns = ShowDeviceMediaList(dlg, session);
-            static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_SEPARATOR, IDC_PAPER_SETTING_DEFAULT, 1, 2, 9, 0};
+            static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_TYPE,
+                                          IDC_PAPER_SETTING_MEDIA_TYPE_LIST,
+                                          IDC_PAPER_SETTING_MEDIA_COLOR,
+                                          IDC_PAPER_SETTING_MEDIA_COLOR_LIST,
+                                          IDC_PAPER_SETTING_MEDIA_WEIGHT,
+                                          IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST,
+                                          IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED,
+                                          IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST,
+                                          IDC_PAPER_SETTING_SEPARATOR,
+                                          IDC_PAPER_SETTING_DEFAULT,
+                                          1,
+                                          2,
+                                          9,
+                                          0};
             CloseDeviceGap(dlg, kMoving);
-            ShowMediaControls(dlg, kPairs, false, {IDC_PAPER_SETTING_MEDIA_INFO, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEFAULT});
+            ShowMediaControls(
+                dlg, kPairs, false,
+                {IDC_PAPER_SETTING_MEDIA_INFO, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST,
+                 IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR,
+                 IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED,
+                 IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEFAULT});
             return TRUE;
         }
         case WM_COMMAND: {
@@ -313,7 +371,8 @@ INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     }
                     return TRUE;
                 case kMediaDefault:
-                    if (const OEMDEV* d = GetDefaultSettings(Model(), session); d && o) CopyDefaults(dlg, &o->PTInfoAuto, d->PTInfoAuto);
+                    if (const OEMDEV* d = GetDefaultSettings(Model(), session); d && o)
+                        CopyDefaults(dlg, &o->PTInfoAuto, d->PTInfoAuto);
                     return TRUE;
             }
             return FALSE;

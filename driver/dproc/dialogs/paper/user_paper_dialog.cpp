@@ -40,11 +40,44 @@ struct Ids {
     const char* texts;
     BYTE inchUnit;
 };
-constexpr Ids kDocument = {IDD_USER_DEFINED_PAPER, IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH_EDIT, IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH_SPIN, IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH_RANGE, IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH_EDIT, IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH_SPIN, IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH_RANGE, IDC_LAYOUT_POPUPS_BIND_SHIFT_UNIT, IDC_LAYOUT_POPUPS_BIND_SHIFT_MM, IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH,
-                           1200, 1210, 1220, 1190, "Dlg_UserPaper", 1};
-constexpr Ids kEntry = {IDD_PER_PAGE_USER_DEFINED_PAPER, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH_EDIT, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH_SPIN, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH_RANGE, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH_EDIT, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH_SPIN, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH_RANGE, IDC_LAYOUT_POPUPS_PPS_USER_PAPER_UNIT, IDC_LAYOUT_POPUPS_USER_PAPER_MM, IDC_LAYOUT_POPUPS_USER_PAPER_INCH,
-                        40019, 40020, 40021, 40018, "Dlg_PPS_UserPaper", 2};
-constexpr int kDefault = IDC_LAYOUT_POPUPS_DEFAULT, kHelpButton = 9, kHintIcon = IDC_LAYOUT_POPUPS_HINT_LAMP, kStatic = 1069;
+constexpr Ids kDocument = {IDD_USER_DEFINED_PAPER,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH_EDIT,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH_SPIN,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_WIDTH_RANGE,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH_EDIT,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH_SPIN,
+                           IDC_LAYOUT_POPUPS_USER_PAPER_LENGTH_RANGE,
+                           IDC_LAYOUT_POPUPS_BIND_SHIFT_UNIT,
+                           IDC_LAYOUT_POPUPS_BIND_SHIFT_MM,
+                           IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH,
+                           1200,
+                           1210,
+                           1220,
+                           1190,
+                           "Dlg_UserPaper",
+                           1};
+constexpr Ids kEntry = {IDD_PER_PAGE_USER_DEFINED_PAPER,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH_EDIT,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH_SPIN,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_WIDTH_RANGE,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH_EDIT,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH_SPIN,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_LENGTH_RANGE,
+                        IDC_LAYOUT_POPUPS_PPS_USER_PAPER_UNIT,
+                        IDC_LAYOUT_POPUPS_USER_PAPER_MM,
+                        IDC_LAYOUT_POPUPS_USER_PAPER_INCH,
+                        40019,
+                        40020,
+                        40021,
+                        40018,
+                        "Dlg_PPS_UserPaper",
+                        2};
+constexpr int kDefault = IDC_LAYOUT_POPUPS_DEFAULT, kHelpButton = 9, kHintIcon = IDC_LAYOUT_POPUPS_HINT_LAMP,
+              kStatic = 1069;
 
 // A size as the dialog works on it: 0.1 mm and inch units, whatever the record's widths.
 struct Size {
@@ -125,19 +158,25 @@ void StoreDimension(int dim, LONG m, LONG i) {
         if (!g_entry) return;
         // The entry keeps the 16-bit millimetre value of the document's fields, widened with its sign.
         const LONG widened = static_cast<SHORT>(m);
-        if (dim == 0) g_entry->sizPPS_UserPaperMM.cx = widened, g_entry->sizPPS_UserPaperIN.cx = i;
-        else g_entry->sizPPS_UserPaperMM.cy = widened, g_entry->sizPPS_UserPaperIN.cy = i;
+        if (dim == 0)
+            g_entry->sizPPS_UserPaperMM.cx = widened, g_entry->sizPPS_UserPaperIN.cx = i;
+        else
+            g_entry->sizPPS_UserPaperMM.cy = widened, g_entry->sizPPS_UserPaperIN.cy = i;
         return;
     }
     OEMDEV* o = Doc();
     if (!o) return;
     const SHORT m16 = static_cast<SHORT>(m);
     if (OutputTarget()) {
-        if (dim == 0) o->sizOutUserDefPaperMM.cx = m16, o->sizOutUserDefPaperIN.cx = i;
-        else o->sizOutUserDefPaperMM.cy = m16, o->sizOutUserDefPaperIN.cy = i;
+        if (dim == 0)
+            o->sizOutUserDefPaperMM.cx = m16, o->sizOutUserDefPaperIN.cx = i;
+        else
+            o->sizOutUserDefPaperMM.cy = m16, o->sizOutUserDefPaperIN.cy = i;
     } else {
-        if (dim == 0) o->sizInUserDefPaperMM.cx = m16, o->sizInUserDefPaperIN.cx = i;
-        else o->sizInUserDefPaperMM.cy = m16, o->sizInUserDefPaperIN.cy = i;
+        if (dim == 0)
+            o->sizInUserDefPaperMM.cx = m16, o->sizInUserDefPaperIN.cx = i;
+        else
+            o->sizInUserDefPaperMM.cy = m16, o->sizInUserDefPaperIN.cy = i;
     }
 }
 void TakeUndo() {
@@ -159,8 +198,10 @@ void PutUndoBack() {
 std::u16string Widen(const char* s) { return std::u16string(s, s + std::strlen(s)); }
 std::u16string InchText(LONG i) {
     char b[32];
-    if (Fine()) std::snprintf(b, sizeof b, "%d.%03d", i / 1000, i % 1000);
-    else std::snprintf(b, sizeof b, "%d.%02d", i / 100, i % 100);
+    if (Fine())
+        std::snprintf(b, sizeof b, "%d.%03d", i / 1000, i % 1000);
+    else
+        std::snprintf(b, sizeof b, "%d.%02d", i / 100, i % 100);
     return Widen(b);
 }
 std::u16string TenthText(LONG v) {
@@ -273,8 +314,10 @@ bool ReadDimension(HWND dlg, int dim, bool clamp, bool atOk) {
         // A unit switch only pulls a value outside the limits onto the nearer limit.
         const bool below = inch ? i < ilo : m < lo;
         const bool above = inch ? i > ihi : m > hi;
-        if (below && lo > 0) StoreDimension(dim, lo, ilo);
-        else if (above && hi > 0) StoreDimension(dim, hi, ihi);
+        if (below && lo > 0)
+            StoreDimension(dim, lo, ilo);
+        else if (above && hi > 0)
+            StoreDimension(dim, hi, ihi);
         return false;
     }
     if (inch) {
@@ -312,9 +355,12 @@ void ShowRangeMessage(HWND dlg, int dim) {
     LONG lo = 0, hi = 0;
     Limits(dim, &lo, &hi);
     std::u16string loText, hiText;
-    if (inch) loText = InchText(ToInchUp(lo)), hiText = InchText(ToInchDown(hi));
-    else if (Fine()) loText = TenthText(lo), hiText = TenthText(hi);
-    else loText = LimitMessageText(lo, WholeMm(lo), true), hiText = LimitMessageText(hi, WholeMm(hi), false);
+    if (inch)
+        loText = InchText(ToInchUp(lo)), hiText = InchText(ToInchDown(hi));
+    else if (Fine())
+        loText = TenthText(lo), hiText = TenthText(hi);
+    else
+        loText = LimitMessageText(lo, WholeMm(lo), true), hiText = LimitMessageText(hi, WholeMm(hi), false);
     const LONG entry = dim == 0 ? (inch ? 13 : 12) : (inch ? 15 : 14);
     WCHAR joined[2 * MESSAGE_POOL_CHARS + 1] = {};
     CopyWide(joined, MessageText(2).c_str(), MESSAGE_POOL_CHARS);
@@ -361,7 +407,8 @@ void CheckUnitRadio(HWND dlg) {
 }
 
 void ClearSpinEcho() {
-    if (FrameworkWorkArea* w = FrameworkArea(g_state.session)) w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
+    if (FrameworkWorkArea* w = FrameworkArea(g_state.session))
+        w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
 }
 bool TakeSpinEcho() {
     FrameworkWorkArea* w = FrameworkArea(g_state.session);
@@ -384,7 +431,8 @@ void OnInit(HWND dlg, const Ids* ids, LPARAM lp) {
     TakeUndo();
     ClearSpinEcho();
     for (int dim = 0; dim < 2; ++dim)
-        if (SendDlgItemMessageW(dlg, Spin(dim), UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dlg, Spin(dim), UDM_SETBASE, 10, 0);
+        if (SendDlgItemMessageW(dlg, Spin(dim), UDM_GETBASE, 0, 0) != 10)
+            SendDlgItemMessageW(dlg, Spin(dim), UDM_SETBASE, 10, 0);
     ShowLimits(dlg);
     CheckUnitRadio(dlg);
     ShowValues(dlg);
@@ -507,7 +555,8 @@ void OnHelpButton(HWND dlg) {
     const Ids& ids = *g_state.ids;
     if (IsClipTestMode(dlg, GetSessionPrinter(g_state.session))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
-        for (int id : {ids.widthLabel, ids.widthRange, ids.lengthLabel, ids.lengthRange}) ClipTest_CheckItem(dlg, id, 2, 0);
+        for (int id : {ids.widthLabel, ids.widthRange, ids.lengthLabel, ids.lengthRange})
+            ClipTest_CheckItem(dlg, id, 2, 0);
         ClipTest_CheckItem(dlg, ids.unitGroup, 5, 0);
         ClipTest_CheckItem(dlg, ids.mm, 4, 0);
         ClipTest_CheckItem(dlg, ids.inch, 4, 0);
@@ -551,7 +600,8 @@ INT_PTR Proc(const Ids& ids, HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS)) return FALSE;
-            if (static_cast<int>(h->idFrom) != ids.widthSpin && static_cast<int>(h->idFrom) != ids.lengthSpin) return FALSE;
+            if (static_cast<int>(h->idFrom) != ids.widthSpin && static_cast<int>(h->idFrom) != ids.lengthSpin)
+                return FALSE;
             OnSpin(dlg, reinterpret_cast<const NMUPDOWN*>(lp));
             SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 0);
             return TRUE;
@@ -565,19 +615,23 @@ INT_PTR Proc(const Ids& ids, HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         }
         case WM_HELP:
         case WM_CONTEXTMENU: {
-            const HelpPair help[] = {
-                {DWORD(ids.widthLabel), ids.helpWidth},   {DWORD(ids.width), ids.helpWidth},
-                {DWORD(ids.widthSpin), ids.helpWidth},    {DWORD(ids.widthRange), ids.helpWidth},
-                {DWORD(ids.lengthLabel), ids.helpLength}, {DWORD(ids.length), ids.helpLength},
-                {DWORD(ids.lengthSpin), ids.helpLength},  {DWORD(ids.lengthRange), ids.helpLength},
-                {DWORD(ids.unitGroup), ids.helpUnit},     {DWORD(ids.mm), ids.helpUnit},
-                {DWORD(ids.inch), ids.helpUnit},          {DWORD(kStatic), DWORD(-1)},
-                {DWORD(kDefault), 9510},                  {0, 0}};
+            const HelpPair help[] = {{DWORD(ids.widthLabel), ids.helpWidth},
+                                     {DWORD(ids.width), ids.helpWidth},
+                                     {DWORD(ids.widthSpin), ids.helpWidth},
+                                     {DWORD(ids.widthRange), ids.helpWidth},
+                                     {DWORD(ids.lengthLabel), ids.helpLength},
+                                     {DWORD(ids.length), ids.helpLength},
+                                     {DWORD(ids.lengthSpin), ids.helpLength},
+                                     {DWORD(ids.lengthRange), ids.helpLength},
+                                     {DWORD(ids.unitGroup), ids.helpUnit},
+                                     {DWORD(ids.mm), ids.helpUnit},
+                                     {DWORD(ids.inch), ids.helpUnit},
+                                     {DWORD(kStatic), DWORD(-1)},
+                                     {DWORD(kDefault), 9510},
+                                     {0, 0}};
             return AnswerHelpMessage(message, wp, lp, help) ? TRUE : FALSE;
         }
-        case WM_DESTROY:
-            g_state.ids = nullptr;
-            return FALSE;
+        case WM_DESTROY: g_state.ids = nullptr; return FALSE;
     }
     return FALSE;
 }

@@ -34,8 +34,13 @@ void DrawCaptionColourItem(const DRAWITEMSTRUCT* item);
 namespace {
 
 constexpr WORD kDialog = 141;
-constexpr int kOrient = IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, kVertical = IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, kHorizontal = IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, kFace = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, kStyle = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, kColour = IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST;
-constexpr int kSize = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, kSizeSpin = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, kSummary = IDC_PERPAGE_POPUPS_TAB_TEXT_PREVIEW;
+constexpr int kOrient = IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST,
+              kVertical = IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST,
+              kHorizontal = IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST,
+              kFace = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, kStyle = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST,
+              kColour = IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST;
+constexpr int kSize = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT,
+              kSizeSpin = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, kSummary = IDC_PERPAGE_POPUPS_TAB_TEXT_PREVIEW;
 
 // Each option combo with its list and the caption field it sets.
 // The field is an offset: the caption record is packed.
@@ -60,13 +65,47 @@ void SetField(PerPageTabText& t, size_t field, LONG v) {
     std::memcpy(reinterpret_cast<BYTE*>(&t) + field, &v, sizeof v);
 }
 
-const int kLocked[] = {IDC_PERPAGE_POPUPS_TAB_TEXT, IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME,
-                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, IDC_PERPAGE_POPUPS_DEFAULT, 0};
-const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_PREVIEW, DWORD(-1)}, {IDC_LAYOUT_POPUPS_PREVIEW, DWORD(-1)}, {IDC_PERPAGE_POPUPS_TAB_TEXT, 3610}, {IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, 3620}, {IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, 3620},
-                          {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, 3630},      {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, 3630},      {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, 3640}, {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, 3640}, {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 3650},
-                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 3660},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, 3660},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 3670}, {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, 3670}, {IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, 3670},
-                          {IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST, 3670},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 3680},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, 3680}, {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, 3680}, {IDC_PERPAGE_POPUPS_SEPARATOR, DWORD(-1)},
-                          {IDC_PERPAGE_POPUPS_DEFAULT, 9510},      {0, 0}};
+const int kLocked[] = {IDC_PERPAGE_POPUPS_TAB_TEXT,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN,
+                       IDC_PERPAGE_POPUPS_DEFAULT,
+                       0};
+const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_PREVIEW, DWORD(-1)},
+                          {IDC_LAYOUT_POPUPS_PREVIEW, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT, 3610},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, 3620},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, 3620},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, 3630},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, 3630},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, 3640},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, 3640},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 3650},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 3660},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, 3660},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 3670},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, 3670},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, 3670},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST, 3670},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 3680},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, 3680},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, 3680},
+                          {IDC_PERPAGE_POPUPS_SEPARATOR, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_DEFAULT, 9510},
+                          {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -119,7 +158,8 @@ void ShowSize(HWND dlg) {
 void SelectAll(HWND dlg) {
     const PerPageTabText t = ReadCaption(Entry(dlg));
     for (const CaptionCombo& c : kCombos)
-        if (!SelectRowByValue(dlg, c.id, FieldOf(t, c.field))) SendDlgItemMessageW(dlg, c.id, CB_SETCURSEL, WPARAM(-1), 0);
+        if (!SelectRowByValue(dlg, c.id, FieldOf(t, c.field)))
+            SendDlgItemMessageW(dlg, c.id, CB_SETCURSEL, WPARAM(-1), 0);
     WCHAR face[33] = {};
     std::memcpy(face, t.szFontName, sizeof t.szFontName);
     const LRESULT at = SendDlgItemMessageW(dlg, kFace, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(face));
@@ -176,7 +216,8 @@ void Open(HWND dlg) {
         ShowDlgItem(dlg, kColour, FALSE);
     }
     if (!HasChangePermission(PageOf(dlg))) EnableIds(dlg, kLocked, FALSE);
-    std::memcpy(w->CaptionBackup, reinterpret_cast<const BYTE*>(e) + offsetof(ISPerPage, TabText), sizeof w->CaptionBackup);
+    std::memcpy(w->CaptionBackup, reinterpret_cast<const BYTE*>(e) + offsetof(ISPerPage, TabText),
+                sizeof w->CaptionBackup);
     Hint(dlg);
 }
 
@@ -257,7 +298,8 @@ void OnOK(HWND dlg) {
     BOOL ok = FALSE;
     const LONG v = static_cast<LONG>(GetDlgItemInt(dlg, kSize, &ok, FALSE));
     if (!text[0] || !ok || v < lo || v > hi) {
-        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_CAPTION_FONT_SIZE_RANGE, MB_OK | MB_ICONWARNING, lo, hi);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_CAPTION_FONT_SIZE_RANGE, MB_OK | MB_ICONWARNING, lo,
+                   hi);
         FocusDlgItem(dlg, kSize);
         return;
     }
@@ -268,7 +310,8 @@ void OnOK(HWND dlg) {
 void OnCancel(HWND dlg) {
     FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (ISPerPage* e = Entry(dlg); e && w)
-        std::memcpy(reinterpret_cast<BYTE*>(e) + offsetof(ISPerPage, TabText), w->CaptionBackup, sizeof w->CaptionBackup);
+        std::memcpy(reinterpret_cast<BYTE*>(e) + offsetof(ISPerPage, TabText), w->CaptionBackup,
+                    sizeof w->CaptionBackup);
     DestroyFonts(dlg);
     EndDialog(dlg, IDCANCEL);
 }
@@ -285,7 +328,8 @@ void OnHelp(HWND dlg) {
         int label, combo;
         const char16_t* name;
         LONG margin;
-    } rows[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, kOrient, u"TabTextOrientation Combo", 20}, {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, kVertical, u"TabTextPositionV Combo", 20},
+    } rows[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, kOrient, u"TabTextOrientation Combo", 20},
+                {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, kVertical, u"TabTextPositionV Combo", 20},
                 {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, kHorizontal, u"TabTextPositionH Combo", 20}};
     for (const auto& r : rows) {
         ClipTest_CheckItem(dlg, r.label, 2, 0);
@@ -359,11 +403,16 @@ INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Entry(dlg)) return FALSE;
-            if (item->CtlID == kColour) DrawCaptionColourItem(item);
-            else if (IsOptionCombo(item->CtlID)) DrawRowItem(item);
-            else if (item->CtlID == kSummary) DrawCaptionDetailSummary(PageOf(dlg), item->hDC, item);
-            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (item->CtlID == kColour)
+                DrawCaptionColourItem(item);
+            else if (IsOptionCombo(item->CtlID))
+                DrawRowItem(item);
+            else if (item->CtlID == kSummary)
+                DrawCaptionDetailSummary(PageOf(dlg), item->hDC, item);
+            else if (item->CtlID == ID_HINT_LAMP)
+                DrawBitmapItem(item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: {

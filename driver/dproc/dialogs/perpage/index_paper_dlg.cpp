@@ -35,8 +35,12 @@ using namespace layout2;
 namespace {
 
 constexpr WORD kDialog = 140;
-constexpr int kPaper = IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST, kTabs = IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, kTypes = IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST, kSummary = IDC_PERPAGE_POPUPS_TAB_PAPER_PREVIEW;
-constexpr int kAbove = IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT, kBelow = IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, kGap = IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT, kTextPos = IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT;
+constexpr int kPaper = IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST,
+              kTabs = IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, kTypes = IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST,
+              kSummary = IDC_PERPAGE_POPUPS_TAB_PAPER_PREVIEW;
+constexpr int kAbove = IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT,
+              kBelow = IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, kGap = IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT,
+              kTextPos = IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT;
 // The summary's label and tab texts: four labels and five tabs of 32 characters, the count between.
 
 LONG g_set = 0;
@@ -49,19 +53,72 @@ struct NumberBox {
     bool sign;
     LONG message;  // the OK check's range message
 };
-const NumberBox kBoxes[4] = {{kAbove, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, &TabPaper::nSpaceAbove, false, 60},
-                             {kBelow, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, &TabPaper::nSpaceBelow, false, 61},
-                             {kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, &TabPaper::nGap, false, 62},
-                             {kTextPos, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE, &TabPaper::nTextPosition, true, 63}};
+const NumberBox kBoxes[4] = {
+    {kAbove, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE,
+     &TabPaper::nSpaceAbove, false, 60},
+    {kBelow, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE,
+     &TabPaper::nSpaceBelow, false, 61},
+    {kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, &TabPaper::nGap, false, 62},
+    {kTextPos, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE,
+     &TabPaper::nTextPosition, true, 63}};
 
-const int kLocked[] = {IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST, IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN,
-                       IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE, IDC_PERPAGE_POPUPS_DEFAULT, 0};
-const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE, 3799}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST, 3799}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SETTINGS, 3800}, {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, 3800}, {IDC_PERPAGE_POPUPS_TAB_PAPER_PREVIEW, DWORD(-1)}, {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER, 3820},
-                          {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 3830}, {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST, 3830}, {IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 3840}, {IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, 3840}, {IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 3850}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, 3860},
-                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT, 3860}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, 3860}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, 3860}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, 3870}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, 3870}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN, 3870},
-                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, 3870}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, 3890},
-                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT, 3890}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, 3890}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE, 3890}, {IDC_PERPAGE_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_PERPAGE_POPUPS_SEPARATOR, DWORD(-1)},
-                          {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {0, 0}};
+const int kLocked[] = {IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_GAP,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE,
+                       IDC_PERPAGE_POPUPS_DEFAULT,
+                       0};
+const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE, 3799},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST, 3799},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SETTINGS, 3800},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, 3800},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_PREVIEW, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER, 3820},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 3830},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST, 3830},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 3840},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, 3840},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 3850},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, 3860},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT, 3860},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, 3860},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, 3860},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, 3870},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, 3870},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN, 3870},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, 3870},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, 3880},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT, 3880},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, 3880},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, 3880},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, 3890},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT, 3890},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, 3890},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE, 3890},
+                          {IDC_PERPAGE_POPUPS_HINT_LAMP, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_SEPARATOR, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_DEFAULT, 9510},
+                          {0, 0}};
 
 bool TwoSets() {
     const ModelData* m = Model();
@@ -173,7 +230,9 @@ void UpdateTabGapControls(HWND dlg) {
     const OptionItem* row = SelectedRow(dlg, kTabs);
     const bool single = row && row->nValue == 1;
     if (single) {
-        for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+        for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN})
+            EnableWindow(GetDlgItem(dlg, id), FALSE);
         SetDlgItemInt(dlg, kGap, 0, TRUE);
         SetSpinPos(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, 0);
         TabPaper t = Set(dlg);
@@ -181,7 +240,9 @@ void UpdateTabGapControls(HWND dlg) {
         Put(dlg, t);
         return;
     }
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN}) EnableId(dlg, id, TRUE);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE,
+                   IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN})
+        EnableId(dlg, id, TRUE);
     ShowNumber(dlg, kBoxes[2]);
     StoreNumber(dlg, kBoxes[2]);
 }
@@ -218,14 +279,15 @@ void Open(HWND dlg) {
     }
     g_tip = StartTips(dlg);
     FillRowCombo(dlg, kPaper, PaperRows(), nullptr, nullptr, 16);
-    FillRowCombo(dlg, kTabs, reinterpret_cast<const OptionItem*>(FindBuiltInList("TabPaperNumofTab")), nullptr,
-                 nullptr, 16);
+    FillRowCombo(dlg, kTabs, reinterpret_cast<const OptionItem*>(FindBuiltInList("TabPaperNumofTab")), nullptr, nullptr,
+                 16);
     SelectPaper(dlg);
     SelectCount(dlg);
     if (TwoSets()) {
         const OptionItem* types = reinterpret_cast<const OptionItem*>(FindBuiltInList("TabIndexType"));
         for (const OptionItem* row = types; row; row = NextRow(row)) {
-            const LRESULT at = SendDlgItemMessageW(dlg, kTypes, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(row)));
+            const LRESULT at =
+                SendDlgItemMessageW(dlg, kTypes, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(row)));
             SendDlgItemMessageW(dlg, kTypes, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
         }
         ShowSetChoice(dlg);
@@ -317,8 +379,10 @@ void OnDefault(HWND dlg) {
         WriteTabSet(List(dlg), 1, d);
     }
     Constrain(dlg, g_tip, 0);
-    if (TwoSets()) ShowSetChoice(dlg);
-    else ShowListName(dlg);
+    if (TwoSets())
+        ShowSetChoice(dlg);
+    else
+        ShowListName(dlg);
     ShowAll(dlg);
     UpdateTabGapControls(dlg);
     Summary(dlg);
@@ -411,13 +475,18 @@ void OnHelp(HWND dlg) {
     }
     const WCHAR* title = u"Tab Paper Settings Dialog";
     ClipTest_Trace(title, TRUE);
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER}) ClipTest_CheckItem(dlg, id, 5, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER})
+        ClipTest_CheckItem(dlg, id, 5, 0);
     ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 2, 0);
     ClipTest_CheckComboItems(dlg, kPaper, u"TabPaperPaperSize Combo", 20, 0);
     ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 2, 0);
     ClipTest_CheckComboItems(dlg, kTabs, u"TabPaperNumofTab Combo", 20, 0);
     ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 5, 0);
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE}) ClipTest_CheckItem(dlg, id, 2, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE,
+                   IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE,
+                   IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE,
+                   IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE})
+        ClipTest_CheckItem(dlg, id, 2, 0);
     for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
     ClipTest_Trace(title, FALSE);
 }
@@ -467,17 +536,22 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !List(dlg)) return FALSE;
-            if (item->CtlID == kPaper || item->CtlID == kTabs) DrawRowItem(item);
-            else if (item->CtlID == kSummary && g_summary) DrawIndexPaperSummary(item->hDC, &item->rcItem, g_summary);
-            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (item->CtlID == kPaper || item->CtlID == kTabs)
+                DrawRowItem(item);
+            else if (item->CtlID == kSummary && g_summary)
+                DrawIndexPaperSummary(item->hDC, &item->rcItem, g_summary);
+            else if (item->CtlID == ID_HINT_LAMP)
+                DrawBitmapItem(item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !BoxOf(static_cast<int>(h->idFrom), true))
                 return FALSE;
-            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabPopupSpin(dlg, PageOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
+            SetWindowLongPtrW(dlg, DWLP_MSGRESULT,
+                              OnTabPopupSpin(dlg, PageOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
             return TRUE;
         }
         case WM_COMMAND: {

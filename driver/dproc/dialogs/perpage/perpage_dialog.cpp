@@ -78,21 +78,96 @@ void PageText(const ISPerPage& e, WCHAR (&text)[34]) {
 
 namespace {
 
-constexpr int kNameEdit = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, kUp = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, kDown = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, kAdd = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD, kDelete = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE, kIndexPaper = IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING,
-              kPunch = IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING, kStaple = IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING, kCaptionDetail = IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL, kAllDelete = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ALL_DEL, kHelp = 9;
-constexpr int kStopIcons[] = {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON, IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON, IDC_PER_PAGE_SETTING_CHANGE_ICON};
-constexpr int kEditorIds[] = {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER, IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP, IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP_LIST, IDC_PER_PAGE_SETTING_CHANGE, IDC_PER_PAGE_SETTING_CHANGE_LIST, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL, 0};
-constexpr int kInsertIds[] = {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 0};
-constexpr int kLockedIds[] = {IDC_PER_PAGE_SETTING_LIST, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_LIST, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ALL_DEL, IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING, IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING, IDC_PER_PAGE_SETTING_PER_PAGE_ADD_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER, IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT,
-                              IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP, IDC_PER_PAGE_SETTING_CHANGE, IDC_PER_PAGE_SETTING_CHANGE_LIST, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 0};
+constexpr int kNameEdit = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, kUp = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP,
+              kDown = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, kAdd = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD,
+              kDelete = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE,
+              kIndexPaper = IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING,
+              kPunch = IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING,
+              kStaple = IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING,
+              kCaptionDetail = IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL,
+              kAllDelete = IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ALL_DEL, kHelp = 9;
+constexpr int kStopIcons[] = {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON, IDC_PER_PAGE_SETTING_CHANGE_ICON};
+constexpr int kEditorIds[] = {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP_LIST,
+                              IDC_PER_PAGE_SETTING_CHANGE,
+                              IDC_PER_PAGE_SETTING_CHANGE_LIST,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL,
+                              0};
+constexpr int kInsertIds[] = {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT,
+                              IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 0};
+constexpr int kLockedIds[] = {IDC_PER_PAGE_SETTING_LIST,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_LIST,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ALL_DEL,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_ADD_EDIT,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP,
+                              IDC_PER_PAGE_SETTING_CHANGE,
+                              IDC_PER_PAGE_SETTING_CHANGE_LIST,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION,
+                              IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST,
+                              IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE,
+                              IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT,
+                              IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN,
+                              IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE,
+                              0};
 
-const HelpPair kHelpMap[] = {
-    {IDC_PER_PAGE_SETTING_LIST, 3210}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME, 3220}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_LIST, 3220}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, 3230}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW, 3210}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, 3240}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, 3250},
-    {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD, 3255}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE, 3260}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING, 3270}, {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING, 3280}, {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING, 3290}, {IDC_PER_PAGE_SETTING_PER_PAGE_ADD_EDIT, 3300}, {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER, 3310},
-    {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, 3310}, {IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP, 3310}, {IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP_LIST, 3300}, {IDC_PER_PAGE_SETTING_CHANGE, 3320}, {IDC_PER_PAGE_SETTING_CHANGE_LIST, 3320}, {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, 3360}, {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, 3360},
-    {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, 3360}, {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 3360}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, 3330}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST, 3330}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, 3340}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, 3340}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL, 3350},
-    {IDC_PER_PAGE_SETTING_PREVIEW, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_CHANGE_ICON, DWORD(-1)},
-    {IDC_PER_PAGE_SETTING_HINT_LAMP, DWORD(-1)}, {IDC_PER_PAGE_SETTING_HINT_TEXT, DWORD(-1)}, {IDC_PER_PAGE_SETTING_SEPARATOR, DWORD(-1)}, {0, 0}};
+const HelpPair kHelpMap[] = {{IDC_PER_PAGE_SETTING_LIST, 3210},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME, 3220},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_LIST, 3220},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, 3230},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW, 3210},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, 3240},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, 3250},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD, 3255},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE, 3260},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING, 3270},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING, 3280},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING, 3290},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_ADD_EDIT, 3300},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER, 3310},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, 3310},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP, 3310},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP_LIST, 3300},
+                             {IDC_PER_PAGE_SETTING_CHANGE, 3320},
+                             {IDC_PER_PAGE_SETTING_CHANGE_LIST, 3320},
+                             {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, 3360},
+                             {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, 3360},
+                             {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, 3360},
+                             {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 3360},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, 3330},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST, 3330},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, 3340},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, 3340},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL, 3350},
+                             {IDC_PER_PAGE_SETTING_PREVIEW, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_CHANGE_ICON, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_HINT_LAMP, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_HINT_TEXT, DWORD(-1)},
+                             {IDC_PER_PAGE_SETTING_SEPARATOR, DWORD(-1)},
+                             {0, 0}};
 
 // The dialog selects or replaces rows itself: their notifications change nothing.
 bool g_selecting = false;
@@ -126,7 +201,8 @@ void DrawListComboItem(const DRAWITEMSTRUCT* item) {
         WCHAR name[INTER_SHEET_NAME_CHARS + 1] = {};
         if (n >= 1 && n <= PER_PAGE_LIST_COUNT && s->pWorkLists[n - 1])
             std::memcpy(name, s->pWorkLists[n - 1]->szName, sizeof s->pWorkLists[n - 1]->szName);
-        DrawIconTextItem(item, RowMark(o) ? static_cast<WORD>(32516) : static_cast<WORD>(0), name[0] ? name : RowText(o));
+        DrawIconTextItem(item, RowMark(o) ? static_cast<WORD>(32516) : static_cast<WORD>(0),
+                         name[0] ? name : RowText(o));
     }
     DrawRowFocus(item);
 }
@@ -168,12 +244,20 @@ void SetSettingListTabStop(HWND dlg) {
 void HideUnoffered(HWND dlg) {
     const ModelData* m = Model();
     if (!m) return;
-    if (!m->PPS_TabPaper) for (int id : {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL}) ShowDlgItem(dlg, id, FALSE);
-    if (!m->PPS_TabPosition) for (int id : {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST}) ShowDlgItem(dlg, id, FALSE);
+    if (!m->PPS_TabPaper)
+        for (int id : {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT,
+                       IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL})
+            ShowDlgItem(dlg, id, FALSE);
+    if (!m->PPS_TabPosition)
+        for (int id : {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST})
+            ShowDlgItem(dlg, id, FALSE);
     if (!TabSetCount()) ShowDlgItem(dlg, kIndexPaper, FALSE);
     if (!m->PPS_PunchSetting) ShowDlgItem(dlg, kPunch, FALSE);
     if (!m->PPS_StapleSetting) ShowDlgItem(dlg, kStaple, FALSE);
-    if (!m->PPS_InsertPage) for (int id : {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE}) ShowDlgItem(dlg, id, FALSE);
+    if (!m->PPS_InsertPage)
+        for (int id : {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT,
+                       IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE})
+            ShowDlgItem(dlg, id, FALSE);
 }
 
 BOOL OnInit(HWND dlg, LPARAM lp) {
@@ -232,7 +316,8 @@ BOOL OnInit(HWND dlg, LPARAM lp) {
     FormatDlgItemRange(dlg, kInsertRange, static_cast<DWORD>(lower), static_cast<DWORD>(upper));
     SendDlgItemMessageW(dlg, kInsertEdit, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(lower, upper)), 0);
     SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dlg, kInsertEdit)), 0);
-    if (SendDlgItemMessageW(dlg, kInsertSpin, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETBASE, 10, 0);
+    if (SendDlgItemMessageW(dlg, kInsertSpin, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETRANGE32, static_cast<WPARAM>(lower), upper);
     ShowInsertPageRange(dlg);
     ShowInsertPageNum(dlg);
@@ -260,7 +345,8 @@ void OnDestroy(HWND dlg) {
         w->PerPage.nEditedIndex = 0;
     }
     // The framework's work area is packed: its pointers are written as bytes.
-    if (FrameworkWorkArea* f = FrameworkArea(PageOf(dlg))) std::memset(f->pPerPageWorkLists, 0, sizeof f->pPerPageWorkLists);
+    if (FrameworkWorkArea* f = FrameworkArea(PageOf(dlg)))
+        std::memset(f->pPerPageWorkLists, 0, sizeof f->pPerPageWorkLists);
     FreeCopies();
     if (g_viewProc) SetWindowLongPtrW(View(dlg), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
     g_viewProc = nullptr;
@@ -371,10 +457,18 @@ INT_PTR OnCommand(HWND dlg, int id, int code) {
         case kListCombo:
             if (code == CBN_SELENDOK) OnListChanged(dlg);
             return TRUE;
-        case kAdd: if (code == BN_CLICKED) OnAdd(dlg); return TRUE;
-        case kDelete: if (code == BN_CLICKED) OnDelete(dlg); return TRUE;
-        case kUp: if (code == BN_CLICKED) OnMove(dlg, true); return TRUE;
-        case kDown: if (code == BN_CLICKED) OnMove(dlg, false); return TRUE;
+        case kAdd:
+            if (code == BN_CLICKED) OnAdd(dlg);
+            return TRUE;
+        case kDelete:
+            if (code == BN_CLICKED) OnDelete(dlg);
+            return TRUE;
+        case kUp:
+            if (code == BN_CLICKED) OnMove(dlg, true);
+            return TRUE;
+        case kDown:
+            if (code == BN_CLICKED) OnMove(dlg, false);
+            return TRUE;
         case kNameEdit:
             if (code != BN_CLICKED) return TRUE;
             if (OpenPopup(dlg, IDD_PER_PAGE_LIST_NAME, ListNameEditDlgProc) == IDOK) FillListCombo(dlg);
@@ -383,7 +477,8 @@ INT_PTR OnCommand(HWND dlg, int id, int code) {
         case kCaptionDetail:
             if (code != BN_CLICKED) return TRUE;
             if (OpenPopup(dlg, IDD_TAB_TEXT_DETAILS, CaptionDetailDlgProc) == IDOK) {
-                if (ISPerPage* e = CurrentRowEntry(dlg)) std::memcpy(&s->WorkEntry.TabText, &e->TabText, sizeof e->TabText);
+                if (ISPerPage* e = CurrentRowEntry(dlg))
+                    std::memcpy(&s->WorkEntry.TabText, &e->TabText, sizeof e->TabText);
             }
             RefreshPreview(dlg);
             return TRUE;
@@ -397,7 +492,9 @@ INT_PTR OnCommand(HWND dlg, int id, int code) {
             OpenPopup(dlg, IDD_PER_PAGE_STAPLE, StapleSettingDlgProc);
             AfterFinishingPopup(dlg);
             return TRUE;
-        case kIndexPaper: if (code == BN_CLICKED) OnIndexPaper(dlg); return TRUE;
+        case kIndexPaper:
+            if (code == BN_CLICKED) OnIndexPaper(dlg);
+            return TRUE;
         default: return EditorCommand(dlg, id, code) ? TRUE : FALSE;
     }
 }
@@ -416,8 +513,10 @@ INT_PTR OnDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
         case kSummary: {
             const PerPageEditState* s = PerPageEdit();
             const bool tab = ViewRows(dlg) > 2 && s->WorkEntry.fgUseTabPaper && IsEntryRow(dlg, s->nCurRow);
-            if (tab) DrawPerPageTabPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
-            else DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
+            if (tab)
+                DrawPerPageTabPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
+            else
+                DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
             return TRUE;
         }
         case IDC_PER_PAGE_SETTING_HINT_LAMP: DrawBitmapItem(item); return TRUE;
@@ -462,7 +561,9 @@ void SetEnableStates(HWND dlg) {
         enable(kDelete, TRUE);
         enableAll(kEditorIds, !(w.fgConflict && w.fgConflictDeclined));
         const BOOL tab = w.fgUseTabPaper != 0;
-        for (int id : {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST}) enable(id, tab);
+        for (int id : {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT,
+                       IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST})
+            enable(id, tab);
         enable(kIndexPaper, TRUE);
         WCHAR caption[2] = {};
         std::memcpy(caption, w.TabText.szText, sizeof(WCHAR));

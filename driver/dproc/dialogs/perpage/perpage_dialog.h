@@ -12,18 +12,18 @@ struct SheetPage;
 #define PER_PAGE_TAB_SLOTS 258
 
 struct PerPageEditState {
-    LONG nCurList;                                     // (engine) 0..9, CoverMFP.nPerPageList - 1
-    PerPageList* pWorkLists[PER_PAGE_LIST_COUNT];      // (engine) the dialog's working copies
-    PerPageList* pCancelLists[PER_PAGE_LIST_COUNT];    // second copies for Cancel
-    ISPerPage WorkEntry;                               // (engine) the entry being edited
-    LONG nCurRow;                                      // (engine) 0 start row, count + 1 end row
-    LONG nCurKind;                                     // (engine) kind of the selected setting
-    LONG TabNumbers[PER_PAGE_TAB_SLOTS];               // per entry (array position): the tab used
-    LONG TabPages[PER_PAGE_TAB_SLOTS];                 // ... and the page of each tab entry
-    DWORD nSavedListMarks[PER_PAGE_LIST_COUNT];        // marks of the ten list options at the start
-    BYTE* pSavedEngineEntries;                         // copy of the engine's per-entry table at start
+    LONG nCurList;                                   // (engine) 0..9, CoverMFP.nPerPageList - 1
+    PerPageList* pWorkLists[PER_PAGE_LIST_COUNT];    // (engine) the dialog's working copies
+    PerPageList* pCancelLists[PER_PAGE_LIST_COUNT];  // second copies for Cancel
+    ISPerPage WorkEntry;                             // (engine) the entry being edited
+    LONG nCurRow;                                    // (engine) 0 start row, count + 1 end row
+    LONG nCurKind;                                   // (engine) kind of the selected setting
+    LONG TabNumbers[PER_PAGE_TAB_SLOTS];             // per entry (array position): the tab used
+    LONG TabPages[PER_PAGE_TAB_SLOTS];               // ... and the page of each tab entry
+    DWORD nSavedListMarks[PER_PAGE_LIST_COUNT];      // marks of the ten list options at the start
+    BYTE* pSavedEngineEntries;                       // copy of the engine's per-entry table at start
     BOOL bBusy, bAdding, bInSelChange, bVetoPending, bKeyDown, bEnterToggle;
-    void* pSavedOutSizeList;                           // the model's output size list while extended
+    void* pSavedOutSizeList;  // the model's output size list while extended
 };
 
 // The module's one record (zeroed while no dialog is open).
@@ -60,8 +60,8 @@ LONG GetStaplePositionMark(LONG bindingPosition, LPCSTR stapleKey, DWORD* mark);
 void BuildPerPageOutputSizeList(HWND dlg, SheetPage* session);
 
 // ---- The popups 2297 opens ---------------------------------------------------------------------
-INT_PTR CALLBACK ListNameEditDlgProc(HWND, UINT, WPARAM, LPARAM);     // 138
-INT_PTR CALLBACK PunchSettingDlgProc(HWND, UINT, WPARAM, LPARAM);     // 139
-INT_PTR CALLBACK StapleSettingDlgProc(HWND, UINT, WPARAM, LPARAM);    // 153
-INT_PTR CALLBACK IndexPaperDlgProc(HWND, UINT, WPARAM, LPARAM);       // 140 and 209
-INT_PTR CALLBACK CaptionDetailDlgProc(HWND, UINT, WPARAM, LPARAM);    // 141
+INT_PTR CALLBACK ListNameEditDlgProc(HWND, UINT, WPARAM, LPARAM);   // 138
+INT_PTR CALLBACK PunchSettingDlgProc(HWND, UINT, WPARAM, LPARAM);   // 139
+INT_PTR CALLBACK StapleSettingDlgProc(HWND, UINT, WPARAM, LPARAM);  // 153
+INT_PTR CALLBACK IndexPaperDlgProc(HWND, UINT, WPARAM, LPARAM);     // 140 and 209
+INT_PTR CALLBACK CaptionDetailDlgProc(HWND, UINT, WPARAM, LPARAM);  // 141

@@ -65,8 +65,8 @@ void MarkEntryPapers(HWND dlg) {
     for (LONG k = 0; k < ENTRY_PAPER_SLOTS; ++k) {
         EntryPaperName& e = a->EntryPapers.Entries[k];
         e.wIcon = 32515;
-        const bool stop = AskCheckStopEntryPaper(e.wWeight, tray, kValueCombo, 6, o->bPerfectBinding, nullptr) ||
-                          e.wMediaType == 270;
+        const bool stop =
+            AskCheckStopEntryPaper(e.wWeight, tray, kValueCombo, 6, o->bPerfectBinding, nullptr) || e.wMediaType == 270;
         e.dwStop = stop ? e.dwStop | kPerPageStop : e.dwStop & ~kPerPageStop;
     }
 }
@@ -112,7 +112,8 @@ void ValueText(LONG kind, WCHAR* text, size_t chars) {
         GetPerPageColumnText(kind, &e, text, chars);
         return;
     }
-    if (const WCHAR* t = OptionText(SettingList(kind), EntryValue(e, kind))) lstrcpynW(text, t, static_cast<int>(chars));
+    if (const WCHAR* t = OptionText(SettingList(kind), EntryValue(e, kind)))
+        lstrcpynW(text, t, static_cast<int>(chars));
 }
 
 const PerPageSettingRow* SelectedSetting(HWND dlg) {
@@ -184,8 +185,8 @@ void OnValueChosen(HWND dlg) {
                 SheetPage* session = PageOf(dlg);
                 SetPopupPreviewMode(session, TRUE);
                 SetUserPaperEntry(&s->WorkEntry);
-                const LONG answer =
-                    MyDialogBox(ProcDialogResourceModule(), dlg, IDD_PER_PAGE_USER_DEFINED_PAPER, UserPaperDlgProc, reinterpret_cast<LPARAM>(session));
+                const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_PER_PAGE_USER_DEFINED_PAPER,
+                                                UserPaperDlgProc, reinterpret_cast<LPARAM>(session));
                 SetUserPaperEntry(nullptr);
                 SetPopupPreviewMode(session, FALSE);
                 if (answer != IDOK) s->WorkEntry.nOutPaperSize = keptSize;
@@ -269,7 +270,8 @@ void OnPageTextChanged(HWND dlg) {
         std::memcpy(shown, e->szPageNumber, sizeof e->szPageNumber);
         LVITEMW item{};
         item.pszText = shown;
-        SendDlgItemMessageW(dlg, kListView, LVM_SETITEMTEXTW, static_cast<WPARAM>(s->nCurRow), reinterpret_cast<LPARAM>(&item));
+        SendDlgItemMessageW(dlg, kListView, LVM_SETITEMTEXTW, static_cast<WPARAM>(s->nCurRow),
+                            reinterpret_cast<LPARAM>(&item));
         e->nIndex = s->nCurRow;
         NumberTabEntries(dlg, TRUE);
     }
@@ -307,7 +309,8 @@ void OnInsertChanged(HWND dlg) {
     if (!e) return;
     BOOL ok = FALSE;
     const UINT value = GetDlgItemInt(dlg, kInsertEdit, &ok, FALSE);
-    if (!layout2::TakeSpinMarker(dlg)) SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(value));
+    if (!layout2::TakeSpinMarker(dlg))
+        SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(value));
     if (s->bBusy) return;
     LONG lower = 1, upper = 999;
     GetInsertLimits(&lower, &upper);
@@ -344,7 +347,8 @@ void OnCaptionChanged(HWND dlg) {
         std::memcpy(own, e->szPageNumber, sizeof e->szPageNumber);
         if (lstrcmpW(own, page) == 0) std::memcpy(e->TabText.szText, text, sizeof text);
         DWORD start = 0, end = 0;
-        SendDlgItemMessageW(dlg, kCaptionEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendDlgItemMessageW(dlg, kCaptionEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                            reinterpret_cast<LPARAM>(&end));
         HWND focus = GetFocus();
         ReinsertRow(dlg, s->nCurRow);
         if (focus) SetFocus(focus);
@@ -367,16 +371,26 @@ bool CheckWholeList(HWND dlg) {
     bool ok = true;
     switch (code) {
         case PAGE_RANGE_CONFLICT:
-            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_PAGES_NAMED_TWICE, 0, MB_OK | MB_ICONWARNING, conflict ? conflict : u"", nullptr);
+            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_PAGES_NAMED_TWICE, 0, MB_OK | MB_ICONWARNING,
+                         conflict ? conflict : u"", nullptr);
             ok = false;
             break;
-        case PAGE_RANGE_ABOVE_MAXIMUM: Warn(dlg, 231, 0, HighestPage()); ok = false; break;
-        case PAGE_RANGE_ZERO: case PAGE_RANGE_EMPTY_NUMBER: case PAGE_RANGE_BAD_CHAR: case PAGE_RANGE_EMPTY_ELEMENT:
+        case PAGE_RANGE_ABOVE_MAXIMUM:
+            Warn(dlg, 231, 0, HighestPage());
+            ok = false;
+            break;
+        case PAGE_RANGE_ZERO:
+        case PAGE_RANGE_EMPTY_NUMBER:
+        case PAGE_RANGE_BAD_CHAR:
+        case PAGE_RANGE_EMPTY_ELEMENT:
         case PAGE_RANGE_SECOND_DASH:
             Warn(dlg, 232, 0);
             ok = false;
             break;
-        case PAGE_RANGE_TOO_MANY: Warn(dlg, 233, 0, HighestPage()); ok = false; break;
+        case PAGE_RANGE_TOO_MANY:
+            Warn(dlg, 233, 0, HighestPage());
+            ok = false;
+            break;
         default: break;
     }
     if (conflict) LocalFree(conflict);
@@ -484,9 +498,12 @@ void SelectPerPageValue(HWND dlg) {
         const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
         if (!data || data == CB_ERR) continue;
         bool match;
-        if (s->nCurKind == 10) match = reinterpret_cast<const EntryPaperName*>(data)->wId == static_cast<WORD>(e.nPPSEntryNameIndex);
-        else if (s->nCurKind == 12) match = reinterpret_cast<const PaperProfileEntry*>(data)->Value.nPPFIndex == e.nPaperProFileInfoIndex;
-        else match = reinterpret_cast<const OptionItem*>(data)->nValue == EntryValue(e, s->nCurKind);
+        if (s->nCurKind == 10)
+            match = reinterpret_cast<const EntryPaperName*>(data)->wId == static_cast<WORD>(e.nPPSEntryNameIndex);
+        else if (s->nCurKind == 12)
+            match = reinterpret_cast<const PaperProfileEntry*>(data)->Value.nPPFIndex == e.nPaperProFileInfoIndex;
+        else
+            match = reinterpret_cast<const OptionItem*>(data)->nValue == EntryValue(e, s->nCurKind);
         if (match) {
             SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             break;
@@ -506,8 +523,10 @@ void StorePerPageValue(HWND dlg) {
         OemTrayEntryName record{};
         GetEntryNameCombo(dlg, kValueCombo, &record);
         w.nPPSEntryNameIndex = record.nEntryNameIndex;
-        if (record.nEntryNameIndex) std::memcpy(w.szPPSEntryName, record.szValueEntryName, sizeof w.szPPSEntryName);
-        else NoneEntryName(w.szPPSEntryName, 128);
+        if (record.nEntryNameIndex)
+            std::memcpy(w.szPPSEntryName, record.szValueEntryName, sizeof w.szPPSEntryName);
+        else
+            NoneEntryName(w.szPPSEntryName, 128);
     } else if (s->nCurKind == 12) {
         OemPaperProfile ref{};
         GetProfileRefCombo(dlg, kValueCombo, &ref);
@@ -557,7 +576,8 @@ void FillTabPositionCombo(HWND dlg) {
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
     for (LONG i = 0; i <= n; ++i) {
         const LRESULT at = SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(g_tabs.items[i].szText));
-        if (at >= 0) SendMessageW(c, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&g_tabs.items[i]));
+        if (at >= 0)
+            SendMessageW(c, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&g_tabs.items[i]));
     }
     Busy(false);
 }
@@ -565,7 +585,8 @@ void FillTabPositionCombo(HWND dlg) {
 void SelectTabPosition(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
     const TabPaper set = TabSetOf(CurList(), Shown());
-    if (s->WorkEntry.TabText.nTabPos > set.nNumberOfTab) s->WorkEntry.TabText.nTabPos = PerPageEntryTemplate().TabText.nTabPos;
+    if (s->WorkEntry.TabText.nTabPos > set.nNumberOfTab)
+        s->WorkEntry.TabText.nTabPos = PerPageEntryTemplate().TabText.nTabPos;
     Busy(true);
     SelectTabItem(dlg, Shown().TabText.nTabPos);
     Busy(false);
@@ -612,7 +633,8 @@ void ApplyPerPageDialogMarks(HWND dlg) {
         const LONG edge = GetBindingEdge(m, o->nOrientation, o);
         for (const OptionItem* r = SettingList(3); r && r->szName[0]; r = NextRow(r)) {
             DWORD mark = 0;
-            if (GetStaplePositionMark(edge, r->szName, &mark)) RowMark(const_cast<OptionItem*>(r)) |= static_cast<LONG>(mark);
+            if (GetStaplePositionMark(edge, r->szName, &mark))
+                RowMark(const_cast<OptionItem*>(r)) |= static_cast<LONG>(mark);
         }
     }
     WCHAR text[33];
@@ -675,7 +697,8 @@ bool EditorCommand(HWND dlg, int id, int code) {
             if (code == CBN_SELENDOK) OnValueChosen(dlg);
             return true;
         case kPageEdit:
-            if (code == EN_CHANGE) OnPageTextChanged(dlg);
+            if (code == EN_CHANGE)
+                OnPageTextChanged(dlg);
             else if (code == EN_KILLFOCUS && !s->bBusy) {
                 // The engine's pass sets the states of the controls it knows: the editor's own follow.
                 Recheck(dlg, kPageEdit);
@@ -713,7 +736,8 @@ bool DrawEditorItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     const PerPageEditState* s = PerPageEdit();
     if (item->CtlID == static_cast<UINT>(kTabCombo)) {
         DrawItemBackground(item);
-        if (item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
+        if (item->itemID != static_cast<UINT>(-1) && item->itemData &&
+            item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
             const auto* o = reinterpret_cast<const OptionItem*>(item->itemData);
             DrawIconTextItem(item, RowMark(o) ? static_cast<WORD>(32515) : static_cast<WORD>(0), RowText(o));
         }

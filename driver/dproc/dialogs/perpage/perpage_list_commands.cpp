@@ -76,7 +76,8 @@ void PrepareWorkEntries(HWND dlg, PerPageList* l) {
             OemPaperProfile ref;
             std::memcpy(&ref, &e->nPPSPPFValue, sizeof ref);
             for (LRESULT k = 0; k < n && !found; ++k) {
-                const auto* p = reinterpret_cast<const PaperProfileEntry*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(k), 0));
+                const auto* p = reinterpret_cast<const PaperProfileEntry*>(
+                    SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(k), 0));
                 if (p && p != reinterpret_cast<const PaperProfileEntry*>(CB_ERR) && p->Value.nPPFIndex) {
                     const OemPaperProfile v = p->Value;
                     found = EqualProfileRefs(&v, &ref);
@@ -255,8 +256,8 @@ void OnAdd(HWND dlg) {
     Renumber(dlg);
     const DWORD count = l->dwCount;
     // The list's blocks come from the process heap, as its copies free them.
-    auto* owned = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                               (static_cast<SIZE_T>(count) + 1) * PER_PAGE_ENTRY_SIZE));
+    auto* owned = static_cast<BYTE*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(count) + 1) * PER_PAGE_ENTRY_SIZE));
     if (!owned) {
         Redraw(dlg, TRUE);
         s->bAdding = FALSE;
@@ -347,8 +348,10 @@ void OnDelete(HWND dlg) {
     SelectRow(dlg, now);
     Redraw(dlg, TRUE);
     s->nCurRow = now;
-    if (ISPerPage* e = IsEntryRow(dlg, now) ? EntryAt(now - 1) : nullptr) std::memcpy(&s->WorkEntry, e, sizeof *e);
-    else std::memcpy(&s->WorkEntry, &PerPageEntryTemplate(), sizeof s->WorkEntry);
+    if (ISPerPage* e = IsEntryRow(dlg, now) ? EntryAt(now - 1) : nullptr)
+        std::memcpy(&s->WorkEntry, e, sizeof *e);
+    else
+        std::memcpy(&s->WorkEntry, &PerPageEntryTemplate(), sizeof s->WorkEntry);
     WCHAR text[34];
     PageText(s->WorkEntry, text);
     SetPageEditText(dlg, text);

@@ -61,8 +61,9 @@ const WCHAR* FixedCellText(HWND dlg, LONG kind) {
     const ModelData* m = Model();
     if (!o || !m) return nullptr;
     switch (kind) {
-        case 1: return OptionText(reinterpret_cast<const OptionItem*>(FindBuiltInList("DoubleSides")), o->nDuplex)
-                           ?: OptionText(ModelOptions(m->pDoubleSides), o->nDuplex);
+        case 1:
+            return OptionText(reinterpret_cast<const OptionItem*>(FindBuiltInList("DoubleSides")), o->nDuplex)
+                       ?: OptionText(ModelOptions(m->pDoubleSides), o->nDuplex);
         case 2: return OptionText(ModelOptions(m->pInTray), o->nDefaultSource);
         case 10: {
             const OemTrayEntryName e = o->TrayEntryNameSetInfo.InTaryEntryName[0];
@@ -83,9 +84,11 @@ const WCHAR* FixedCellText(HWND dlg, LONG kind) {
             return g_cell;
         }
         case 14: return OptionText(ModelOptions(m->pFeedDirection), o->nFeedDirection);
-        case 3: return o->bStaple ? OptionText(ModelOptions(m->pStaple), o->nStapleMode) : OptionText(SettingList(3), 0);
+        case 3:
+            return o->bStaple ? OptionText(ModelOptions(m->pStaple), o->nStapleMode) : OptionText(SettingList(3), 0);
         case 15: return OptionText(ModelOptions(m->pStapleWidth), o->nStapleWidth);
-        case 5: return o->bPunch ? OptionText(ModelOptions(m->pHolePunch), o->nPunchNum) : OptionText(SettingList(5), 0);
+        case 5:
+            return o->bPunch ? OptionText(ModelOptions(m->pHolePunch), o->nPunchNum) : OptionText(SettingList(5), 0);
         case 13: return OptionText(SettingList(13), o->bGlossyMode ? 1 : 0);
         default: return nullptr;
     }
@@ -123,7 +126,8 @@ void BuildImages(HWND view) {
     g_images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 8, 0);
     if (!g_images) return;
     HMODULE module = ProcImageResourceModule();
-    for (WORD id : {453, 454, 456, IDC_DEVICE_CONFIGURE_ACQUISITION_SETTING_ICON, IDC_PAGE_FRAME_FUNCTION_VIEW, 0, IDC_PER_PAGE_SETTING_LIST, IDC_BASICS_OUTPUT_METHOD_ICON}) {
+    for (WORD id : {453, 454, 456, IDC_DEVICE_CONFIGURE_ACQUISITION_SETTING_ICON, IDC_PAGE_FRAME_FUNCTION_VIEW, 0,
+                    IDC_PER_PAGE_SETTING_LIST, IDC_BASICS_OUTPUT_METHOD_ICON}) {
         HICON icon = id ? LoadIconW(module, MAKEINTRESOURCEW(id)) : LoadIconW(nullptr, IDI_WARNING);
         if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
         ImageList_AddIcon(g_images, icon);
@@ -136,7 +140,8 @@ int PrintTypeImage(HWND dlg, const ISPerPage& e) {
     const LONG type = e.nPrintType;
     if (e.fgUseTabPaper) return type == 0 || type == 4 ? 3 : type == 1 ? 4 : -1;
     switch (type) {
-        case 0: case 4: return 0;
+        case 0:
+        case 4: return 0;
         case 1: return 1;
         case 2: return 2;
         case 3: {
@@ -237,9 +242,12 @@ void DrawRow(HWND dlg, const DRAWITEMSTRUCT* item) {
         LONG indent = 3;
         if (c.nKind == 14) {
             LONG feed = 0;
-            if (fixed && o) feed = o->nFeedDirection;
-            else if (entry && entry->nOutPaperSize) feed = entry->nFeedDirection;
-            if (feed == 1 || feed == 2) ImageList_Draw(g_images, feed == 1 ? 7 : 6, dc, box.left + 3, iconTop, ILD_TRANSPARENT);
+            if (fixed && o)
+                feed = o->nFeedDirection;
+            else if (entry && entry->nOutPaperSize)
+                feed = entry->nFeedDirection;
+            if (feed == 1 || feed == 2)
+                ImageList_Draw(g_images, feed == 1 ? 7 : 6, dc, box.left + 3, iconTop, ILD_TRANSPARENT);
             indent = 19;
         }
         RECT t{box.left + indent, box.top, box.right, box.bottom};
@@ -283,7 +291,8 @@ BOOL IsPerPageColumnShown(LONG columnRow) {
     const ModelData* m = ProcModel();
     if (!m || columnRow < 0 || columnRow >= PER_PAGE_COLUMNS) return FALSE;
     switch (columnRow) {
-        case 0: case 1: return TRUE;
+        case 0:
+        case 1: return TRUE;
         case 2: return m->PPS_TabPaperSetting != 0;
         case 3: return m->PPS_PaperSrc != 0;
         case 4: return m->EntryPaperType == 1 && m->PPS_EntryPaperName;
@@ -313,9 +322,16 @@ BOOL GetPerPageColumnText(LONG kind, const ISPerPage* entry, WCHAR* text, size_t
         return TRUE;
     };
     switch (kind) {
-        case 1: case 2: case 3: case 4: case 5: case 6: case 11: case 13: case 14: case 15:
-            found = OptionText(SettingList(kind), EntryValue(*entry, kind));
-            return found ? put(found, 48) : FALSE;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+        case 13:
+        case 14:
+        case 15: found = OptionText(SettingList(kind), EntryValue(*entry, kind)); return found ? put(found, 48) : FALSE;
         case 7: {
             WCHAR caption[301];
             std::memcpy(caption, entry->TabText.szText, sizeof caption);
@@ -355,8 +371,10 @@ BOOL GetPerPageColumnText(LONG kind, const ISPerPage* entry, WCHAR* text, size_t
         }
         case 9: {
             char narrow[16];
-            if (IsPostInserterEntry(*entry)) std::snprintf(narrow, sizeof narrow, "%3d", static_cast<int>(entry->nPPSInsertPageNum));
-            else std::snprintf(narrow, sizeof narrow, "   ");
+            if (IsPostInserterEntry(*entry))
+                std::snprintf(narrow, sizeof narrow, "%3d", static_cast<int>(entry->nPPSInsertPageNum));
+            else
+                std::snprintf(narrow, sizeof narrow, "   ");
             for (size_t i = 0; i < sizeof narrow && i + 1 < chars; ++i) {
                 text[i] = static_cast<WCHAR>(narrow[i]);
                 if (!narrow[i]) break;
@@ -380,8 +398,10 @@ void SetPerPageRowTexts(HWND view, LONG row, BOOL withItemText) {
         const PerPageColumnRow& c = PerPageColumns()[r];
         if (c.nKind == -1 || !IsPerPageColumnShown(r)) continue;
         WCHAR text[260] = {};
-        if (GetPerPageColumnText(c.nKind, e, text, 260)) std::memcpy(g_cell, text, sizeof text);
-        else g_cell[0] = 0;
+        if (GetPerPageColumnText(c.nKind, e, text, 260))
+            std::memcpy(g_cell, text, sizeof text);
+        else
+            g_cell[0] = 0;
         SetCell(view, row, cell++, g_cell);
     }
 }
@@ -414,13 +434,15 @@ void FillPerPageListView(HWND dlg, SheetPage*, BOOL withColumns) {
     if (!view) return;
     SendMessageW(view, WM_SETREDRAW, FALSE, 0);
     if (HWND header = reinterpret_cast<HWND>(SendMessageW(view, LVM_GETHEADER, 0, 0)))
-        SetWindowLongPtrW(header, GWL_STYLE, GetWindowLongPtrW(header, GWL_STYLE) & ~static_cast<LONG_PTR>(HDS_BUTTONS));
+        SetWindowLongPtrW(header, GWL_STYLE,
+                          GetWindowLongPtrW(header, GWL_STYLE) & ~static_cast<LONG_PTR>(HDS_BUTTONS));
     if (withColumns) {
         int at = 0;
         for (int r = 0; r < PER_PAGE_COLUMNS; ++r) {
             if (!IsPerPageColumnShown(r)) continue;
             const PerPageColumnRow& c = PerPageColumns()[r];
-            const LONG width = static_cast<LONG>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(c.szTitle)));
+            const LONG width =
+                static_cast<LONG>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(c.szTitle)));
             LVCOLUMNW col{};
             col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
             col.fmt = LVCFMT_LEFT;

@@ -95,7 +95,8 @@ void NameOK(HWND dlg) {
     WCHAR name[INTER_SHEET_NAME_CHARS] = {};
     GetDlgItemTextW(dlg, kNameEdit, name, INTER_SHEET_NAME_CHARS);
     if (!name[0]) {
-        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PER_PAGE_LIST_NAME_MISSING, MB_OK | MB_ICONWARNING, 0, 0);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PER_PAGE_LIST_NAME_MISSING,
+                   MB_OK | MB_ICONWARNING, 0, 0);
         FocusDlgItem(dlg, kNameEdit);
         return;
     }
@@ -105,7 +106,8 @@ void NameOK(HWND dlg) {
         WCHAR otherName[INTER_SHEET_NAME_CHARS] = {};
         std::memcpy(otherName, other->szName, kNameChars * sizeof(WCHAR));
         if (lstrcmpW(otherName, name) != 0) continue;
-        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PER_PAGE_LIST_NAME_TAKEN, MB_OK | MB_ICONWARNING, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PER_PAGE_LIST_NAME_TAKEN, MB_OK | MB_ICONWARNING,
+                     name, nullptr);
         FocusDlgItem(dlg, kNameEdit);
         return;
     }
@@ -122,7 +124,8 @@ void NameDefault(HWND dlg) {
     WCHAR name[64] = {};
     bool found = false;
     DWORD size = 0, capacity = 0;
-    if (const BYTE* options = FindBuiltInList("PerPageSetting", 1, &size, &capacity); options && size >= sizeof(OptionItem)) {
+    if (const BYTE* options = FindBuiltInList("PerPageSetting", 1, &size, &capacity);
+        options && size >= sizeof(OptionItem)) {
         for (DWORD i = 0; i < capacity && !found; ++i) {
             OptionItem item;
             std::memcpy(&item, options + static_cast<size_t>(i) * size, sizeof item);
@@ -145,14 +148,18 @@ void NameDefault(HWND dlg) {
 void NameHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Per Page List Name Dialog", TRUE);
-        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0);
+        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9})
+            ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0);
         ClipTest_Trace(u"Per Page List Name Dialog", FALSE);
         return;
     }
     ShowHelpTopic(dlg, kNameHelpContext);
 }
 
-const HelpPair kNameHelp[] = {{IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, kNameTopic}, {kNameEdit, kNameTopic}, {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kNameHelp[] = {{IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, kNameTopic},
+                              {kNameEdit, kNameTopic},
+                              {IDC_PERPAGE_POPUPS_DEFAULT, 9510},
+                              {0, 0}};
 
 // ---- Punch (139) and Staple (153) Setting ----
 
@@ -166,18 +173,36 @@ struct FinishingPopup {
     BYTE OEMDEV::*field;
     const OptionItem* (*rows)(const ModelData&);
     BOOL (*normalise)(const ModelData*, OEMDEV*);
-    bool firstWhenNoMatch;   // Default: select and store the first item when the default is not listed
-    bool marksPreset;        // a change that stays marks the current preset as changed
+    bool firstWhenNoMatch;  // Default: select and store the first item when the default is not listed
+    bool marksPreset;       // a change that stays marks the current preset as changed
 };
 
-const FinishingPopup kPunch = {139, "Dlg_PerPagePunch", IDC_PERPAGE_POPUPS_PER_PAGE_PUNCH, IDC_PERPAGE_POPUPS_PER_PAGE_PUNCH_LIST, 3500, 3510, u"Hole-Punch Settings Dialog",
-                               u"PerPagePunch Combo", &OEMDEV::nPunchNum,
+const FinishingPopup kPunch = {139,
+                               "Dlg_PerPagePunch",
+                               IDC_PERPAGE_POPUPS_PER_PAGE_PUNCH,
+                               IDC_PERPAGE_POPUPS_PER_PAGE_PUNCH_LIST,
+                               3500,
+                               3510,
+                               u"Hole-Punch Settings Dialog",
+                               u"PerPagePunch Combo",
+                               &OEMDEV::nPunchNum,
                                [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pHolePunch); },
-                               NormalizePunchPosition, true, false};
-const FinishingPopup kStaple = {153, "Dlg_PerPageStaple", IDC_PERPAGE_POPUPS_PER_PAGE_STAPLE, IDC_PERPAGE_POPUPS_PER_PAGE_STAPLE_LIST, 3700, 3710, u"Staple Settings Dialog",
-                                u"PerPageStaple Combo", &OEMDEV::nStapleMode,
+                               NormalizePunchPosition,
+                               true,
+                               false};
+const FinishingPopup kStaple = {153,
+                                "Dlg_PerPageStaple",
+                                IDC_PERPAGE_POPUPS_PER_PAGE_STAPLE,
+                                IDC_PERPAGE_POPUPS_PER_PAGE_STAPLE_LIST,
+                                3700,
+                                3710,
+                                u"Staple Settings Dialog",
+                                u"PerPageStaple Combo",
+                                &OEMDEV::nStapleMode,
                                 [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStaple); },
-                                NormalizeStaplePosition, false, true};
+                                NormalizeStaplePosition,
+                                false,
+                                true};
 
 OEMDEV g_finishingBackup;
 HWND g_finishingTip = nullptr;
@@ -250,9 +275,12 @@ void FinishingHelp(HWND dlg, const FinishingPopup& p) {
 }
 
 void DrawFinishingItem(HWND dlg, const DRAWITEMSTRUCT* item, const FinishingPopup& p) {
-    if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
-    else if (static_cast<int>(item->CtlID) == p.combo) DrawRowItem(item);
-    else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+    if (item->CtlID == ID_HINT_LAMP)
+        DrawBitmapItem(item);
+    else if (static_cast<int>(item->CtlID) == p.combo)
+        DrawRowItem(item);
+    else
+        ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
 }
 
 INT_PTR FinishingProc(const FinishingPopup& p, HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
@@ -284,14 +312,19 @@ INT_PTR FinishingProc(const FinishingPopup& p, HWND dlg, UINT message, WPARAM wp
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
-            if (id == IDOK) EndDialog(dlg, IDOK);
+            if (id == IDOK)
+                EndDialog(dlg, IDOK);
             else if (id == IDCANCEL) {
                 std::memcpy(Settings(dlg), &g_finishingBackup, sizeof g_finishingBackup);
                 EndDialog(dlg, IDCANCEL);
-            } else if (id == IDC_PERPAGE_POPUPS_DEFAULT) FinishingDefault(dlg, p);
-            else if (id == 9) FinishingHelp(dlg, p);
-            else if (id == p.combo && HIWORD(wp) == CBN_SELENDOK) FinishingChosen(dlg, p);
-            else return FALSE;
+            } else if (id == IDC_PERPAGE_POPUPS_DEFAULT)
+                FinishingDefault(dlg, p);
+            else if (id == 9)
+                FinishingHelp(dlg, p);
+            else if (id == p.combo && HIWORD(wp) == CBN_SELENDOK)
+                FinishingChosen(dlg, p);
+            else
+                return FALSE;
             return TRUE;
         }
         case WM_DESTROY: g_finishingTip = nullptr; return FALSE;

@@ -135,7 +135,8 @@ HFONT CaptionFont(HDC dc) {
 const TabPaperSizeRecord* TabPaperOf(LONG code) {
     const ModelData* m = Model();
     for (const TabPaperSizeRecord* r = m ? m->pTabPaperPaperSize : nullptr; r && r->szName[0];
-         r = reinterpret_cast<const TabPaperSizeRecord*>(reinterpret_cast<const BYTE*>(r) + (r->dwSize ? r->dwSize : sizeof *r)))
+         r = reinterpret_cast<const TabPaperSizeRecord*>(reinterpret_cast<const BYTE*>(r) +
+                                                         (r->dwSize ? r->dwSize : sizeof *r)))
         if (r->nValue == code) return r;
     return nullptr;
 }
@@ -191,8 +192,10 @@ void DrawSummaryLines(HWND dlg, HDC dc, const RECT& r, bool tabLines) {
         const TabPaper set = TabSetOf(l, s->WorkEntry);
         const TabPaperSizeRecord* paper = TabPaperOf(set.nPaperSize);
         WCHAR second[49] = {};
-        if (paper) CopyText(second, 49, paper->szText);
-        else CopyText(second, 49, line);
+        if (paper)
+            CopyText(second, 49, paper->szText);
+        else
+            CopyText(second, 49, line);
         draw(second);
         if (EntryCount(l)) {
             WCHAR third[100] = {};
@@ -200,7 +203,8 @@ void DrawSummaryLines(HWND dlg, HDC dc, const RECT& r, bool tabLines) {
             const LONG number = TabNumberOfRow(s->WorkEntry.nIndex);
             if (number >= 1) {
                 char narrow[32];
-                std::snprintf(narrow, sizeof narrow, "%d/%d", static_cast<int>(number), static_cast<int>(set.nNumberOfTab));
+                std::snprintf(narrow, sizeof narrow, "%d/%d", static_cast<int>(number),
+                              static_cast<int>(set.nNumberOfTab));
                 WCHAR wide[32];
                 Narrow(wide, 32, narrow);
                 lstrcatW(third, wide);
@@ -236,7 +240,7 @@ void DrawTabCaption(HDC dc, const PerPageTabText& text, const TabShape& t) {
     lf.lfWeight = style == 1 || style == 3 ? 700 : 400;
     lf.lfItalic = style == 2 || style == 3;
     lf.lfUnderline = lf.lfStrikeOut = FALSE;
-    lf.lfOutPrecision = 0;   // default precisions and quality
+    lf.lfOutPrecision = 0;  // default precisions and quality
     lf.lfClipPrecision = 0;
     lf.lfQuality = 0;
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
@@ -280,14 +284,20 @@ void DrawTabCaption(HDC dc, const PerPageTabText& text, const TabShape& t) {
         const LONG ph = text.nPositionH, pv = text.nPositionV;
         if (text.nOrient == 1) {
             x = ph == 0 ? R.left + j * h : ph == 2 ? R.right - (n - j) * h : cx - n * h / 2 + j * h;
-            if (pv == 0) y = R.top + t.v, align = TA_RIGHT;
-            else if (pv == 2) y = R.bottom - t.v, align = TA_LEFT;
-            else y = cy, align = TA_CENTER;
+            if (pv == 0)
+                y = R.top + t.v, align = TA_RIGHT;
+            else if (pv == 2)
+                y = R.bottom - t.v, align = TA_LEFT;
+            else
+                y = cy, align = TA_CENTER;
         } else {
             x = ph == 0 ? R.left + (n - j) * h : ph == 2 ? R.right - j * h : cx + n * h / 2 - j * h;
-            if (pv == 0) y = R.top + t.v, align = TA_LEFT;
-            else if (pv == 2) y = R.bottom - t.v, align = TA_RIGHT;
-            else y = cy, align = TA_CENTER;
+            if (pv == 0)
+                y = R.top + t.v, align = TA_LEFT;
+            else if (pv == 2)
+                y = R.bottom - t.v, align = TA_RIGHT;
+            else
+                y = cy, align = TA_CENTER;
         }
         SetTextAlign(dc, align | TA_TOP);
         ExtTextOutW(dc, static_cast<SHORT>(x), static_cast<SHORT>(y), ETO_CLIPPED, &R, starts[j],
@@ -311,8 +321,8 @@ COLORREF CaptionColor(SheetPage* session, LONG color) {
 
 // ---- The tab close-up -----------------------------------------------------------------------------
 
-void DrawTabCloseUp(HDC dc, SheetPage* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage*, RECT* rc,
-                    LONG, LONG sheetLength) {
+void DrawTabCloseUp(HDC dc, SheetPage* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage*,
+                    RECT* rc, LONG, LONG sheetLength) {
     if (!dc || !text || !set || !rc) return;
     const LONG size = text->dwSize, tabs = set->nNumberOfTab;
     if (size == 0 || sheetLength == 0 || tabs < 1) return;
@@ -334,7 +344,8 @@ void DrawTabCloseUp(HDC dc, SheetPage* session, const PerPageTabText* text, cons
         }
         if (l == f || f <= 0) break;
         l = f;
-        m = static_cast<float>(static_cast<LONG>(static_cast<float>(f) / 378.0f * static_cast<float>(r))) / static_cast<float>(H);
+        m = static_cast<float>(static_cast<LONG>(static_cast<float>(f) / 378.0f * static_cast<float>(r))) /
+            static_cast<float>(H);
     }
     if (l <= 0 || r <= 0) return;
     TabShape t;
@@ -406,8 +417,10 @@ void DrawPerPageSheetPreview(HWND dlg, HDC dc, const RECT* rc, SheetPage* sessio
             o->nFeedDirection = e.nFeedDirection;
         }
         if (e.nPaperProFileInfoIndex) std::memcpy(&o->InTrayPPFValue, &e.nPPSPPFValue, sizeof o->InTrayPPFValue);
-        if (e.nPrintType == 2) o->nDuplex = 2;
-        else if (e.nPrintType == 1) o->nDuplex = 1;
+        if (e.nPrintType == 2)
+            o->nDuplex = 2;
+        else if (e.nPrintType == 1)
+            o->nDuplex = 1;
         const BOOL pages = e.nPrintType == 0 || e.nPrintType == 4 ? FALSE : TRUE;
         DrawPaperViewLayers(o, canvas.dc(), &r, session, pages);
         o->bStaple = bStaple, o->nStapleMode = nStapleMode, o->bPunch = bPunch, o->nPunchNum = nPunchNum;
@@ -573,8 +586,10 @@ void DrawIndexPaperSummary(HDC dc, const RECT* rc, const IndexPaperSummaryTexts*
         LONG shift = 0;
         for (int pos = 0; pos < 5 && pos < (n > 5 ? 5 : n); ++pos) {
             const WCHAR* t = nullptr;
-            if (n >= 6) t = pos == 2 ? nullptr : texts->szTabs[pos < 2 ? pos : pos - 1];
-            else t = texts->szTabs[pos];
+            if (n >= 6)
+                t = pos == 2 ? nullptr : texts->szTabs[pos < 2 ? pos : pos - 1];
+            else
+                t = texts->szTabs[pos];
             if (t && n >= 10 && ((n > 10 && pos == 3) || (n == 10 && pos == 4))) {
                 SIZE own{};
                 GetTextExtentPoint32W(d, t, lstrlenW(t), &own);
@@ -708,7 +723,8 @@ LONG GetStaplePositionMark(LONG bindingPosition, LPCSTR stapleKey, DWORD* mark) 
     };
     if (!stapleKey || bindingPosition < 15 || bindingPosition > 17) return 0;
     for (const auto& k : kKeys) {
-        if (strncasecmp(stapleKey, k[0], std::strlen(k[0])) != 0 || std::strlen(stapleKey) != std::strlen(k[0])) continue;
+        if (strncasecmp(stapleKey, k[0], std::strlen(k[0])) != 0 || std::strlen(stapleKey) != std::strlen(k[0]))
+            continue;
         for (const Row& r : kRows)
             if (strncasecmp(r.name, k[1], std::strlen(k[1])) == 0) {
                 if (mark) *mark = r.marks[bindingPosition - 15];
@@ -732,7 +748,8 @@ void BuildPerPageOutputSizeList(HWND, SheetPage* session) {
     if (!flagged) return;
     const BYTE* model = row->pList;
     LONG modelCount = 0;
-    for (const OptionItem* o = reinterpret_cast<const OptionItem*>(model); o && o->szName[0]; o = NextRow(o)) ++modelCount;
+    for (const OptionItem* o = reinterpret_cast<const OptionItem*>(model); o && o->szName[0]; o = NextRow(o))
+        ++modelCount;
     constexpr size_t kItem = 240;
     auto* list = static_cast<BYTE*>(LocalAlloc(LPTR, (static_cast<size_t>(modelCount) + flagged + 1) * kItem));
     if (!list) return;

@@ -45,7 +45,8 @@
 
 namespace {
 
-constexpr int kCombo = IDC_PAGE_FRAME_EASY_SET_LIST, kSave = IDC_PAGE_FRAME_SAVE_EASY_SET, kEdit = IDC_PAGE_FRAME_EDIT_EASY_SET;
+constexpr int kCombo = IDC_PAGE_FRAME_EASY_SET_LIST, kSave = IDC_PAGE_FRAME_SAVE_EASY_SET,
+              kEdit = IDC_PAGE_FRAME_EDIT_EASY_SET;
 constexpr int kIcon = 16;
 // Posted by the page to itself: the combo reloads only after its own pick has ended.
 constexpr UINT kApplyChosenMessage = WM_USER + 0x152;
@@ -97,8 +98,8 @@ HWND ComboOf(HWND window, SheetPage* param) {
 void SelectCurrentItem(HWND combo, const PresetList* list) {
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i)
-        if (list->pCurrent &&
-            reinterpret_cast<PresetRecord*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == list->pCurrent) {
+        if (list->pCurrent && reinterpret_cast<PresetRecord*>(
+                                  SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == list->pCurrent) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;
         }
@@ -152,7 +153,9 @@ void ApplyChosen(HWND page, SheetPage* param, HWND combo) {
     OEMDEV* o = GetDocSettings(param);
     if (!list || !o) return;
     const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    PresetRecord* chosen = at >= 0 ? reinterpret_cast<PresetRecord*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)) : nullptr;
+    PresetRecord* chosen =
+        at >= 0 ? reinterpret_cast<PresetRecord*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0))
+                : nullptr;
     list->pCurrent = chosen;
     if (chosen) {
         ApplyPresetToSession(chosen, param);
@@ -188,7 +191,8 @@ void OpenSave(HWND page, SheetPage* param) {
 
 void OpenEdit(HWND page, SheetPage* param) {
     SetPopupPreviewMode(param, TRUE);
-    const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, IDD_EDIT_EASY_SET, EditEasySetDlgProc, reinterpret_cast<LPARAM>(param));
+    const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, IDD_EDIT_EASY_SET, EditEasySetDlgProc,
+                                    reinterpret_cast<LPARAM>(param));
     SetPopupPreviewMode(param, FALSE);
     if (answer == IDOK) {
         PresetList* list = SessionPresetList(param);
@@ -294,9 +298,12 @@ void DrawPresetItem(HWND window, const DRAWITEMSTRUCT* item, int mode) {
     if (state & ODS_COMBOBOXEDIT)
         left = !record ? d + rc.left : record->pHeader->wIconShown ? d + x2 + kIcon : d + x1 + kIcon;
     WCHAR text[256] = {};
-    if (record) lstrcpynW(text, record->pHeader->name, 32);
-    else if (mode == 1) SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    else SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    if (record)
+        lstrcpynW(text, record->pHeader->name, 32);
+    else if (mode == 1)
+        SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    else
+        SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
     RECT tr = rc;
     tr.left = left;
     DrawTextW(item->hDC, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -326,7 +333,8 @@ void RefillPresetCombo(HWND page, SheetPage* param) {
     for (PresetRecord* r = list->pHead; r; r = r->pNext, ++index) {
         WCHAR name[32];
         lstrcpynW(name, r->header.name, 32);
-        const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(name));
+        const LRESULT at =
+            SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(name));
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(r));
         WCHAR comment[257];
         lstrcpynW(comment, r->header.comment, 257);
@@ -337,7 +345,8 @@ void RefillPresetCombo(HWND page, SheetPage* param) {
 }
 
 void SyncEasySetKind(HWND page, PresetList* list, OEMDEV* o) {
-    if (list && o && SyncPresetKind(list, o)) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    if (list && o && SyncPresetKind(list, o))
+        SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
 void MarkEasySetChanged(HWND window, SheetPage* param) {
@@ -514,8 +523,10 @@ void ApplyEasySetPaper(HWND page, SheetPage* param) {
     if (!m || !o) return;
     DriverDevMode* data = GetSessionPageData(param);
     DEVMODEW* dm = data ? &data->dmPublic : nullptr;
-    if (o->nPaperSize == 256) SelectLastFormItem(param);
-    else if (const WCHAR* form = RowText(m->pPaperSize, o->nPaperSize)) SelectHostItemParam(param, DMPUB_FORMNAME, form);
+    if (o->nPaperSize == 256)
+        SelectLastFormItem(param);
+    else if (const WCHAR* form = RowText(m->pPaperSize, o->nPaperSize))
+        SelectHostItemParam(param, DMPUB_FORMNAME, form);
     if (dm) dm->dmPaperSize = o->nPaperSize;
     SelectHostItemParam(param, DMPUB_ORIENTATION,
                         MAKEINTRESOURCEW(o->nOrientation == 1 ? IDS_CPSUI_PORTRAIT : IDS_CPSUI_LANDSCAPE));

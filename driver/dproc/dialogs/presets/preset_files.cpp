@@ -33,13 +33,22 @@
 
 namespace {
 
-constexpr int kName = IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, kComment = IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT;
+constexpr int kName = IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT,
+              kComment = IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT;
 constexpr LONG kNameChars = 30, kCommentChars = 255;
 constexpr WCHAR kDefaultExtension[] = u"ZSF";
 constexpr WCHAR kSystem[] = u"Windows NT x64";
 constexpr WCHAR kDriverVersion[] = u"1.2.6";
-const HelpPair kImportHelp[] = {{IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, 9680}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, 9680}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, 9680}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT, 9680}, {0, 0}};
-const HelpPair kExportHelp[] = {{IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, 9690}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, 9690}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, 9690}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT, 9690}, {0, 0}};
+const HelpPair kImportHelp[] = {{IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, 9680},
+                                {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, 9680},
+                                {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, 9680},
+                                {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT, 9680},
+                                {0, 0}};
+const HelpPair kExportHelp[] = {{IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, 9690},
+                                {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, 9690},
+                                {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, 9690},
+                                {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT, 9690},
+                                {0, 0}};
 
 const char* TableName(bool import) { return import ? "Dlg_ImportEasySet" : "Dlg_ExportEasySet"; }
 
@@ -121,7 +130,8 @@ bool HoldsEveryPresetKey(const IniDocument* doc) {
 }
 
 bool SmallEnough(LPCWSTR path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
     const bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(PRESET_FILE_MAX_BYTES);
@@ -227,7 +237,8 @@ void AlignRows(HWND hook) {
         if (!control) continue;
         RECT own{};
         GetWindowRect(control, &own);
-        const bool label = id == IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME || id == IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT;
+        const bool label =
+            id == IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME || id == IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT;
         const int width = own.right - own.left;
         POINT at = {label ? l.left : c.right - width, own.top};
         MapWindowPoints(nullptr, hook, &at, 1);
@@ -296,7 +307,8 @@ UINT_PTR CALLBACK EasySetFileDlgHook(HWND hook, UINT message, WPARAM wp, LPARAM 
             return TRUE;
         }
         case WM_SHOWWINDOW:
-            if (const EasySetFileRequest* r = RequestOf(hook)) popupkit::BringOwnerlessFileDialogForward(hook, wp, r->hwndOwner);
+            if (const EasySetFileRequest* r = RequestOf(hook))
+                popupkit::BringOwnerlessFileDialogForward(hook, wp, r->hwndOwner);
             return FALSE;
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFYW*>(lp);

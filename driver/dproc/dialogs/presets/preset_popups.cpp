@@ -36,23 +36,62 @@
 
 namespace {
 
-constexpr int kName = IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, kComment = IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, kIconCheck = IDC_PRESET_POPUPS_SAVE_EASY2_ICON, kIconCombo = IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, kShare = IDC_PRESET_POPUPS_SAVE_EASY2_SHARING;
+constexpr int kName = IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, kComment = IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT,
+              kIconCheck = IDC_PRESET_POPUPS_SAVE_EASY2_ICON, kIconCombo = IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST,
+              kShare = IDC_PRESET_POPUPS_SAVE_EASY2_SHARING;
 constexpr int kGroupFirst = IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, kGroupShared = IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB;
 constexpr LONG kNameChars = 30, kCommentChars = 255;
 // Posted by the Edit popup to itself when the list selection moved.
 constexpr UINT kCommitMessage = 0x700;
 
-const HelpPair kSaveHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9620}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9620},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630}, {IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, DWORD(-1)}, {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9640},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9640}, {0, 0}};
-const HelpPair kEditHelp[] = {{IDC_PRESET_POPUPS_EDIT_EASY_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_UP, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DEL, 9670}, {IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, 9680},
-                              {IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, 9690}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9720},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730}, {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740}, {IDC_PRESET_POPUPS_PREVIEW, DWORD(-1)}, {IDC_PRESET_POPUPS_PREVIEW_FRAME, DWORD(-1)},
+const HelpPair kSaveHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9600},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9600},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9610},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9610},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9620},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9620},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630},
+                              {IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, DWORD(-1)},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9640},
                               {0, 0}};
-const HelpPair kOptionHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9850},
-                                {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9850}, {0, 0}};
-
+const HelpPair kEditHelp[] = {{IDC_PRESET_POPUPS_EDIT_EASY_LIST, 9650},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, 9650},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_UP, 9660},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, 9660},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_DEL, 9670},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, 9680},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, 9690},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9700},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9700},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9710},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9710},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9720},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740},
+                              {IDC_PRESET_POPUPS_PREVIEW, DWORD(-1)},
+                              {IDC_PRESET_POPUPS_PREVIEW_FRAME, DWORD(-1)},
+                              {0, 0}};
+const HelpPair kOptionHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9850},
+                                {0, 0}};
 
 void GetText(HWND dlg, int id, WCHAR* out, int capacity) {
     out[0] = 0;
@@ -111,16 +150,21 @@ void HideGroupsByModel(HWND dlg) {
     ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_COLOR_PROFILE, FALSE);
     if (!m) return;
     if (!m->PaperSourceTraySetting) ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, FALSE);
-    if (m->Overlay_DlgType != 1 && m->Overlay_DlgType != 2) ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, FALSE);
+    if (m->Overlay_DlgType != 1 && m->Overlay_DlgType != 2)
+        ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, FALSE);
     if (!m->PerPageSetting) ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, FALSE);
 }
 
 void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item) return;
-    if (item->CtlID == kIconCombo) DrawPresetIconItem(dlg, item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
+    if (item->CtlID == kIconCombo)
+        DrawPresetIconItem(dlg, item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON ||
+             item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON ||
+             item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
         ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP)
+        DrawBitmapItem(item);
 }
 
 void StorePresets(SheetPage* param, const PresetList* list, bool shared, bool priv) {
@@ -151,10 +195,14 @@ void InitSave(HWND dlg, SheetPage* param) {
     const PresetList* list = SessionPresetList(param);
     bool share = false, shareEnabled = false;
     if (admin) {
-        if (!list) share = shareEnabled = true;
-        else if (Count(list, 0) >= PRESET_MAX_SHARED) share = false;
-        else if (Count(list, 1) >= PRESET_MAX_PRIVATE) share = true;
-        else share = shareEnabled = true;
+        if (!list)
+            share = shareEnabled = true;
+        else if (Count(list, 0) >= PRESET_MAX_SHARED)
+            share = false;
+        else if (Count(list, 1) >= PRESET_MAX_PRIVATE)
+            share = true;
+        else
+            share = shareEnabled = true;
     }
     Check(dlg, kShare, share);
     Enable(dlg, kShare, shareEnabled);
@@ -181,7 +229,8 @@ bool SaveOk(HWND dlg, SheetPage* param) {
     GetText(dlg, kName, name, 32);
     GetText(dlg, kComment, comment, 256);
     if (!name[0]) {
-        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PRESET_NAME_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PRESET_NAME_MISSING, MB_ICONWARNING | MB_OK, 0,
+                   0);
         FocusDlgItem(dlg, kName);
         return false;
     }
@@ -189,7 +238,8 @@ bool SaveOk(HWND dlg, SheetPage* param) {
     const bool shared = Checked(dlg, kShare);
     if (!list) return false;
     if (FindPreset(list, name, shared ? 0 : 1)) {
-        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PRESET_NAME_TAKEN, MB_ICONWARNING | MB_OK, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PRESET_NAME_TAKEN, MB_ICONWARNING | MB_OK, name,
+                     nullptr);
         FocusDlgItem(dlg, kName);
         return false;
     }
@@ -268,18 +318,24 @@ void UpdateEditButtons(HWND dlg) {
     const LONG sel = Selected(dlg), count = ItemCount(dlg);
     const EditItem* it = ItemAt(dlg, sel);
     const bool editable = Editable(s, it);
-    for (int id : {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, IDC_PRESET_POPUPS_SAVE_EASY2_ICON, IDC_PRESET_POPUPS_EDIT_EASY_DEL, IDC_PRESET_POPUPS_EDIT_EASY_OPTION}) Enable(dlg, id, editable);
+    for (int id :
+         {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT,
+          IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT,
+          IDC_PRESET_POPUPS_SAVE_EASY2_ICON, IDC_PRESET_POPUPS_EDIT_EASY_DEL, IDC_PRESET_POPUPS_EDIT_EASY_OPTION})
+        Enable(dlg, id, editable);
     Enable(dlg, kIconCombo, editable && it->record->header.wIconShown && GetPresetIconCount());
     bool share = false;
     if (s.admin && it && !it->record->header.wDefaultMark && !it->record->dwDefaultEntry)
-        share = it->record->dwPrivate ? CountItems(dlg, 0) < PRESET_MAX_SHARED : CountItems(dlg, 1) < PRESET_MAX_PRIVATE;
+        share =
+            it->record->dwPrivate ? CountItems(dlg, 0) < PRESET_MAX_SHARED : CountItems(dlg, 1) < PRESET_MAX_PRIVATE;
     Enable(dlg, kShare, share);
     WCHAR typed[32];
     GetText(dlg, kName, typed, 32);
     Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, typed[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
     Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, typed[0] && it && editable);
     HWND focus = GetFocus();
-    for (auto [id, on] : {std::pair<int, bool>{IDC_PRESET_POPUPS_EDIT_EASY_UP, sel > 0}, {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, sel >= 0 && sel < count - 1}}) {
+    for (auto [id, on] : {std::pair<int, bool>{IDC_PRESET_POPUPS_EDIT_EASY_UP, sel > 0},
+                          {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, sel >= 0 && sel < count - 1}}) {
         HWND b = GetDlgItem(dlg, id);
         if (!b) continue;
         if (!on && focus == b) {
@@ -290,12 +346,15 @@ void UpdateEditButtons(HWND dlg) {
     }
     WCHAR format[DISP_STRING_CHARS + 1] = {}, text[DISP_STRING_CHARS + 32] = {};
     FindDispStringByKey(FindDispTable("Dlg_EditEasySet"), "EditEasy_Num", format, DISP_STRING_CHARS + 1);
-    const FormatArg arg = {false, s.admin ? PRESET_ORDER_ENTRIES - count : PRESET_MAX_PRIVATE - CountItems(dlg, 1), nullptr};
+    const FormatArg arg = {false, s.admin ? PRESET_ORDER_ENTRIES - count : PRESET_MAX_PRIVATE - CountItems(dlg, 1),
+                           nullptr};
     FormatChecked(text, DISP_STRING_CHARS + 32, format, &arg, 1);
     SetDlgItemTextW(dlg, IDC_PRESET_POPUPS_EDIT_EASY_NUM, text);
 }
 
-constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING, kViewTabs = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_TABS, kViewList = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_VIEW;
+constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING,
+              kViewTabs = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_TABS,
+              kViewList = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_VIEW;
 
 RECT ChildRect(HWND dlg, HWND child) {
     RECT r = {};
@@ -393,7 +452,8 @@ bool CommitEdited(HWND dlg) {
         const EditItem* other = ItemAt(dlg, i);
         if (i != s.edited && other && (other->record->dwPrivate != 0) == (it->record->dwPrivate != 0) &&
             lstrcmpW(other->record->header.name, name) == 0) {
-            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_ITEM_NAME_TAKEN, MB_ICONWARNING | MB_OK, name, nullptr);
+            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_ITEM_NAME_TAKEN, MB_ICONWARNING | MB_OK, name,
+                         nullptr);
             refused = true;
         }
     }
@@ -452,7 +512,8 @@ bool InitEdit(HWND dlg, SheetPage* param) {
     g_edit->param = param;
     g_edit->admin = SessionIsPrinterAdmin(param) != 0;
     if (const OEMDEV* o = GetDocSettings(param))
-        if (SheetSession* s = const_cast<SheetSession*>(SessionOf(param))) std::memcpy(&s->SavedOemDev, o, sizeof(OEMDEV));
+        if (SheetSession* s = const_cast<SheetSession*>(SessionOf(param)))
+            std::memcpy(&s->SavedOemDev, o, sizeof(OEMDEV));
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_EditEasySet"));
     // The popup has no hint text for the lamp to stand beside.
@@ -526,7 +587,9 @@ void DeleteItem(HWND dlg) {
     if (!it || !Editable(s, it)) return;
     WCHAR name[32];
     lstrcpynW(name, it->record->header.name, 32);
-    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_PRESET, MB_ICONQUESTION | MB_YESNO, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_PRESET, MB_ICONQUESTION | MB_YESNO,
+                     name, nullptr) != IDYES)
+        return;
     SendMessageW(EditList(dlg), LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
     s.edited = -1;
     SetDlgItemTextW(dlg, kName, u"");
@@ -572,7 +635,8 @@ void EditOptions(HWND dlg) {
     if (!CommitEdited(dlg)) return;
     it = ItemAt(dlg, Selected(dlg));
     EasySetOptionParam p = {g_edit->param, it->record->header.groupFlags};
-    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_EASY_SET_OPTIONS, EasySetOptionDlgProc, reinterpret_cast<LPARAM>(&p)) == IDOK) {
+    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_EASY_SET_OPTIONS, EasySetOptionDlgProc,
+                    reinterpret_cast<LPARAM>(&p)) == IDOK) {
         // The flags travel in the text's header as well.
         if (PresetRecord* r = WritePresetHeader(it->record)) it->record = r;
         ShowEditedSettings(dlg);
@@ -694,7 +758,10 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     return TRUE;
                 }
                 case kIconCheck: Enable(dlg, kIconCombo, Checked(dlg, kIconCheck)); return TRUE;
-                case IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST: Enable(dlg, kGroupShared, Checked(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST) && SessionIsPrinterAdmin(param)); return TRUE;
+                case IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST:
+                    Enable(dlg, kGroupShared,
+                           Checked(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST) && SessionIsPrinterAdmin(param));
+                    return TRUE;
                 case kName:
                     if (HIWORD(wp) == EN_CHANGE) CheckTextBoxChars(dlg, param, kName, kNameChars);
                     return TRUE;
@@ -731,12 +798,14 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) DrawPresetItem(dlg, item, 0);
+            if (item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST)
+                DrawPresetItem(dlg, item, 0);
             else if (item->CtlID == IDC_PRESET_POPUPS_PREVIEW) {
                 // The live settings: they hold the edited entry's. Always the paper view, whichever
                 // view the sheet's own pane shows.
                 DrawPaperView(item->hDC, &item->rcItem, g_edit->param, FALSE);
-            } else DrawIcons(dlg, item);
+            } else
+                DrawIcons(dlg, item);
             return TRUE;
         }
         case WM_HELP:
@@ -765,7 +834,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                         Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_UP, name[0] && Selected(dlg) > 0);
                         Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_DOWN, name[0] && Selected(dlg) < ItemCount(dlg) - 1);
                         Enable(dlg, IDOK, name[0] != 0);
-                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, name[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
+                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_IMPORT,
+                               name[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
                         Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, name[0] && it && Editable(*g_edit, it));
                         InvalidateRect(EditList(dlg), nullptr, TRUE);
                         CheckTextBoxChars(dlg, g_edit->param, kName, kNameChars);
@@ -816,7 +886,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
 INT_PTR CALLBACK EasySetOptionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferPopupToHook(170, dlg, message, wp, lp, &hooked)) return hooked;
-    const auto* p = reinterpret_cast<const EasySetOptionParam*>(message == WM_INITDIALOG ? lp : GetWindowLongPtrW(dlg, DWLP_USER));
+    const auto* p =
+        reinterpret_cast<const EasySetOptionParam*>(message == WM_INITDIALOG ? lp : GetWindowLongPtrW(dlg, DWLP_USER));
     if (!p) return FALSE;
     const bool admin = SessionIsPrinterAdmin(p->param) != 0;
     switch (message) {
@@ -847,7 +918,9 @@ INT_PTR CALLBACK EasySetOptionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     ShowGroups(dlg, kAll, admin);
                     return TRUE;
                 }
-                case IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST: Enable(dlg, kGroupShared, Checked(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST) && admin); return TRUE;
+                case IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST:
+                    Enable(dlg, kGroupShared, Checked(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST) && admin);
+                    return TRUE;
                 default: return FALSE;
             }
         default: return FALSE;

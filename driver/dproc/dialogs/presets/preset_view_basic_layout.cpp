@@ -73,30 +73,37 @@ void WeightText(const ViewCtx& c, WCHAR* out) {
 bool Offsets(const ViewCtx& c) { return c.m && c.m->OffsetSetting; }
 
 const ViewRow kBasicHead[] = {
-    {"ES_Orientation", 0, nullptr, LABEL(F(c, "nOrientation") == 1, "ES_Portrait", "ES_Landscape"), nullptr, nullptr, nullptr},
+    {"ES_Orientation", 0, nullptr, LABEL(F(c, "nOrientation") == 1, "ES_Portrait", "ES_Landscape"), nullptr, nullptr,
+     nullptr},
 };
 const ViewRow kBasicMiddle[] = {
-    {"ES_PaperProfile", 1, nullptr, CELL(ProfileName(c, "InTrayPPFValue", "PaperProFileNoSet", "PaperProfileNoSet", out)), nullptr,
-     WHEN(c.m && c.m->EntryPaperName && c.m->EntryPaperType == 2), nullptr},
-    {"ES_FeedDirection", 0, nullptr, LIST(pFeedDirection, "nFeedDirection"), nullptr, WHEN(c.m && c.m->FeedDirection), nullptr},
-    {"ES_FullBleed", 0, CHECK("nFullBleed"), nullptr, nullptr, WHEN(c.m && c.m->FullBleed), nullptr},
-    {"ES_FullBleed_PostCard", 0, CHECK("bFullBleed_PostCard"), nullptr, nullptr, WHEN(c.m && c.m->FullBleed_PostCard), nullptr},
+    {"ES_PaperProfile", 1, nullptr,
+     CELL(ProfileName(c, "InTrayPPFValue", "PaperProFileNoSet", "PaperProfileNoSet", out)), nullptr,
+     WHEN(c.m&& c.m->EntryPaperName&& c.m->EntryPaperType == 2), nullptr},
+    {"ES_FeedDirection", 0, nullptr, LIST(pFeedDirection, "nFeedDirection"), nullptr, WHEN(c.m&& c.m->FeedDirection),
+     nullptr},
+    {"ES_FullBleed", 0, CHECK("nFullBleed"), nullptr, nullptr, WHEN(c.m&& c.m->FullBleed), nullptr},
+    {"ES_FullBleed_PostCard", 0, CHECK("bFullBleed_PostCard"), nullptr, nullptr, WHEN(c.m&& c.m->FullBleed_PostCard),
+     nullptr},
 };
 const ViewRow kBasicTail[] = {
     {"ES_InTray", 0, nullptr, LIST(pInTray, "nDefaultSource"), nullptr, nullptr, nullptr},
-    {"ES_MediaType", 0, nullptr, CELL(if (c.m) ModelText(out, c.m->pMediaType, Media(c).type)), nullptr, nullptr, nullptr},
-    {"ES_MediaWeight", 0, nullptr, CELL(WeightText(c, out)), nullptr, WHEN(Media(c).copied && c.m && c.m->MediaWeight), nullptr},
+    {"ES_MediaType", 0, nullptr, CELL(if (c.m) ModelText(out, c.m->pMediaType, Media(c).type)), nullptr, nullptr,
+     nullptr},
+    {"ES_MediaWeight", 0, nullptr, CELL(WeightText(c, out)), nullptr, WHEN(Media(c).copied&& c.m&& c.m->MediaWeight),
+     nullptr},
     {"ES_MediaColor", 0, nullptr, CELL(if (c.m) ModelText(out, c.m->pMediaColor, Media(c).color)), nullptr,
-     WHEN(Media(c).copied && c.m && c.m->MediaColor), nullptr},
+     WHEN(Media(c).copied&& c.m&& c.m->MediaColor), nullptr},
     {"ES_MediaPrePunched", 0, nullptr, CELL(if (c.m) ModelText(out, c.m->pMediaPrePunched, Media(c).punched)), nullptr,
-     WHEN(Media(c).copied && c.m && c.m->MediaPrePunched), nullptr},
+     WHEN(Media(c).copied&& c.m&& c.m->MediaPrePunched), nullptr},
     {"ES_EntryNameSetting_InTray", 0, nullptr, CELL(EntryName(c, "InTaryEntryName", out)), nullptr,
-     WHEN(c.m && c.m->EntryPaperName && c.m->EntryPaperType == 1), nullptr},
-    {"ES_HDDSave", 0, nullptr, LABEL(F(c, "bHDDSave"), "ES_HDDController", "ES_HDDEngine"), nullptr, WHEN(c.m && c.m->HDDSave), nullptr},
-    {"ES_PopupDocNameDlg", 0, CHECK("bPopupDocNameDlg"), nullptr, nullptr, WHEN(c.m && c.m->PopupDocNameDlg), nullptr},
+     WHEN(c.m&& c.m->EntryPaperName&& c.m->EntryPaperType == 1), nullptr},
+    {"ES_HDDSave", 0, nullptr, LABEL(F(c, "bHDDSave"), "ES_HDDController", "ES_HDDEngine"), nullptr,
+     WHEN(c.m&& c.m->HDDSave), nullptr},
+    {"ES_PopupDocNameDlg", 0, CHECK("bPopupDocNameDlg"), nullptr, nullptr, WHEN(c.m&& c.m->PopupDocNameDlg), nullptr},
     {"ES_Copies", 0, nullptr, NUM("nCopies"), nullptr, nullptr, nullptr},
-    {"ES_Collate", 0, CHECK("bCollate"), nullptr, nullptr, WHEN(c.m && c.m->Collate), nullptr},
-    {"ES_JobOffset", 0, CHECK("bJobOffset"), nullptr, nullptr, WHEN(c.m && c.m->JobOffset), nullptr},
+    {"ES_Collate", 0, CHECK("bCollate"), nullptr, nullptr, WHEN(c.m&& c.m->Collate), nullptr},
+    {"ES_JobOffset", 0, CHECK("bJobOffset"), nullptr, nullptr, WHEN(c.m&& c.m->JobOffset), nullptr},
     {"ES_Offset_SortOn", 1, nullptr, nullptr, nullptr, WHEN(Offsets(c) && F(c, "bCollate")), nullptr},
     {"ES_Offset_SortOnCopies", 3, nullptr, NUM("Offset_SortOnCopies"), nullptr,
      WHEN(Offsets(c) && F(c, "bCollate") && F(c, "bOffset_SortOn") == 1), nullptr},
@@ -110,8 +117,8 @@ const ViewRow kBasicTail[] = {
      WHEN(Offsets(c) && !F(c, "bCollate")), nullptr},
     {"ES_Offset_SortOffCopiesRelay", 3, CHECK("bOffset_SortOffCopiesRelay"), nullptr, nullptr,
      WHEN(Offsets(c) && !F(c, "bCollate")), nullptr},
-    {"ES_PaperOption1", 0, CHECK("bPaperOption1"), nullptr, nullptr, WHEN(c.m && c.m->PaperOption1), nullptr},
-    {"ES_PaperOption2", 0, CHECK("bPaperOption2"), nullptr, nullptr, WHEN(c.m && c.m->PaperOption2), nullptr},
+    {"ES_PaperOption1", 0, CHECK("bPaperOption1"), nullptr, nullptr, WHEN(c.m&& c.m->PaperOption1), nullptr},
+    {"ES_PaperOption2", 0, CHECK("bPaperOption2"), nullptr, nullptr, WHEN(c.m&& c.m->PaperOption2), nullptr},
 };
 
 // ---- Layout tab ----
@@ -150,14 +157,18 @@ void BindingEdgeText(const ViewCtx& c, WCHAR* out) {
 bool Inch(const ViewCtx& c) { return F(c, "byImageShiftUnit") != 0; }
 // An image-shift value: thousandths of an inch or tenths of a millimetre.
 void Shift(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
-    if (Inch(c)) Fixed(out, F(c, inch), 3);
-    else Fixed(out, F(c, mm), 1);
+    if (Inch(c))
+        Fixed(out, F(c, inch), 3);
+    else
+        Fixed(out, F(c, mm), 1);
 }
 // The second interval: hundredths of a millimetre or ten-thousandths of an inch, cut by the precision.
 void Interval2(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
     const bool precise = F(c, "ImgShiftFronSide.bImgShiftPOD_Precision") != 0;
-    if (Inch(c)) Fixed(out, F(c, inch), precise ? 4 : 3, precise ? 0 : 1);
-    else Fixed(out, F(c, mm), precise ? 2 : 1, precise ? 0 : 1);
+    if (Inch(c))
+        Fixed(out, F(c, inch), precise ? 4 : 3, precise ? 0 : 1);
+    else
+        Fixed(out, F(c, mm), precise ? 2 : 1, precise ? 0 : 1);
 }
 #define SHIFT(side, f) CELL(Shift(c, "ImgShift" side "Side." f, "ImgShift" side "Side." f "_Inch", out))
 #define FRONT "Fron"
@@ -171,40 +182,46 @@ bool BookletRows(const ViewCtx& c) {
 }
 
 void BindingShift(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
-    if (F(c, "byBindingUnit")) Fixed(out, F(c, inch), 2);
-    else Number(out, F(c, mm));
+    if (F(c, "byBindingUnit"))
+        Fixed(out, F(c, inch), 2);
+    else
+        Number(out, F(c, mm));
 }
-
 
 const ViewRow kLayoutHead[] = {
     {"ES_Nup", 0, CHECK("bNup"), CELL(NupText(c, out)), nullptr, nullptr, nullptr},
     {"ES_PosterMarginLine", 1, CHECK("nPosterMarginLine"), nullptr, nullptr, WHEN(Poster(c)), nullptr},
     {"ES_NupStyle", 1, nullptr, TABLE("NupStyle", "nPageLayout"), nullptr, WHEN(!Poster(c)), nullptr},
-    {"ES_BorderLine", 1, CHECK("bNupBorder_ui"), TABLE("BorderLine", "bPageBorder"), nullptr, WHEN(!Poster(c)), nullptr},
-    {"ES_Combination", 0, CHECK("bLayout"), LIST(pCombination, "nLayoutMode"), nullptr, WHEN(c.m && c.m->Engine2in1), nullptr},
-    {"ES_Rotate180", 0, CHECK("bRotate180"), nullptr, nullptr, WHEN(c.m && (c.m->Rotate180 == 1 || c.m->Rotate180 == 2)), nullptr},
-    {"ES_SaveBlankPaper", 0, CHECK("bStopBlankPaper"), nullptr, nullptr, WHEN(c.m && c.m->SaveBlankPaper), nullptr},
-    {"ES_Chapter", 0, CHECK("bChapterMode"), nullptr, nullptr, WHEN(c.m && c.m->Chapter), nullptr},
+    {"ES_BorderLine", 1, CHECK("bNupBorder_ui"), TABLE("BorderLine", "bPageBorder"), nullptr, WHEN(!Poster(c)),
+     nullptr},
+    {"ES_Combination", 0, CHECK("bLayout"), LIST(pCombination, "nLayoutMode"), nullptr, WHEN(c.m&& c.m->Engine2in1),
+     nullptr},
+    {"ES_Rotate180", 0, CHECK("bRotate180"), nullptr, nullptr,
+     WHEN(c.m && (c.m->Rotate180 == 1 || c.m->Rotate180 == 2)), nullptr},
+    {"ES_SaveBlankPaper", 0, CHECK("bStopBlankPaper"), nullptr, nullptr, WHEN(c.m&& c.m->SaveBlankPaper), nullptr},
+    {"ES_Chapter", 0, CHECK("bChapterMode"), nullptr, nullptr, WHEN(c.m&& c.m->Chapter), nullptr},
 };
 const ViewRow kLayoutMiddle[] = {
     {"ES_DoubleSides", 0, nullptr, LIST(pDoubleSides, "nDuplex"), nullptr, nullptr, nullptr},
-    {"ES_AdhesiveBind", 0, CHECK("bMusenToji"), nullptr, nullptr, WHEN(c.m && c.m->AdhesiveBind), nullptr},
+    {"ES_AdhesiveBind", 0, CHECK("bMusenToji"), nullptr, nullptr, WHEN(c.m&& c.m->AdhesiveBind), nullptr},
     {"ES_BookletBinding", 1, nullptr,
-     CELL(TableText(out, F(c, "nOrientation") == 1 ? "BookletBinding_Port" : "BookletBinding_Land", F(c, "nBookletOrder"))),
+     CELL(TableText(out, F(c, "nOrientation") == 1 ? "BookletBinding_Port" : "BookletBinding_Land",
+                    F(c, "nBookletOrder"))),
      nullptr, WHEN(BookletRows(c)), nullptr},
     {"ES_BookletBorder", 1, CHECK("bBookletBorder"), nullptr, nullptr, WHEN(BookletRows(c)), nullptr},
-    {"ES_BindingEdge", 0, nullptr, CELL(BindingEdgeText(c, out)), nullptr, WHEN(!FourEdges(c) || LayoutDirection(c) != -1), nullptr},
-    {"ES_BindingShift", 0, CHECK("bBinding"), nullptr, nullptr, WHEN(c.m && c.m->BindingShift), nullptr},
-    {"ES_BindShift_Mode", 1, nullptr, LABEL(F(c, "nBindingMode"), "ES_BindShift_Auto", "ES_BindShift_Parallel"), nullptr,
-     WHEN(c.m && c.m->BindingShift), nullptr},
+    {"ES_BindingEdge", 0, nullptr, CELL(BindingEdgeText(c, out)), nullptr,
+     WHEN(!FourEdges(c) || LayoutDirection(c) != -1), nullptr},
+    {"ES_BindingShift", 0, CHECK("bBinding"), nullptr, nullptr, WHEN(c.m&& c.m->BindingShift), nullptr},
+    {"ES_BindShift_Mode", 1, nullptr, LABEL(F(c, "nBindingMode"), "ES_BindShift_Auto", "ES_BindShift_Parallel"),
+     nullptr, WHEN(c.m&& c.m->BindingShift), nullptr},
     {"ES_BindShift_Unit", 1, nullptr, LABEL(F(c, "byBindingUnit"), "ES_BindShift_Inch", "ES_BindShift_MM"), nullptr,
-     WHEN(c.m && c.m->BindingShift), nullptr},
+     WHEN(c.m&& c.m->BindingShift), nullptr},
     {"ES_BindShift_Front", 1, nullptr, CELL(BindingShift(c, "nBindingUp", "nBindingUp_Inch", out)), nullptr,
-     WHEN(c.m && c.m->BindingShift), nullptr},
+     WHEN(c.m&& c.m->BindingShift), nullptr},
     {"ES_BindShift_Back", 1, nullptr, CELL(BindingShift(c, "nBindingDown", "nBindingDown_Inch", out)), nullptr,
-     WHEN(c.m && c.m->BindingShift), nullptr},
-    {"ES_BindShift_Same", 1, CHECK("bBindingSame"), nullptr, nullptr, WHEN(c.m && c.m->BindingShift), nullptr},
-    {"ES_ImageShift", 0, CHECK("bImgShift"), nullptr, nullptr, WHEN(c.m && c.m->ImageShift), nullptr},
+     WHEN(c.m&& c.m->BindingShift), nullptr},
+    {"ES_BindShift_Same", 1, CHECK("bBindingSame"), nullptr, nullptr, WHEN(c.m&& c.m->BindingShift), nullptr},
+    {"ES_ImageShift", 0, CHECK("bImgShift"), nullptr, nullptr, WHEN(c.m&& c.m->ImageShift), nullptr},
 };
 bool BackRows(const ViewCtx& c) { return !F(c, "bImgShiftBackAuto"); }
 #define UNIT_CELL LABEL(Inch(c), "ES_ImgShiftMFP_Inch", "ES_ImgShiftMFP_MM")
@@ -224,18 +241,22 @@ const ViewRow kShiftPod[] = {
     {"ES_ImgShiftMFP_BackI", 3, nullptr, SHIFT(BACK, "nInterval"), nullptr, WHEN(BackRows(c)), nullptr},
     {"ES_ImgShiftPOD_Tab2", 1, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"ES_ImgShiftMFP_Front", 2, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"ES_ImgShiftPOD_FrontI", 3, nullptr, CELL(Interval2(c, "ImgShiftFronSide.nInterval2", "ImgShiftFronSide.nInterval2_Inch", out)),
-     nullptr, nullptr, nullptr},
-    {"ES_ImgShiftPOD_Precision", 3, CHECK("ImgShiftFronSide.bImgShiftPOD_Precision"), nullptr, nullptr, nullptr, nullptr},
+    {"ES_ImgShiftPOD_FrontI", 3, nullptr,
+     CELL(Interval2(c, "ImgShiftFronSide.nInterval2", "ImgShiftFronSide.nInterval2_Inch", out)), nullptr, nullptr,
+     nullptr},
+    {"ES_ImgShiftPOD_Precision", 3, CHECK("ImgShiftFronSide.bImgShiftPOD_Precision"), nullptr, nullptr, nullptr,
+     nullptr},
     {"ES_ImgShiftMFP_FrontO", 3, nullptr, SHIFT(FRONT, "nOffset"), nullptr, nullptr, nullptr},
     {"ES_ImgShiftMFP_Back", 2, nullptr, nullptr, nullptr, WHEN(BackRows(c)), nullptr},
-    {"ES_ImgShiftPOD_BackI", 3, nullptr, CELL(Interval2(c, "ImgShiftBackSide.nInterval2", "ImgShiftBackSide.nInterval2_Inch", out)),
-     nullptr, WHEN(BackRows(c)), nullptr},
+    {"ES_ImgShiftPOD_BackI", 3, nullptr,
+     CELL(Interval2(c, "ImgShiftBackSide.nInterval2", "ImgShiftBackSide.nInterval2_Inch", out)), nullptr,
+     WHEN(BackRows(c)), nullptr},
 };
 bool DriverShift(const ViewCtx& c) { return !F(c, "nImgShiftSetting"); }
 const ViewRow kShiftMfp[] = {
-    {"ES_ImgShiftMFP_Setup", 1, nullptr, LABEL(F(c, "nImgShiftSetting"), "ES_ImgShiftMFP_Printer", "ES_ImgShiftMFP_Driver"), nullptr,
-     WHEN(c.m && c.m->ImageShift_SwitchSetup), nullptr},
+    {"ES_ImgShiftMFP_Setup", 1, nullptr,
+     LABEL(F(c, "nImgShiftSetting"), "ES_ImgShiftMFP_Printer", "ES_ImgShiftMFP_Driver"), nullptr,
+     WHEN(c.m&& c.m->ImageShift_SwitchSetup), nullptr},
     {"ES_ImgShiftMFP_Unit", 1, nullptr, UNIT_CELL, nullptr, WHEN(DriverShift(c)), nullptr},
     {"ES_ImgShiftMFP_Front", 1, nullptr, nullptr, nullptr, WHEN(DriverShift(c)), nullptr},
     {nullptr, 2, nullptr, SHIFT(FRONT, "nX"), nullptr, WHEN(DriverShift(c)),
@@ -243,7 +264,8 @@ const ViewRow kShiftMfp[] = {
     {nullptr, 2, nullptr, SHIFT(FRONT, "nY"), nullptr, WHEN(DriverShift(c)),
      PICK(F(c, "ImgShiftFronSide.byVShift") == 1 ? "ES_ImgShiftMFP_FrontB" : "ES_ImgShiftMFP_FrontT")},
     {"ES_ImgShiftMFP_FrontI", 2, nullptr, SHIFT(FRONT, "nInterval"), nullptr, WHEN(DriverShift(c)), nullptr},
-    {"ES_ImgShiftMFP_FrontO", 2, nullptr, SHIFT(FRONT, "nOffset"), nullptr, WHEN(DriverShift(c) && c.m && c.m->ImgShiftMFP_FrontO), nullptr},
+    {"ES_ImgShiftMFP_FrontO", 2, nullptr, SHIFT(FRONT, "nOffset"), nullptr,
+     WHEN(DriverShift(c) && c.m && c.m->ImgShiftMFP_FrontO), nullptr},
     {"ES_ImgShiftMFP_Back", 1, nullptr, nullptr, nullptr, WHEN(DriverShift(c) && BackRows(c)), nullptr},
     {nullptr, 2, nullptr, SHIFT(BACK, "nX"), nullptr, WHEN(DriverShift(c) && BackRows(c)),
      PICK(F(c, "ImgShiftBackSide.byHShift") == 1 ? "ES_ImgShiftMFP_BackR" : "ES_ImgShiftMFP_BackL")},
@@ -256,12 +278,13 @@ const ViewRow kShiftMfp[] = {
     {"ES_ImgShiftMFP_Auto", 1, CHECK("bImgShiftBackAuto"), nullptr, nullptr, WHEN(DriverShift(c)), nullptr},
 };
 const ViewRow kLayoutTail[] = {
-    {"ES_TABImageShift", 0, CHECK("bTABImageShift"), nullptr, nullptr, WHEN(c.m && c.m->TABImageShift), nullptr},
-    {"ES_TABImageShiftValue", 1, nullptr, TENTHS("nTABWidth_mm"), nullptr, WHEN(c.m && c.m->TABImageShift), nullptr},
+    {"ES_TABImageShift", 0, CHECK("bTABImageShift"), nullptr, nullptr, WHEN(c.m&& c.m->TABImageShift), nullptr},
+    {"ES_TABImageShiftValue", 1, nullptr, TENTHS("nTABWidth_mm"), nullptr, WHEN(c.m&& c.m->TABImageShift), nullptr},
     {"ES_PrintPositionSetting", 0, nullptr,
-     CELL(const LONG p = F(c, "nPrintPosition");
-          if (p >= 0 && p <= 2) LabelText(out, p == 0 ? "ES_PrnPos_TopEdge" : p == 1 ? "ES_PrnPos_Center" : "ES_PrnPos_BackEdge")),
-     nullptr, WHEN(c.m && c.m->PrintPosition), nullptr},
+     CELL(const LONG p = F(c, "nPrintPosition"); if (p >= 0 && p <= 2) LabelText(out, p == 0   ? "ES_PrnPos_TopEdge"
+                                                                                      : p == 1 ? "ES_PrnPos_Center"
+                                                                                               : "ES_PrnPos_BackEdge")),
+     nullptr, WHEN(c.m&& c.m->PrintPosition), nullptr},
 };
 
 }  // namespace
@@ -313,7 +336,8 @@ void FormatPresetPaperTexts(SheetPage* param, const OEMDEV* o, WCHAR* paper, WCH
             Trimmed(in.cy, mfp ? 1000 : 100, length);
         } else if (unit) {
             auto inch = [mfp](LONG um) {
-                return static_cast<LONG>(mfp ? (static_cast<long long>(um) * 10 + 127) / 254 : (static_cast<long long>(um) + 127) / 254);
+                return static_cast<LONG>(mfp ? (static_cast<long long>(um) * 10 + 127) / 254
+                                             : (static_cast<long long>(um) + 127) / 254);
             };
             Trimmed(inch(w), mfp ? 1000 : 100, width);
             Trimmed(inch(l), mfp ? 1000 : 100, length);
@@ -346,7 +370,8 @@ void FillPresetViewBasic(SheetPage* param, HWND list, const SettingsWork* work) 
         // The zoom label is a format of the model's zoom limits.
         WCHAR format[kCell] = {}, label[kCell] = {}, value[kCell] = {}, scale[kCell] = {};
         GetShowSettingLabel("ES_Zoom", format);
-        const FormatArg args[] = {{false, c.m ? c.m->Zoom_Min : 25, nullptr}, {false, c.m ? c.m->Zoom_Max : 400, nullptr}};
+        const FormatArg args[] = {{false, c.m ? c.m->Zoom_Min : 25, nullptr},
+                                  {false, c.m ? c.m->Zoom_Max : 400, nullptr}};
         FormatChecked(label, kCell, format, args, 2);
         GetShowSettingLabel(F(c, "bScaleAuto") ? "ES_ZoomAuto" : "ES_ZoomManual", value);
         char percent[16];
@@ -376,7 +401,8 @@ void FillPresetViewLayout(SheetPage* param, HWND list, const SettingsWork* work)
             }
         }
         i = Run(list, c, kLayoutMiddle, i);
-        if (c.m && c.m->ImageShift) i = c.m->ImageShiftType == 2 ? Run(list, c, kShiftPod, i) : Run(list, c, kShiftMfp, i);
+        if (c.m && c.m->ImageShift)
+            i = c.m->ImageShiftType == 2 ? Run(list, c, kShiftPod, i) : Run(list, c, kShiftMfp, i);
         Run(list, c, kLayoutTail, i);
     });
 }

@@ -130,8 +130,10 @@ void Trimmed(LONG v, LONG divisor, WCHAR* out) {
 
 void AppendSize(WCHAR* out, const WCHAR* name, const WCHAR* w, const WCHAR* l, bool inch) {
     WCHAR unit[4] = {};
-    if (inch) MultiByteToWideChar(CP_ACP, 0, "\"", -1, unit, 4);
-    else AsciiCell(unit, "mm");
+    if (inch)
+        MultiByteToWideChar(CP_ACP, 0, "\"", -1, unit, 4);
+    else
+        AsciiCell(unit, "mm");
     std::u16string text = name;
     text += u" (";
     text += w;
@@ -197,16 +199,20 @@ void EntryName(const ViewCtx& c, const char* tray, WCHAR* out) {
     char index[128], name[128];
     std::snprintf(index, sizeof index, "TrayEntryNameSetInfo.%s[nIndex].nEntryNameIndex", tray);
     std::snprintf(name, sizeof name, "TrayEntryNameSetInfo.%s[nIndex].szValueEntryName", tray);
-    if (F(c, index)) T(c, name, out);
-    else BuiltInItemText("SelectEntryPaperName", "EntryNameNoSet", out, kCell);
+    if (F(c, index))
+        T(c, name, out);
+    else
+        BuiltInItemText("SelectEntryPaperName", "EntryNameNoSet", out, kCell);
 }
 
 void ProfileName(const ViewCtx& c, const char* prefix, const char* noneList, const char* none, WCHAR* out) {
     char index[96], name[96];
     std::snprintf(index, sizeof index, "%s.nPPFIndex", prefix);
     std::snprintf(name, sizeof name, "%s.szPPFName", prefix);
-    if (F(c, index)) T(c, name, out);
-    else BuiltInItemText(noneList, none, out, kCell);
+    if (F(c, index))
+        T(c, name, out);
+    else
+        BuiltInItemText(noneList, none, out, kCell);
 }
 
 }  // namespace preset_view

@@ -66,8 +66,8 @@ struct ViewRow {
     Check check;  // null: no picture
     Cell v1;
     Cell v2;
-    Cond shown;   // null: always
-    Pick pick;    // the label key chosen by the settings, in place of key
+    Cond shown;  // null: always
+    Pick pick;   // the label key chosen by the settings, in place of key
 };
 
 #define CTX [[maybe_unused]] const ViewCtx& c
@@ -89,7 +89,9 @@ void ProfileName(const ViewCtx& c, const char* prefix, const char* noneList, con
 
 LONG Run(HWND list, const ViewCtx& c, const ViewRow* rows, size_t n, LONG index);
 template <size_t N>
-LONG Run(HWND list, const ViewCtx& c, const ViewRow (&rows)[N], LONG index) { return Run(list, c, rows, N, index); }
+LONG Run(HWND list, const ViewCtx& c, const ViewRow (&rows)[N], LONG index) {
+    return Run(list, c, rows, N, index);
+}
 
 void SetCell(HWND list, LONG row, int column, const WCHAR* text);
 LONG InsertItem(HWND list, const WCHAR* label, int image, LPARAM param, int indent, LONG index);

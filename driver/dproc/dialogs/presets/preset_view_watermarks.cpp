@@ -77,9 +77,12 @@ void ProtectText(const char* table, LONG v, int rows, WCHAR* out) {
 
 // rows: 1 device rows only, 0 the other rows only, 2 all.
 void ProtectString(const ViewCtx& c, const char* table, bool security, WCHAR* out) {
-    if (security) ProtectText(table, F(c, "nFixedStamp"), 2, out);
-    else if (F(c, "nStampType")) ProtectText(table, F(c, "nRecordStamp"), 1, out);
-    else ProtectText(table, F(c, "nFixedStamp"), 0, out);
+    if (security)
+        ProtectText(table, F(c, "nFixedStamp"), 2, out);
+    else if (F(c, "nStampType"))
+        ProtectText(table, F(c, "nRecordStamp"), 1, out);
+    else
+        ProtectText(table, F(c, "nFixedStamp"), 0, out);
 }
 
 void WatermarkTitle(const ViewCtx& c, WCHAR* out) {
@@ -164,7 +167,8 @@ const ViewRow kWatermark[] = {
     {"ES_WM_String", 1, nullptr, TEXT("WmkInfo.szWmkStr"), nullptr, WHEN(Wmk(c)), nullptr},
     {"ES_WM_Font", 1, nullptr, TEXT("WmkInfo.szFontName"), nullptr, WHEN(Wmk(c)), nullptr},
     {"ES_WM_Style", 1, nullptr, TABLE("WM_Style", "WmkInfo.nStyle"), nullptr, WHEN(Wmk(c)), nullptr},
-    {"ES_WM_TextDensity", 1, nullptr, CELL(Number(out, 255 - (F(c, "WmkInfo.crColor") & 0xFF))), nullptr, WHEN(Wmk(c) && Mono(c)), nullptr},
+    {"ES_WM_TextDensity", 1, nullptr, CELL(Number(out, 255 - (F(c, "WmkInfo.crColor") & 0xFF))), nullptr,
+     WHEN(Wmk(c) && Mono(c)), nullptr},
     {"ES_WM_Color", 1, nullptr, TABLE("WM_Color", "WmkInfo.crColor"), nullptr, WHEN(Wmk(c) && !Mono(c)), nullptr},
     {"ES_WM_Size", 1, nullptr, NUM("WmkInfo.wSize"), nullptr, WHEN(Wmk(c)), nullptr},
     {"ES_WM_Box", 1, nullptr, TABLE("WM_Box", "WmkInfo.wFrame"), nullptr, WHEN(Wmk(c)), nullptr},
@@ -181,72 +185,92 @@ const ViewRow kProtectDriver[] = {
     {"ES_CopyProtect", 0, CHECK("bCopyProtect"), nullptr, nullptr, nullptr, nullptr},
     {"ES_CPDE_Effect", 1, nullptr, TABLE("CPE_CP_Effect", "nPattern"), nullptr, WHEN(Cpde(c)), nullptr},
     {"ES_CPDE_Placement", 1, nullptr, TABLE("CPE_CP_Placement", "nCPE_CP_Placement"), nullptr, WHEN(Cpde(c)), nullptr},
-    {"ES_CPDE_Pattern", 1, nullptr, CELL(ProtectText("CPE_CP_Pattern", F(c, "nBackPattern"), 1, out)), nullptr, WHEN(Cpde(c)), nullptr},
+    {"ES_CPDE_Pattern", 1, nullptr, CELL(ProtectText("CPE_CP_Pattern", F(c, "nBackPattern"), 1, out)), nullptr,
+     WHEN(Cpde(c)), nullptr},
     {"ES_CPDE_Color", 1, nullptr, TABLE("CPE_CP_Color", "nCPE_CP_Color"), nullptr, WHEN(Cpde(c)), nullptr},
     {"ES_CPDE_String", 1, nullptr,
-     CELL(if (F(c, "nFixedStamp") == 100) T(c, "szCPText", out); else ProtectString(c, "CPE_String", false, out)), nullptr,
-     WHEN(Cpde(c)), nullptr},
+     CELL(if (F(c, "nFixedStamp") == 100) T(c, "szCPText", out); else ProtectString(c, "CPE_String", false, out)),
+     nullptr, WHEN(Cpde(c)), nullptr},
     {"ES_CPDE_Font", 1, nullptr, TEXT("szCPFontName"), nullptr, WHEN(Cpde(c)), nullptr},
     {"ES_CPDE_TextSize", 1, nullptr, TABLE("CPE_TextSize", "nPatternSize"), nullptr, WHEN(Cpde(c)), nullptr},
 };
 LONG OverlayMode(const ViewCtx& c) { return c.m ? c.m->Overlay_DlgType : -1; }
 bool DeviceOverlays(const ViewCtx& c) { return OverlayMode(c) == 2 && F(c, "nOverlay_Switch_op") == 3; }
-bool HostOverlays(const ViewCtx& c) { return OverlayMode(c) == 1 || (OverlayMode(c) == 2 && F(c, "nOverlay_Switch_op") != 3); }
+bool HostOverlays(const ViewCtx& c) {
+    return OverlayMode(c) == 1 || (OverlayMode(c) == 2 && F(c, "nOverlay_Switch_op") != 3);
+}
 const ViewRow kOverlay[] = {
     {"ES_Ovl_Create", 0, CHECK("bCreateForm"), nullptr, nullptr, WHEN(OverlayMode(c) == 1), nullptr},
-    {"ES_Overlay", 0, CHECK("bOverlay"), CELL(ChosenForm(c, out)), nullptr, WHEN(OverlayMode(c) == 1 || OverlayMode(c) == 0), nullptr},
-    {"ES_Overlay_Switch", 0, nullptr, TABLE("Overlay_Switch", "nOverlay_Switch_op"), nullptr, WHEN(OverlayMode(c) == 2), nullptr},
-    {"ES_DevOvlSurfacePrint", 1, CHECK("DevOvlInfo.bDevOvlSurfacePrint"), nullptr, nullptr, WHEN(DeviceOverlays(c)), nullptr},
-    {"ES_DevOvlSurfaceSelColor", 2, nullptr, TABLE("DevOvlSurfaceSelColor", "DevOvlInfo.DevOvlSurface.nDevOvlColor"), nullptr,
-     WHEN(DeviceOverlays(c)), nullptr},
-    {"ES_DevOvlSurfaceSelDensity", 2, nullptr, NUM("DevOvlInfo.DevOvlSurface.nDevOvlDensity"), nullptr, WHEN(DeviceOverlays(c)), nullptr},
-    {"ES_DevOvlSurfaceSelPlacement", 2, nullptr, TABLE("DevOvlSurfaceSelPlacement", "DevOvlInfo.DevOvlSurface.nDevOvlPlacement"),
+    {"ES_Overlay", 0, CHECK("bOverlay"), CELL(ChosenForm(c, out)), nullptr,
+     WHEN(OverlayMode(c) == 1 || OverlayMode(c) == 0), nullptr},
+    {"ES_Overlay_Switch", 0, nullptr, TABLE("Overlay_Switch", "nOverlay_Switch_op"), nullptr, WHEN(OverlayMode(c) == 2),
+     nullptr},
+    {"ES_DevOvlSurfacePrint", 1, CHECK("DevOvlInfo.bDevOvlSurfacePrint"), nullptr, nullptr, WHEN(DeviceOverlays(c)),
+     nullptr},
+    {"ES_DevOvlSurfaceSelColor", 2, nullptr, TABLE("DevOvlSurfaceSelColor", "DevOvlInfo.DevOvlSurface.nDevOvlColor"),
      nullptr, WHEN(DeviceOverlays(c)), nullptr},
+    {"ES_DevOvlSurfaceSelDensity", 2, nullptr, NUM("DevOvlInfo.DevOvlSurface.nDevOvlDensity"), nullptr,
+     WHEN(DeviceOverlays(c)), nullptr},
+    {"ES_DevOvlSurfaceSelPlacement", 2, nullptr,
+     TABLE("DevOvlSurfaceSelPlacement", "DevOvlInfo.DevOvlSurface.nDevOvlPlacement"), nullptr, WHEN(DeviceOverlays(c)),
+     nullptr},
     {"ES_DevOvlbackPrint", 1, CHECK("DevOvlInfo.bDevOvlBackPrint"), nullptr, nullptr, WHEN(DeviceOverlays(c)), nullptr},
     {"ES_DevOvlbackSelColor", 2, nullptr, TABLE("DevOvlBackSelColor", "DevOvlInfo.DevOvlBack.nDevOvlColor"), nullptr,
      WHEN(DeviceOverlays(c)), nullptr},
-    {"ES_DevOvlbackSelDensity", 2, nullptr, NUM("DevOvlInfo.DevOvlBack.nDevOvlDensity"), nullptr, WHEN(DeviceOverlays(c)), nullptr},
-    {"ES_DevOvlbackSelPlacement", 2, nullptr, TABLE("DevOvlBackSelPlacement", "DevOvlInfo.DevOvlBack.nDevOvlPlacement"), nullptr,
+    {"ES_DevOvlbackSelDensity", 2, nullptr, NUM("DevOvlInfo.DevOvlBack.nDevOvlDensity"), nullptr,
      WHEN(DeviceOverlays(c)), nullptr},
-    {"ES_DevOvlPages", 1, nullptr, TABLE("DevOvlPages", "DevOvlInfo.nDevOvlPages"), nullptr, WHEN(DeviceOverlays(c)), nullptr},
+    {"ES_DevOvlbackSelPlacement", 2, nullptr, TABLE("DevOvlBackSelPlacement", "DevOvlInfo.DevOvlBack.nDevOvlPlacement"),
+     nullptr, WHEN(DeviceOverlays(c)), nullptr},
+    {"ES_DevOvlPages", 1, nullptr, TABLE("DevOvlPages", "DevOvlInfo.nDevOvlPages"), nullptr, WHEN(DeviceOverlays(c)),
+     nullptr},
     {"ES_Ovl_Pages", 1, nullptr,
-     CELL(TableText(out, "Ovl_Pages", F(c, "nOverlay") == 3 && c.m->SoftOverlay_DlgType == 2 ? 0 : F(c, "nOverlay"))), nullptr,
-     WHEN(HostOverlays(c)), nullptr},
+     CELL(TableText(out, "Ovl_Pages", F(c, "nOverlay") == 3 && c.m->SoftOverlay_DlgType == 2 ? 0 : F(c, "nOverlay"))),
+     nullptr, WHEN(HostOverlays(c)), nullptr},
     {"ES_Ovl_Placement", 1, nullptr, TABLE("Ovl_Placement", "nFormLaying"), nullptr, WHEN(HostOverlays(c)), nullptr},
-    {"ES_Ovl_OtherPages", 1, CHECK("bEnable2p"), nullptr, nullptr, WHEN(HostOverlays(c) && c.m->SoftOverlay_DlgType == 2), nullptr},
+    {"ES_Ovl_OtherPages", 1, CHECK("bEnable2p"), nullptr, nullptr,
+     WHEN(HostOverlays(c) && c.m->SoftOverlay_DlgType == 2), nullptr},
 };
 bool Numbering(const ViewCtx& c) { return c.m && c.m->HeaderFooterNumber_Number; }
 bool ProtectEnable(const ViewCtx& c) { return c.m && c.m->CopyProtect == 1; }
 bool Security(const ViewCtx& c) { return c.m && c.m->CopyProtect == 2; }
 const ViewRow kNumbering[] = {
     {"ES_Numbering", 0, CHECK("bNumbering"), nullptr, nullptr, WHEN(Numbering(c)), nullptr},
-    {"ES_NME_Type", 2, nullptr, TABLE("NME_Type", "nNumberingType"), nullptr, WHEN(Numbering(c) && c.m->NumberDlg_Type), nullptr},
-    {"ES_NME_PagetoPrint", 2, nullptr, TABLE("NME_PagetoPrint", "nNumberingMode"), nullptr, WHEN(Numbering(c)), nullptr},
+    {"ES_NME_Type", 2, nullptr, TABLE("NME_Type", "nNumberingType"), nullptr, WHEN(Numbering(c) && c.m->NumberDlg_Type),
+     nullptr},
+    {"ES_NME_PagetoPrint", 2, nullptr, TABLE("NME_PagetoPrint", "nNumberingMode"), nullptr, WHEN(Numbering(c)),
+     nullptr},
     {"ES_NME_StartNumber", 2, nullptr, NUM("nNumberingStartNum"), nullptr, WHEN(Numbering(c)), nullptr},
-    {"ES_NME_Density", 2, nullptr, LIST(pNME_Density, "nNumberingDensity"), nullptr, WHEN(Numbering(c) && c.m->NumberDlg_Color), nullptr},
+    {"ES_NME_Density", 2, nullptr, LIST(pNME_Density, "nNumberingDensity"), nullptr,
+     WHEN(Numbering(c) && c.m->NumberDlg_Color), nullptr},
 };
 const ViewRow kProtectEnable[] = {
     {"ES_CopyProtect", 0, CHECK("bCopyProtect"), nullptr, nullptr, WHEN(ProtectEnable(c)), nullptr},
-    {"ES_CPE_String", 1, nullptr, CELL(ProtectString(c, "CPE_String", false, out)), nullptr, WHEN(ProtectEnable(c)), nullptr},
+    {"ES_CPE_String", 1, nullptr, CELL(ProtectString(c, "CPE_String", false, out)), nullptr, WHEN(ProtectEnable(c)),
+     nullptr},
     {"ES_CPE_CP_Pattern", 1, nullptr, CELL(ProtectText("CPE_CP_Pattern", F(c, "nBackPattern"), 1, out)), nullptr,
      WHEN(ProtectEnable(c) && F(c, "bCompositeMethod")), nullptr},
 };
 bool SecurityPattern(const ViewCtx& c) { return Security(c) && F(c, "nCSE_CopyProtectOp") != 4; }
 const ViewRow kSecurity[] = {
-    {"ES_CopySecurity", 0, CHECK("bCopyProtect"), TABLE("CopyProtect_op", "nCSE_CopyProtectOp"), nullptr, WHEN(Security(c)), nullptr},
+    {"ES_CopySecurity", 0, CHECK("bCopyProtect"), TABLE("CopyProtect_op", "nCSE_CopyProtectOp"), nullptr,
+     WHEN(Security(c)), nullptr},
     {"ES_CSE_Type", 1, nullptr, nullptr, nullptr, WHEN(Security(c)), nullptr},
-    {"ES_CSE_String", 3, CHECK("bStamp"), CELL(ProtectString(c, "CSE_String", true, out)), nullptr, WHEN(Security(c)), nullptr},
-    {"ES_CSE_DateTime", 3, CHECK("bTimeDate"), CELL(DateTimeText(c, "CP_DateTime", out)), nullptr, WHEN(Security(c)), nullptr},
+    {"ES_CSE_String", 3, CHECK("bStamp"), CELL(ProtectString(c, "CSE_String", true, out)), nullptr, WHEN(Security(c)),
+     nullptr},
+    {"ES_CSE_DateTime", 3, CHECK("bTimeDate"), CELL(DateTimeText(c, "CP_DateTime", out)), nullptr, WHEN(Security(c)),
+     nullptr},
     {"ES_CSE_SerialNumber", 3, CHECK("bSerialNo"), nullptr, nullptr, WHEN(Security(c)), nullptr},
     {"ES_CSE_DistributionNumber", 3, CHECK("bDistributionNumber"), LABEL(true, "ES_CSE_StartNumber", nullptr),
-     CELL(char t[16]; std::snprintf(t, sizeof t, F(c, "bDigit") ? "%ld" : "%08ld", static_cast<long>(F(c, "dwStartNumber")));
+     CELL(char t[16];
+          std::snprintf(t, sizeof t, F(c, "bDigit") ? "%ld" : "%08ld", static_cast<long>(F(c, "dwStartNumber")));
           AsciiCell(out, t)),
      WHEN(Security(c)), nullptr},
     {"ES_CSE_JobNumber", 3, CHECK("bJobNumber"), nullptr, nullptr, WHEN(Security(c)), nullptr},
     {"ES_CSE_Detail", 1, nullptr, nullptr, nullptr, WHEN(Security(c)), nullptr},
     {"ES_CSE_TextSize", 3, nullptr, TABLE("CSE_TextSize", "nPatternSize"), nullptr, WHEN(Security(c)), nullptr},
     {"ES_CSE_TextAngle", 3, nullptr, TABLE("CSE_TextAngle", "nAngle"), nullptr, WHEN(Security(c)), nullptr},
-    {"ES_CSE_CP_Placement", 3, nullptr, TABLE("CSE_CP_Placement", "nCPE_CP_Placement"), nullptr, WHEN(Security(c)), nullptr},
+    {"ES_CSE_CP_Placement", 3, nullptr, TABLE("CSE_CP_Placement", "nCPE_CP_Placement"), nullptr, WHEN(Security(c)),
+     nullptr},
     {"ES_CSE_CP_Pattern", 3, nullptr, CELL(ProtectText("CSE_CP_Pattern", F(c, "nBackPattern"), 1, out)), nullptr,
      WHEN(SecurityPattern(c)), nullptr},
     {"ES_CSE_CP_Effect", 3, nullptr, TABLE("CSE_CP_Effect", "nPattern"), nullptr, WHEN(SecurityPattern(c)), nullptr},
@@ -263,20 +287,23 @@ void PageNumberStart(const ViewCtx& c, WCHAR* out) { FormatPageNumberText(c.o, o
 const ViewRow kDatePages[] = {
     {"ES_DPE_Numbering", 0, CHECK("DateTimePageNo.bNumbering"), nullptr, nullptr, WHEN(DtType(c) == 3), nullptr},
     {"ES_DPE_NumberingStartNum", 1, nullptr, CELL(NumberingStart(c, out)), nullptr, WHEN(DtType(c) == 3), nullptr},
-    {"ES_NME2_FontSize", 2, nullptr, TABLE("NME2_FontSize", "DateTimePageNo.nNM_FontSize"), nullptr, WHEN(DtType(c) == 3), nullptr},
-    {"ES_DPE_Numbering_PagetoPrint", 1, nullptr, TABLE("DPE_Numbering_PagetoPrint", "DateTimePageNo.nNM_PagetoPrint"), nullptr,
+    {"ES_NME2_FontSize", 2, nullptr, TABLE("NME2_FontSize", "DateTimePageNo.nNM_FontSize"), nullptr,
      WHEN(DtType(c) == 3), nullptr},
+    {"ES_DPE_Numbering_PagetoPrint", 1, nullptr, TABLE("DPE_Numbering_PagetoPrint", "DateTimePageNo.nNM_PagetoPrint"),
+     nullptr, WHEN(DtType(c) == 3), nullptr},
     {"ES_DPE_NumberingColor", 1, nullptr, TABLE("DPE_NumberingColor", "DateTimePageNo.nNM_Color"), nullptr,
      WHEN(DtType(c) == 3 && DtColor(c)), nullptr},
     {"ES_DPE_NumberingPosition", 1, nullptr, TABLE("DPE_NumberingPosition", "DateTimePageNo.nNM_Position"), nullptr,
      WHEN(DtType(c) == 3), nullptr},
     {"ES_DPE_DateTime", 0, CHECK("DateTimePageNo.bDateTime"), nullptr, nullptr, WHEN(Dpe(c)), nullptr},
-    {"ES_DPE_DateTimeFormat", 1, nullptr, CELL(DateTimeText(c, "DPE_DateTime", out)), nullptr, WHEN(Dpe(c) && Dt13(c)), nullptr},
-    {"ES_DateTimeFont", 2, nullptr, TABLE("DateTimeFont", "DateTimePageNo.nDT_Font"), nullptr, WHEN(Dpe(c) && c.m->DateTimeFont), nullptr},
+    {"ES_DPE_DateTimeFormat", 1, nullptr, CELL(DateTimeText(c, "DPE_DateTime", out)), nullptr, WHEN(Dpe(c) && Dt13(c)),
+     nullptr},
+    {"ES_DateTimeFont", 2, nullptr, TABLE("DateTimeFont", "DateTimePageNo.nDT_Font"), nullptr,
+     WHEN(Dpe(c) && c.m->DateTimeFont), nullptr},
     {"ES_DateTimeFontSize", 2, nullptr, TABLE("DateTimeFontSize", "DateTimePageNo.nDT_FontSize"), nullptr,
      WHEN(Dpe(c) && c.m->DateTimeFontSize), nullptr},
-    {"ES_DPE_DateTimePagetoPrint", 1, nullptr, TABLE("DPE_DateTimePagetoPrint", "DateTimePageNo.nDT_PagetoPrint"), nullptr,
-     WHEN(Dpe(c)), nullptr},
+    {"ES_DPE_DateTimePagetoPrint", 1, nullptr, TABLE("DPE_DateTimePagetoPrint", "DateTimePageNo.nDT_PagetoPrint"),
+     nullptr, WHEN(Dpe(c)), nullptr},
     {"ES_DPE_DateTimeColor", 1, nullptr, TABLE("DPE_DateTimeColor", "DateTimePageNo.nDT_Color"), nullptr,
      WHEN(Dpe(c) && Dt13(c) && DtColor(c)), nullptr},
     {"ES_DPE_DateTimePosition", 1, nullptr, TABLE("DPE_DateTimePosition", "DateTimePageNo.nDT_Position"), nullptr,
@@ -285,8 +312,10 @@ const ViewRow kDatePages[] = {
     {"ES_DPE_PageNumSkipPages", 1, nullptr, TABLE("DPE_PageNumSkipPages", "DateTimePageNo.nPN_PrintCover"), nullptr,
      WHEN(Dpe(c) && DtType(c) == 2), nullptr},
     {"ES_DPE_PageNumStartPage", 1, nullptr, NUM("DateTimePageNo.nPN_StartPage"), nullptr, WHEN(Dpe(c)), nullptr},
-    {"ES_DPE_PageNumStartNum", 1, nullptr, NUM("DateTimePageNo.nPN_StartNum"), nullptr, WHEN(Dpe(c) && (!Dt13(c) || PageType(c, 1))), nullptr},
-    {"ES_DPE_PageNumStartNum", 1, nullptr, CELL(PageNumberStart(c, out)), nullptr, WHEN(Dpe(c) && Dt13(c) && PageType(c, 2)), nullptr},
+    {"ES_DPE_PageNumStartNum", 1, nullptr, NUM("DateTimePageNo.nPN_StartNum"), nullptr,
+     WHEN(Dpe(c) && (!Dt13(c) || PageType(c, 1))), nullptr},
+    {"ES_DPE_PageNumStartNum", 1, nullptr, CELL(PageNumberStart(c, out)), nullptr,
+     WHEN(Dpe(c) && Dt13(c) && PageType(c, 2)), nullptr},
     {"ES_DPE_PN_Font", 2, nullptr, TABLE("DPE_PN_Font", "DateTimePageNo.nPN_Font"), nullptr,
      WHEN(Dpe(c) && Dt13(c) && PageType(c, 2) && c.m->DPE_PN_Font), nullptr},
     {"ES_DPE_PN_FontSize", 2, nullptr, TABLE("DPE_PN_FontSize", "DateTimePageNo.nPN_FontSize"), nullptr,
@@ -308,7 +337,8 @@ const ViewRow kCropMarks[] = {
     {"ES_CM_CornerLength", 1, nullptr, TENTHS("nCM_CornerLength"), nullptr, WHEN(Crop(c)), nullptr},
     {"ES_CM_OffsetX", 1, nullptr, TENTHS("nCM_OffsetX"), nullptr, WHEN(Crop(c)), nullptr},
     {"ES_CM_OffsetY", 1, nullptr, TENTHS("nCM_OffsetY"), nullptr, WHEN(Crop(c)), nullptr},
-    {"ES_CM_WithImposition", 1, nullptr, TABLE("CM_WithImposition", "nCM_WithImposition"), nullptr, WHEN(Crop(c)), nullptr},
+    {"ES_CM_WithImposition", 1, nullptr, TABLE("CM_WithImposition", "nCM_WithImposition"), nullptr, WHEN(Crop(c)),
+     nullptr},
     {"ES_CM_WithDuplex", 1, CHECK("bCM_WithDuplex"), nullptr, nullptr, WHEN(Crop(c)), nullptr},
 };
 

@@ -99,8 +99,8 @@ void InitPresetViewTabs(HWND tab) {
     static const struct {
         const char* table;
         const char* key;
-    } kTabs[] = {{"Property_1", "Prop_Basic"},    {"Property_2", "Prop_Layout"},
-                 {"Property_12", "Prop_Finisher"}, {"Property_3", "Prop_CoverPage"},
+    } kTabs[] = {{"Property_1", "Prop_Basic"},           {"Property_2", "Prop_Layout"},
+                 {"Property_12", "Prop_Finisher"},       {"Property_3", "Prop_CoverPage"},
                  {"Property_4", "Prop_WatermarksForms"}, {"Property_6", "Prop_Quality"},
                  {"Property_Other", "Prop_Other"}};
     for (int i = 0; i < 7; ++i) {
@@ -220,8 +220,8 @@ BOOL PresetViewKeyKnown(LPCSTR key) { return FindKey(key) ? TRUE : FALSE; }
 
 void FillPresetView(SheetPage* param, HWND list, const SettingsWork* work, LONG tab) {
     using Filler = void (*)(SheetPage*, HWND, const SettingsWork*);
-    static const Filler kFillers[] = {FillPresetViewBasic,      FillPresetViewLayout,    FillPresetViewFinisher,
-                                      FillPresetViewCoverPage,  FillPresetViewWatermarks, FillPresetViewQuality,
+    static const Filler kFillers[] = {FillPresetViewBasic,     FillPresetViewLayout,     FillPresetViewFinisher,
+                                      FillPresetViewCoverPage, FillPresetViewWatermarks, FillPresetViewQuality,
                                       FillPresetViewOther};
     if (tab >= 1 && tab <= 7) kFillers[tab - 1](param, list, work);
 }

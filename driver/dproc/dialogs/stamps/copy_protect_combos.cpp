@@ -29,7 +29,6 @@ using namespace stampkit;
 
 namespace {
 
-
 // The rows of a string or pattern list with the entry size the model data gave it.
 struct Rows146 {
     const BYTE* base = nullptr;
@@ -90,7 +89,9 @@ bool IsPresentItem(const OptionItem* item) {
     return item && reinterpret_cast<const CopyProtectItem*>(item)->bPresent == 1;
 }
 
-void InitCopyProtectTypeCombo(HWND dlg, SheetPage*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, "CPE_String"); }
+void InitCopyProtectTypeCombo(HWND dlg, SheetPage*) {
+    FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, "CPE_String");
+}
 
 void SetCopyProtectTypeCombo(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
@@ -115,13 +116,16 @@ BOOL GetCopyProtectTypeCombo(HWND dlg, SheetPage* session) {
     return TRUE;
 }
 
-void InitCopyProtectPatternCombo(HWND dlg, SheetPage*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, "CPE_CP_Pattern"); }
+void InitCopyProtectPatternCombo(HWND dlg, SheetPage*) {
+    FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, "CPE_CP_Pattern");
+}
 
 void SetCopyProtectPatternCombo(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const BYTE pattern = o->nBackPattern;
-    SelectWhere(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, [&](const OptionItem* r) { return IsMachineItem(r) && r->nValue == pattern; });
+    SelectWhere(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST,
+                [&](const OptionItem* r) { return IsMachineItem(r) && r->nValue == pattern; });
 }
 
 BOOL GetCopyProtectPatternCombo(HWND dlg, SheetPage* session) {
@@ -140,7 +144,8 @@ void DrawCopyColorItem(const DRAWITEMSTRUCT* item) {
     if (item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
         const auto* r = reinterpret_cast<const OptionItem*>(item->itemData);
         const WORD icon = r->nValueHigh ? (r->wMarker ? r->wMarker : WORD(32515)) : WORD(NO_ICON_COLUMN);
-        DrawListItem(item, icon, icon == NO_ICON_COLUMN ? 0 : 16, ColourSwatch(r->nValue, false), 1063, 0, 16, 16, r->szText);
+        DrawListItem(item, icon, icon == NO_ICON_COLUMN ? 0 : 16, ColourSwatch(r->nValue, false), 1063, 0, 16, 16,
+                     r->szText);
     }
     if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
 }

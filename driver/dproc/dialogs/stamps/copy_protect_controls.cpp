@@ -51,22 +51,38 @@ struct ComboRow {
 
 #define CP_FIELD(f) offsetof(OEMDEV, f), sizeof(static_cast<OEMDEV*>(nullptr)->f)
 const ComboRow kCombos[] = {
-    {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, "CPE_String", CP_FIELD(nFixedStamp), Rule::Kind, Picture::None, 0, 0, nullptr, 0},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, "CPE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, "CPE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, "CPE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, "CPE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, "CPE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, "CPE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, "CPE_SS_Placement", CP_FIELD(nCPE_SS_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, "CPE_SS_Color", CP_FIELD(nCPE_SS_Color), Rule::Plain, Picture::SwatchText, 0, 0, nullptr, 16},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, "CSE_String", CP_FIELD(nFixedStamp), Rule::Plain, Picture::WarnText, 0, 0, nullptr, 0},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, "CSE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, "CSE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, "CSE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, "CSE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, "CSE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, "CSE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, "CPE_String", CP_FIELD(nFixedStamp), Rule::Kind, Picture::None, 0, 0,
+     nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, "CPE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern,
+     Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, "CPE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0,
+     0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, "CPE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip,
+     11100, 11101, AngleCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, "CPE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip,
+     11106, 11107, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, "CPE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain,
+     Picture::Strip, 11104, 11105, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, "CPE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch,
+     0, 0, nullptr, 16},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, "CPE_SS_Placement", CP_FIELD(nCPE_SS_Placement), Rule::Plain,
+     Picture::Strip, 11104, 11105, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, "CPE_SS_Color", CP_FIELD(nCPE_SS_Color), Rule::Plain,
+     Picture::SwatchText, 0, 0, nullptr, 16},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, "CSE_String", CP_FIELD(nFixedStamp), Rule::Plain, Picture::WarnText, 0,
+     0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, "CSE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip,
+     11100, 11101, AngleCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, "CSE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0,
+     0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, "CSE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch,
+     0, 0, nullptr, 16},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, "CSE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain,
+     Picture::Strip, 11104, 11105, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, "CSE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern,
+     Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, "CSE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip,
+     11106, 11107, TwoCell, 32},
 };
 
 // Check boxes and radio buttons of the pages, and the settings they write.
@@ -75,12 +91,18 @@ struct CheckRow {
     size_t at;
 };
 const CheckRow kChecks[] = {
-    {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, offsetof(OEMDEV, bStamp)},     {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, offsetof(OEMDEV, bTimeDate)},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, offsetof(OEMDEV, bSerialNo)},  {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, offsetof(OEMDEV, bDistributionNumber)},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, offsetof(OEMDEV, bJobNumber)}, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, offsetof(OEMDEV, bStamp)},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, offsetof(OEMDEV, bTimeDate)},  {IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, offsetof(OEMDEV, bSerialNo)},
-    {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, offsetof(OEMDEV, bDistributionNumber)}, {IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, offsetof(OEMDEV, bJobNumber)},
-    {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, offsetof(OEMDEV, bCompositeMethod)},    {IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, offsetof(OEMDEV, bCompositeMethod)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, offsetof(OEMDEV, bStamp)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, offsetof(OEMDEV, bTimeDate)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, offsetof(OEMDEV, bSerialNo)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, offsetof(OEMDEV, bDistributionNumber)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, offsetof(OEMDEV, bJobNumber)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, offsetof(OEMDEV, bStamp)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, offsetof(OEMDEV, bTimeDate)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, offsetof(OEMDEV, bSerialNo)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, offsetof(OEMDEV, bDistributionNumber)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, offsetof(OEMDEV, bJobNumber)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, offsetof(OEMDEV, bCompositeMethod)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, offsetof(OEMDEV, bCompositeMethod)},
 };
 
 const ComboRow* RowOf(int id) {
@@ -111,7 +133,9 @@ void WriteField(OEMDEV* o, size_t at, size_t size, LONG value) {
 const CopyProtectItem* DeviceRow(const OptionItem* item) { return reinterpret_cast<const CopyProtectItem*>(item); }
 
 // The string and pattern lists hold 146-byte items; only those carry the device bytes.
-bool HasDeviceBytes(const ComboRow& r) { return r.rule != Rule::Plain || r.id == IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST; }
+bool HasDeviceBytes(const ComboRow& r) {
+    return r.rule != Rule::Plain || r.id == IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST;
+}
 
 }  // namespace
 
@@ -206,7 +230,8 @@ void ChangeControl(HWND dlg, SheetPage* session, HWND tip, int id) {
         const auto show = [id](HWND d, SheetPage* s) { SelectCombo(d, s, id); };
         // The kind is spread over the stamp fields.
         if (r->rule == Rule::Kind)
-            RunChange(road, {OEM_MEMBER(o, nFixedStamp), OEM_MEMBER(o, nRecordStamp), OEM_MEMBER(o, nStampType)}, read, show);
+            RunChange(road, {OEM_MEMBER(o, nFixedStamp), OEM_MEMBER(o, nRecordStamp), OEM_MEMBER(o, nStampType)}, read,
+                      show);
         else
             RunChange(road, {Member{reinterpret_cast<BYTE*>(o) + r->at, r->size}}, read, show);
         return;
@@ -219,7 +244,8 @@ void ChangeControl(HWND dlg, SheetPage* session, HWND tip, int id) {
             road, {Member{field, 1}},
             [&](HWND d, SheetPage*) {
                 if (radio) {
-                    SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT);
+                    SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT,
+                             id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT);
                     SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP);
                     *field = IsChecked(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT) ? 1 : 0;
                 } else {
@@ -264,8 +290,11 @@ bool DrawItem(HWND dlg, SheetPage*, const DRAWITEMSTRUCT* item) {
                              stampkit::ColourSwatch(option->nValue, false), 1063, 0, 16, 16, text);
                 break;
             case Picture::SwatchText:
-                if (warning) DrawIconTextItem(item, warning, text);
-                else DrawListItem(item, NO_ICON_COLUMN, 0, stampkit::ColourSwatch(option->nValue, false), 1063, 0, 16, 16, text);
+                if (warning)
+                    DrawIconTextItem(item, warning, text);
+                else
+                    DrawListItem(item, NO_ICON_COLUMN, 0, stampkit::ColourSwatch(option->nValue, false), 1063, 0, 16,
+                                 16, text);
                 break;
             case Picture::WarnText: DrawIconTextItem(item, warning, text); break;
             case Picture::None: break;
@@ -282,7 +311,8 @@ void MergeDeviceStampNames(const BYTE* deviceList, BYTE* liveList, const BYTE* p
     if (!liveList || !pristineCopy) return;
     for (int i = 0; i < kStringSlots; ++i) {
         auto* live = reinterpret_cast<CopyProtectItem*>(liveList + static_cast<size_t>(i) * kStringItem);
-        const auto* pristine = reinterpret_cast<const CopyProtectItem*>(pristineCopy + static_cast<size_t>(i) * kStringItem);
+        const auto* pristine =
+            reinterpret_cast<const CopyProtectItem*>(pristineCopy + static_cast<size_t>(i) * kStringItem);
         std::memcpy(live->szText, pristine->szText, sizeof live->szText);
         live->bPresent = pristine->bPresent;
     }
@@ -322,16 +352,18 @@ LONG RefreshDeviceFileLists(HWND dlg, SheetPage* session, LONG explicitFetch) {
     BOOL ok = FALSE;
     if (context) {
         QrvxComBlock* block = PageContextComBlock(context);
-        ok = explicitFetch ? FetchDeviceFileListWithMessages(dlg, GetSessionPrinter(session), block, GetDevOption(session),
-                                                             GetDocSettings(session), context, list.get())
-                           : FetchDeviceFileList(dlg, GetSessionPrinter(session), block, GetDevOption(session),
-                                                 GetDocSettings(session), context, list.get());
+        ok = explicitFetch
+                 ? FetchDeviceFileListWithMessages(dlg, GetSessionPrinter(session), block, GetDevOption(session),
+                                                   GetDocSettings(session), context, list.get())
+                 : FetchDeviceFileList(dlg, GetSessionPrinter(session), block, GetDevOption(session),
+                                       GetDocSettings(session), context, list.get());
     }
     // A failed fetch leaves the zeroed list: the merge then only removes earlier names.
     for (BOOL security : {FALSE, TRUE}) {
         DWORD size = 0, capacity = 0;
         BYTE* live = FindBuiltInList(security ? "CSE_String" : "CPE_String", 1, &size, &capacity);
-        if (live && size == cpkit::kStringItem && capacity + 1 >= cpkit::kStringSlots) MergeDeviceStampNames(list.get(), live, CopyProtectStringCopy(security));
+        if (live && size == cpkit::kStringItem && capacity + 1 >= cpkit::kStringSlots)
+            MergeDeviceStampNames(list.get(), live, CopyProtectStringCopy(security));
     }
     return ok ? 1 : 0;
 }

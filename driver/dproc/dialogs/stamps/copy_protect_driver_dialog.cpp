@@ -36,9 +36,24 @@ using popupkit::Model;
 
 constexpr LONG kCustomString = 100;
 
-const HelpPair kDriverHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT, 5831}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT_LIST, 5831}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PLACEMENT, 5832}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PLACEMENT_LIST, 5832}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 5833}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 5833},
-                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_COLOR, 5834}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_COLOR_LIST, 5834}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING, 5835}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 5835}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, 5835}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT, 5836},
-                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST, 5836}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_TEXT_SIZE, 5837}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_TEXT_SIZE_LIST, 5837}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, 5838}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, 5838}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},
+const HelpPair kDriverHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT, 5831},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT_LIST, 5831},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PLACEMENT, 5832},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PLACEMENT_LIST, 5832},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 5833},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 5833},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_COLOR, 5834},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_COLOR_LIST, 5834},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING, 5835},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 5835},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, 5835},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT, 5836},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST, 5836},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_TEXT_SIZE, 5837},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_TEXT_SIZE_LIST, 5837},
+                                {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, 5838},
+                                {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, 5838},
+                                {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},
                                 {0, 0}};
 
 // The pages that share this window keep their own state behind it, so this dialog keeps its one
@@ -54,7 +69,9 @@ bool CustomStringChosen(HWND dlg) {
     return r && r->nValue == kCustomString;
 }
 
-void EnableCustomText(HWND dlg) { EnableIfVisible(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, CustomStringChosen(dlg)); }
+void EnableCustomText(HWND dlg) {
+    EnableIfVisible(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, CustomStringChosen(dlg));
+}
 
 // The installed TrueType faces, in the order the enumeration gives them.
 void FillFaces(HWND dlg) {
@@ -117,10 +134,10 @@ void StoreTextAndFace(HWND dlg, OEMDEV* o, const WCHAR* text) {
 void DrawPatternItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
     DrawItemBackground(item);
-    const OptionItem* r = item->itemID != static_cast<UINT>(-1) && item->itemData &&
-                                  item->itemData != static_cast<ULONG_PTR>(CB_ERR)
-                              ? reinterpret_cast<const OptionItem*>(item->itemData)
-                              : nullptr;
+    const OptionItem* r =
+        item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR)
+            ? reinterpret_cast<const OptionItem*>(item->itemData)
+            : nullptr;
     if (!r) {
         DrawItemFocus(item);
         return;
@@ -171,7 +188,8 @@ void DriverStart(HWND dlg, DriverState* s) {
     SelectFace(dlg, o);
     const TextBoxRule* rule = GetTextBoxRule(IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT);
     const LONG limit = rule && rule->nMaxLength > 0 ? rule->nMaxLength : 128;
-    if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
+    if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT))
+        SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
 }
 
 bool DriverOk(HWND dlg, SheetPage* session) {
@@ -205,7 +223,8 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
     INT_PTR hooked = 0;
     if (OfferPopupToHook(3270, dlg, message, wp, lp, &hooked)) return hooked;
     ComboBehaviourProc(dlg, message, wp, lp);
-    if (message == WM_HELP || message == WM_CONTEXTMENU) return AnswerHelpMessage(message, wp, lp, kDriverHelp) ? TRUE : FALSE;
+    if (message == WM_HELP || message == WM_CONTEXTMENU)
+        return AnswerHelpMessage(message, wp, lp, kDriverHelp) ? TRUE : FALSE;
     // The print-item and method pages own the controls that this template shares with them.
     CopyProtectItemTabProc(dlg, message, wp, lp);
     CopyProtectMethodTabProc(dlg, message, wp, lp);
@@ -247,7 +266,9 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     RestoreSessionCopy(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED): DriverDefault(dlg, s->session); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED):
+                    DriverDefault(dlg, s->session);
+                    return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 5830); return TRUE;
             }
             return FALSE;

@@ -1,7 +1,6 @@
 // The pieces both copy-protect frames and their pages share.
 #include <cstring>
 
-
 #include "constraints/constraint_engine.h"
 #include "device/bidi_exports.h"
 #include "dialogs/device/popup_layout.h"
@@ -114,7 +113,6 @@ LONG Popup(HWND owner, SheetPage* s, WORD id, DLGPROC proc) {
     return MyDialogBox(ProcDialogResourceModule(), owner, id, proc, reinterpret_cast<LPARAM>(s));
 }
 
-
 void DefaultPrintItem(OEMDEV* o, bool kind) {
     if (o->bStamp || o->bTimeDate || o->bSerialNo || o->bDistributionNumber || o->bJobNumber) return;
     o->bStamp = 1;
@@ -133,11 +131,16 @@ bool PrintItemCheck(HWND dlg, SheetPage* s, const PrintItems& p, void (*enable)(
     FocusDlgItem(dlg, id);
     SetCheck(dlg, id, TRUE);
     if (o) {
-        if (id == p.stamp) o->bStamp = 1;
-        else if (id == p.time) o->bTimeDate = 1;
-        else if (id == p.serial) o->bSerialNo = 1;
-        else if (id == p.distribution) o->bDistributionNumber = 1;
-        else if (id == p.job) o->bJobNumber = 1;
+        if (id == p.stamp)
+            o->bStamp = 1;
+        else if (id == p.time)
+            o->bTimeDate = 1;
+        else if (id == p.serial)
+            o->bSerialNo = 1;
+        else if (id == p.distribution)
+            o->bDistributionNumber = 1;
+        else if (id == p.job)
+            o->bJobNumber = 1;
     }
     enable(dlg, s);
     return false;
@@ -184,7 +187,6 @@ void DropTip(HWND& tip) {
     tip = nullptr;
 }
 
-
 // The date/time (on the copy-protect date) or distribution-number dialog; false for another button.
 bool OnItemButton(HWND dlg, SheetPage* s, int id, const ItemButtons& b) {
     if (id == b.dateButton) {
@@ -206,7 +208,6 @@ bool IsOneOf(int id, std::initializer_list<int> ids) {
         if (i == id) return true;
     return false;
 }
-
 
 // The page shown in a tab control, from the selected tab's parameter.
 HWND CurrentPage(HWND dlg, int tab) {

@@ -32,16 +32,23 @@ namespace {
 
 using popupkit::Model;
 
-
-const HelpPair kPatternHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, 4731}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 4731}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 4920}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 4920},
-                                 {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)}, {0, 0}};
+const HelpPair kPatternHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, 4731},
+                                 {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 4731},
+                                 {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 4920},
+                                 {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 4920},
+                                 {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},
+                                 {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)},
+                                 {0, 0}};
 
 struct PatternState {
     SheetPage* session = nullptr;
 };
 
 void PatternLock(HWND dlg, SheetPage* session) {
-    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
+    if (!HasChangePermission(session))
+        Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST,
+                      IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST,
+                      IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
 }
 
 void PatternSelect(HWND dlg, SheetPage* session) {
@@ -116,7 +123,9 @@ INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             if (!s) return FALSE;
             switch (wp) {
                 case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, CBN_SELENDOK):
-                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, CBN_SELENDOK): PatternChange(dlg, s->session, LOWORD(wp)); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, CBN_SELENDOK):
+                    PatternChange(dlg, s->session, LOWORD(wp));
+                    return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     GetCopyProtectTypeCombo(dlg, s->session);
                     GetCopyProtectPatternCombo(dlg, s->session);
@@ -126,7 +135,9 @@ INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     RestoreSessionCopy(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED): PatternDefault(dlg, s->session); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED):
+                    PatternDefault(dlg, s->session);
+                    return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 4700); return TRUE;
             }
             return FALSE;

@@ -3,7 +3,6 @@
 // when it opened, including what its sub-dialogs changed.
 #include <cstring>
 
-
 #include "constraints/constraint_engine.h"
 #include "device/bidi_exports.h"
 #include "dialogs/device/popup_layout.h"
@@ -42,18 +41,59 @@ namespace {
 typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 
 constexpr int kTab215 = IDC_COPY_PROTECT_DIALOGS_CSE_TABS;
-const PrintItemPage kPage213 = {{IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER},
-                                {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT},
-                                IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER};
-const HelpPair kHelp215[] = {{IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, 4702}, {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 4702}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, 4705},
-                             {IDC_COPY_PROTECT_DIALOGS_CSE_TABS, static_cast<DWORD>(-1)}, {IDC_COPY_PROTECT_DIALOGS_CSE_TAB_AREA, static_cast<DWORD>(-1)},
-                             {IDC_COPY_PROTECT_DIALOGS_SEPARATOR, static_cast<DWORD>(-1)}, {0, 0}};
-const HelpPair kHelp213[] = {{IDC_COPY_PROTECT_DIALOGS_CSE_STRING, 4731}, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, 4731}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, 4741}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, 4751}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, 4751}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, 4761},
-                             {IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, 4771}, {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, 4781}, {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER_ICON, 4791}, {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, 4791}, {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, 4791}, {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, 4801},
-                             {IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, 4811}, {IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, 4851}, {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510}, {0, 0}};
-const HelpPair kHelp214[] = {{IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, 4831}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, 4831}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_ICON, 4841}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, 4841}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, 4841}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_ICON, 4931},
-                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, 4931}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, 4931}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, 4943}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT, 4911}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, 4911}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON, 4921},
-                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, 4921}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, 4921}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON, 4901}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, 4901}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, 4901}, {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510},
+const PrintItemPage kPage213 = {
+    {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME,
+     IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER,
+     IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT,
+     IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT},
+    IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST,
+    IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT,
+    IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER};
+const HelpPair kHelp215[] = {{IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, 4702},
+                             {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 4702},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, 4705},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 4705},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE, 4705},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, 4705},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_TABS, static_cast<DWORD>(-1)},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_TAB_AREA, static_cast<DWORD>(-1)},
+                             {IDC_COPY_PROTECT_DIALOGS_SEPARATOR, static_cast<DWORD>(-1)},
+                             {0, 0}};
+const HelpPair kHelp213[] = {{IDC_COPY_PROTECT_DIALOGS_CSE_STRING, 4731},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, 4731},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, 4741},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, 4751},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, 4751},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, 4761},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, 4771},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, 4781},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER_ICON, 4791},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, 4791},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, 4791},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, 4801},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, 4811},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, 4851},
+                             {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510},
+                             {0, 0}};
+const HelpPair kHelp214[] = {{IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, 4831},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, 4831},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_ICON, 4841},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, 4841},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, 4841},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_ICON, 4931},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, 4931},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, 4931},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, 4943},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT, 4911},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, 4911},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON, 4921},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, 4921},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, 4921},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON, 4901},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, 4901},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, 4901},
+                             {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510},
                              {0, 0}};
 
 struct Frame215 {
@@ -63,7 +103,10 @@ struct Frame215 {
 HWND g_tip213 = nullptr, g_tip214 = nullptr;
 
 bool IsContextMenuControl215(HWND dlg, WPARAM wp) {
-    for (int id : {1, 2, 9, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE})
+    for (int id : {1, 2, 9, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP,
+                   IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE})
         if (GetDlgItem(dlg, id) == reinterpret_cast<HWND>(wp)) return true;
     return false;
 }
@@ -75,9 +118,15 @@ BYTE Op(SheetPage* s) {
 
 void Enable215(HWND dlg, SheetPage* s) {
     const bool password = Op(s) == 2;
-    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE}, password);
+    Follow(dlg,
+           {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT,
+            IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE},
+           password);
     EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, TRUE);
-    if (!HasChangePermission(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
+    if (!HasChangePermission(s))
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
 }
 
 bool ComboHasValue(HWND dlg, int id, LONG value) {
@@ -95,7 +144,8 @@ void CreatePages215(HWND dlg, SheetPage* s) {
         const char* key;
         WORD id;
         DLGPROC proc;
-    } const rows[] = {{"CSE_Type", IDD_COPY_SECURITY_TYPE_PANE, CopyProtectTypeTabProc}, {"CSE_Detail", IDD_COPY_SECURITY_DETAIL_PANE, CopyProtectDetailTabProc}};
+    } const rows[] = {{"CSE_Type", IDD_COPY_SECURITY_TYPE_PANE, CopyProtectTypeTabProc},
+                      {"CSE_Detail", IDD_COPY_SECURITY_DETAIL_PANE, CopyProtectDetailTabProc}};
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
     auto enableTheme = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(
                                    reinterpret_cast<void*>(GetProcAddress(theme, "EnableThemeDialogTexture")))
@@ -140,31 +190,39 @@ void Init215(HWND dlg, LPARAM lp) {
     ApplyTexts(dlg, "Dlg_CopyProtect2Edit");
     InitCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
     SetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
-    if (ComboHasValue(dlg, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 2)) LimitTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8);
-    else Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
+    if (ComboHasValue(dlg, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 2))
+        LimitTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8);
+    else
+        Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
     WholePass(dlg, g_215.tip);
     if (o) {
         WCHAR password[73] = {};
-        DecodeCopyProtectPassword(GetSessionPrinter(s), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73, password);
+        DecodeCopyProtectPassword(GetSessionPrinter(s), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73,
+                                  password);
         SetDlgItemTextW(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, password);
         for (volatile WCHAR& c : password) c = 0;
     }
     CreatePages215(dlg, s);
     Enable215(dlg, s);
     const FrameworkWorkArea* w = Area(s);
-    FocusDlgItem(dlg, w && w->bPasswordRequest ? IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT : IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+    FocusDlgItem(dlg, w && w->bPasswordRequest ? IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT
+                                               : IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
 }
 
 void OnKind215(HWND dlg, SheetPage* s) {
     OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     RunChange(
-        PopupRoad(dlg, s, g_215.tip, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 215), {OEM_MEMBER(o, nCSE_CopyProtectOp)},
+        PopupRoad(dlg, s, g_215.tip, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 215),
+        {OEM_MEMBER(o, nCSE_CopyProtectOp)},
         [](HWND d, SheetPage* session) {
             GetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
             return true;
         },
-        [](HWND d, SheetPage* session) { SetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST); });
+        [](HWND d, SheetPage* session) {
+            SetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+        });
     Enable215(dlg, s);
     RefreshPreviewPane(dlg);
     if (HWND page = CurrentPage(dlg, kTab215)) SendMessageW(page, TAB_PAGE_SHOW, 0, 1);
@@ -173,7 +231,8 @@ void OnKind215(HWND dlg, SheetPage* s) {
 void Ok215(HWND dlg, SheetPage* s) {
     if (PageStays(CurrentPage(dlg, kTab215), TAB_PAGE_MAY_LEAVE)) return;
     OEMDEV* o = GetDocSettings(s);
-    if (o && o->nCSE_CopyProtectOp == 2 && !ValidateTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, FALSE, 0, 0, 8)) {
+    if (o && o->nCSE_CopyProtectOp == 2 &&
+        !ValidateTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, FALSE, 0, 0, 8)) {
         FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT);
         return;
     }
@@ -196,7 +255,12 @@ void Enable213(HWND dlg, SheetPage* s) {
     if (!o) return;
     FollowPrintItems(dlg, o, kPage213);
     if (!HasChangePermission(s))
-        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
 }
 
 void Show213(HWND dlg, SheetPage* s, bool refill) {
@@ -221,16 +285,30 @@ void Default213(HWND dlg, SheetPage* s) {
 void Enable214(HWND dlg, SheetPage* s) {
     const bool repeatable = Op(s) == 4;
     Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST}, !repeatable);
-    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST}, !repeatable && !IsControlRestricted(214, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, ConstraintFeatureTable));
+    Follow(
+        dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST},
+        !repeatable && !IsControlRestricted(214, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, ConstraintFeatureTable));
     if (!HasChangePermission(s))
-        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST,
+                   IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
     if (Mono(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST});
 }
 
 void Show214(HWND dlg, SheetPage* s, bool refill) {
     WholePass(dlg, g_tip214);
-    if (refill) FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
-    SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
+    if (refill)
+        FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST,
+                      IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST,
+                      IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
+    SelectAll(dlg, s,
+              {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST,
+               IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST,
+               IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
     Enable214(dlg, s);
 }
 
@@ -246,7 +324,10 @@ void Default214(HWND dlg, SheetPage* s) {
         o->nCPE_CP_Placement = d->nCPE_CP_Placement;
         o->nCPE_CP_Color = d->nCPE_CP_Color;
     }
-    SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
+    SelectAll(dlg, s,
+              {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST,
+               IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST,
+               IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
     WholePass(dlg, g_tip214);
     Enable214(dlg, s);
 }
@@ -269,7 +350,8 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!IsContextMenuControl215(dlg, wp)) return FALSE;
             return AnswerHelpMessage(message, wp, lp, kHelp215) ? TRUE : FALSE;
         case WM_MEASUREITEM:
-            if (auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp); mi && mi->CtlID == IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST) {
+            if (auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+                mi && mi->CtlID == IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST) {
                 mi->itemHeight = 32;
                 return TRUE;
             }
@@ -277,16 +359,22 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST) DrawCopyGuardItem(dlg, item);
-            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            if (item->CtlID == IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST)
+                DrawCopyGuardItem(dlg, item);
+            else
+                ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: return OnTabNotify(dlg, kTab215, reinterpret_cast<const NMHDR*>(lp), TAB_PAGE_MAY_LEAVE, true);
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, CBN_SELENDOK): OnKind215(dlg, s); return TRUE;
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, CBN_SELENDOK):
+                    OnKind215(dlg, s);
+                    return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, EN_UPDATE):
+                    CheckTextBoxChars(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8);
+                    return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED): Ok215(dlg, s); return TRUE;
                 case MAKEWPARAM(IDCANCEL, BN_CLICKED): CancelFrame(dlg, s); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 4701); return TRUE;
@@ -331,18 +419,21 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     OnPrintItemCheck(dlg, s, g_tip213, LOWORD(wp));
                     Enable213(dlg, s);
                     return TRUE;
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, CBN_SELENDOK): cpkit::ChangeControl(dlg, s, g_tip213, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, CBN_SELENDOK):
+                    cpkit::ChangeControl(dlg, s, g_tip213, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
+                    return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, BN_CLICKED):
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kPage213.buttons);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, BN_CLICKED):
+                    return OnItemButton(dlg, s, LOWORD(wp), kPage213.buttons);
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) Show213(dlg, s, true);
                     return TRUE;
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default213(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED):
+                    Default213(dlg, s);
+                    return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            DropTip(g_tip213);
-            return FALSE;
+        case WM_DESTROY: DropTip(g_tip213); return FALSE;
     }
     return FALSE;
 }
@@ -368,7 +459,11 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             if (!s) return FALSE;
             if (HIWORD(wp) == CBN_SELENDOK) {
                 const int id = LOWORD(wp);
-                if (IsOneOf(id, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST})) {
+                if (IsOneOf(
+                        id,
+                        {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST,
+                         IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST,
+                         IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST})) {
                     cpkit::ChangeControl(dlg, s, g_tip214, id);
                     Enable214(dlg, s);
                     return TRUE;
@@ -377,14 +472,15 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             }
             switch (wp) {
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, IDD_COPY_SECURITY_COLOR, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST);
+                    if (Popup(dlg, s, IDD_COPY_SECURITY_COLOR, CopyColorAdjustDlgProc) == IDOK)
+                        cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST);
                     return TRUE;
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default214(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED):
+                    Default214(dlg, s);
+                    return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            DropTip(g_tip214);
-            return FALSE;
+        case WM_DESTROY: DropTip(g_tip214); return FALSE;
     }
     return FALSE;
 }

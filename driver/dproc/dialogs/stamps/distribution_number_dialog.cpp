@@ -33,11 +33,18 @@ namespace {
 
 using popupkit::Model;
 
-
 constexpr LONG kFirstNumber = 1, kLastNumber = 99999999;
-const HelpPair kShareNumberHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, 5950},
-                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, 5960}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, 5970}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW, 5980}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, 5980},
-                                     {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kShareNumberHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, 5950},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, 5950},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, 5950},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, 5950},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, 5960},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, 5970},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW, 5980},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, 5980},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},
+                                     {0, 0}};
 
 struct ShareState {
     SheetPage* session = nullptr;
@@ -52,7 +59,8 @@ void SharePreview(HWND dlg, const OEMDEV* o) {
 }
 
 void ShareShow(HWND dlg, const OEMDEV* o) {
-    if (HWND spin = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN)) SendMessageW(spin, UDM_SETPOS32, 0, o->dwStartNumber);
+    if (HWND spin = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN))
+        SendMessageW(spin, UDM_SETPOS32, 0, o->dwStartNumber);
     SetNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, o->dwStartNumber);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, o->bDigit == 0);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, o->bDigit != 0);
@@ -64,14 +72,21 @@ void ShareStart(HWND dlg, ShareState* s) {
     CreateStopIconToolTips(dlg);
     s->tip = CreateToolTipWnd(dlg);
     s->copy.Take(s->session);
-    if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 8, 0);
+    if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT))
+        SendMessageW(e, EM_SETLIMITTEXT, 8, 0);
     if (HWND spin = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN)) {
         if (SendMessageW(spin, UDM_GETBASE, 0, 0) != 10) SendMessageW(spin, UDM_SETBASE, 10, 0);
         SendMessageW(spin, UDM_SETRANGE32, kFirstNumber, kLastNumber);
     }
     FillRangeText(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, kFirstNumber, kLastNumber);
     if (const OEMDEV* o = GetDocSettings(s->session)) ShareShow(dlg, o);
-    if (!HasChangePermission(s->session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
+    if (!HasChangePermission(s->session))
+        Disable(dlg,
+                {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT,
+                 IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE,
+                 IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX,
+                 IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW,
+                 IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
 }
 
 // The limits the message names: the model's range of the start number, else the fixed ones.
@@ -98,7 +113,9 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             switch (wp) {
                 case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, EN_CHANGE): {
                     LONG value = 0;
-                    if (ReadDigits(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) && value >= kFirstNumber && value <= kLastNumber) o->dwStartNumber = value;
+                    if (ReadDigits(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) &&
+                        value >= kFirstNumber && value <= kLastNumber)
+                        o->dwStartNumber = value;
                     SharePreview(dlg, o);
                     return TRUE;
                 }
@@ -109,10 +126,12 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED): {
                     LONG value = 0;
-                    if (!ReadNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) || value < kFirstNumber || value > kLastNumber) {
+                    if (!ReadNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) ||
+                        value < kFirstNumber || value > kLastNumber) {
                         LONG low = 0, high = 0;
                         ShareLimits(&low, &high);
-                        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_DISTRIBUTION_NUMBER_RANGE, MB_OK | MB_ICONWARNING, low, high);
+                        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_DISTRIBUTION_NUMBER_RANGE,
+                                   MB_OK | MB_ICONWARNING, low, high);
                         FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT);
                         return TRUE;
                     }

@@ -32,9 +32,18 @@ namespace {
 using popupkit::Model;
 
 constexpr WORD kDateTimeHook = 151;
-const HelpPair kDateTimeHelp[] = {{IDC_STAMP_DIALOGS_DATE_FORMAT, 5910}, {IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, 5910}, {IDC_STAMP_DIALOGS_TIME_FORMAT, 5920}, {IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, 5920}, {IDC_STAMP_DIALOGS_DATE_TIME_FONT, 5925},
-                                  {IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, 5925}, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, 5926}, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, 5926}, {IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW, 5930}, {IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, 5930},
-                                  {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kDateTimeHelp[] = {{IDC_STAMP_DIALOGS_DATE_FORMAT, 5910},
+                                  {IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, 5910},
+                                  {IDC_STAMP_DIALOGS_TIME_FORMAT, 5920},
+                                  {IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, 5920},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_FONT, 5925},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, 5925},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, 5926},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, 5926},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW, 5930},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, 5930},
+                                  {IDC_STAMP_DIALOGS_DEFAULT, 9510},
+                                  {0, 0}};
 
 struct DateTimeState {
     SheetPage* session = nullptr;
@@ -77,7 +86,11 @@ void DateTimeSample(HWND dlg, SheetPage* session) {
     SetText(dlg, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, text);
     EnableIfVisible(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, f->bTimeFormat != 0);
     if (!HasChangePermission(session))
-        Disable(dlg, {IDC_STAMP_DIALOGS_DATE_FORMAT, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, IDC_STAMP_DIALOGS_TIME_FORMAT, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, IDC_STAMP_DIALOGS_DATE_TIME_FONT, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DEFAULT});
+        Disable(dlg, {IDC_STAMP_DIALOGS_DATE_FORMAT, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, IDC_STAMP_DIALOGS_TIME_FORMAT,
+                      IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, IDC_STAMP_DIALOGS_DATE_TIME_FONT,
+                      IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE,
+                      IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW,
+                      IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 // A list or the check box changed: the field written, the change checked, refused ones put back.
@@ -94,9 +107,15 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
             switch (id) {
                 case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = static_cast<WORD>(item->nValue); break;
                 case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = static_cast<WORD>(item->nValue); break;
-                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: o->DateTimePageNo.nDT_Font = static_cast<BYTE>(item->nValue); break;
-                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST: o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(item->nValue); break;
-                case IDC_STAMP_DIALOGS_TIME_FORMAT: f->bTimeFormat = IsChecked(d, IDC_STAMP_DIALOGS_TIME_FORMAT) ? 1 : 0; break;
+                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST:
+                    o->DateTimePageNo.nDT_Font = static_cast<BYTE>(item->nValue);
+                    break;
+                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST:
+                    o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(item->nValue);
+                    break;
+                case IDC_STAMP_DIALOGS_TIME_FORMAT:
+                    f->bTimeFormat = IsChecked(d, IDC_STAMP_DIALOGS_TIME_FORMAT) ? 1 : 0;
+                    break;
             }
             return true;
         },
@@ -106,7 +125,9 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
                 case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: Select(d, id, f->wTimeFormat); break;
                 case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: Select(d, id, o->DateTimePageNo.nDT_Font); break;
                 case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST: Select(d, id, o->DateTimePageNo.nDT_FontSize); break;
-                case IDC_STAMP_DIALOGS_TIME_FORMAT: SetCheck(d, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0); break;
+                case IDC_STAMP_DIALOGS_TIME_FORMAT:
+                    SetCheck(d, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0);
+                    break;
             }
         });
     DateTimeSample(dlg, s->session);
@@ -174,8 +195,10 @@ INT_PTR CALLBACK DateTimeDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
             DateTimeShow(dlg, s->session);
             DateTimeSample(dlg, s->session);
             const ModelData* m = Model();
-            if (!m || !m->DateTimeFont) Hide(dlg, {IDC_STAMP_DIALOGS_DATE_TIME_FONT, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST});
-            if (!m || !m->DateTimeFontSize) Hide(dlg, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST});
+            if (!m || !m->DateTimeFont)
+                Hide(dlg, {IDC_STAMP_DIALOGS_DATE_TIME_FONT, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST});
+            if (!m || !m->DateTimeFontSize)
+                Hide(dlg, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST});
             return TRUE;
         }
         case WM_COMMAND:
@@ -185,7 +208,9 @@ INT_PTR CALLBACK DateTimeDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, CBN_SELENDOK):
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_TIME_FORMAT, BN_CLICKED): DateTimeChange(dlg, s, LOWORD(wp)); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_TIME_FORMAT, BN_CLICKED):
+                    DateTimeChange(dlg, s, LOWORD(wp));
+                    return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     if (DateTimeOk(dlg, s->session)) EndDialog(dlg, IDOK);
                     return TRUE;

@@ -36,19 +36,56 @@ using popupkit::Model;
 struct StampState {
     SheetPage* session = nullptr;
     HWND tip = nullptr;
-    LONG type = 0;        // the model's dialog type
-    WORD layout = 191;    // the template: 2055, 223 or 191
-    LONG pageType = 1;    // the model's page-number type
+    LONG type = 0;      // the model's dialog type
+    WORD layout = 191;  // the template: 2055, 223 or 191
+    LONG pageType = 1;  // the model's page-number type
     LONG pageLow = 1, pageHigh = 9999, numberLow = 1, numberHigh = 9999;
 };
 
-const HelpPair kStampHelpBase[] = {
-    {0, 4400},     {IDC_STAMP_DIALOGS_DPE_NUMBERING_GROUP, 4470}, {IDC_STAMP_DIALOGS_DPE_NUMBERING, 4470}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, 4475}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, 4475}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_BUTTON, 4476}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, 4480}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, 4480},
-    {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, 4485},  {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, 4485}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, 4490}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, 4490}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME, 4410}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, 4420}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, 4430}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT, 4440},
-    {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, 4440},  {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, 4450}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, 4450}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION, 4460}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, 4460}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, 4500}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, 4510}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, 4510},
-    {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, 4510},  {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, 4510}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, 4521}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, 4521},
-    {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON, 4522},  {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, 4530}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, 4530}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, 4530}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, 4540}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, 4540}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION, 4550}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, 4550},
-    {IDC_STAMP_DIALOGS_DEFAULT, 9510},  {IDC_STAMP_DIALOGS_DPE_DATE_TIME_GROUP, DWORD(-1)}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_GROUP, DWORD(-1)}, {0, 0}};
+const HelpPair kStampHelpBase[] = {{0, 4400},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_GROUP, 4470},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING, 4470},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, 4475},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, 4475},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_BUTTON, 4476},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, 4480},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, 4480},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, 4485},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, 4485},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, 4490},
+                                   {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, 4490},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME, 4410},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, 4420},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, 4430},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT, 4440},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, 4440},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, 4450},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, 4450},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION, 4460},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, 4460},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, 4500},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, 4510},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, 4510},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, 4510},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, 4510},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, 4520},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 4520},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, 4520},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, 4520},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, 4521},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, 4521},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON, 4522},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, 4530},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, 4530},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, 4530},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, 4540},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, 4540},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION, 4550},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, 4550},
+                                   {IDC_STAMP_DIALOGS_DEFAULT, 9510},
+                                   {IDC_STAMP_DIALOGS_DPE_DATE_TIME_GROUP, DWORD(-1)},
+                                   {IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_GROUP, DWORD(-1)},
+                                   {0, 0}};
 HelpPair g_stampHelp[sizeof kStampHelpBase / sizeof kStampHelpBase[0]];
 
 bool NumberBoxUsed(const StampState* s) { return s->pageType == 1 || s->type == 2; }
@@ -88,32 +125,55 @@ void StampRefresh(HWND dlg, const StampState* s) {
     const BOOL numbering = o->DateTimePageNo.bNumbering, date = o->DateTimePageNo.bDateTime,
                page = o->DateTimePageNo.bPageNo;
     if (s->layout == 223) {
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, numbering,
+               {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_BUTTON, numbering, {});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, numbering,
+               {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, numbering,
+               {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION});
     }
     if (s->layout == 2055 || s->layout == 223) {
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, date, {});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date,
+               {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION});
     } else {
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date,
+               {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT});
     }
-    if (s->type == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
-    else Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE});
-    if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
-    if (s->layout == 2055 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON});
-    if (s->layout == 223 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON});
-    if (s->layout == 223) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
+    if (s->type == 2)
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page,
+               {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN,
+                IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
+    else
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page,
+               {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN,
+                IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE});
+    if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191)
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, page,
+               {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN,
+                IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
+    if (s->layout == 2055 && s->pageType == 2)
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page,
+               {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON});
+    if (s->layout == 223 && s->pageType == 2)
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page,
+               {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON});
+    if (s->layout == 223)
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page,
+               {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
     if (s->layout == 2055 || s->layout == 191) {
         const bool cover = Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, page, {});
         const bool list = cover && (s->layout == 191 || IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER));
         EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, list);
-        if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page && !IsControlRestricted(191, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, ConstraintFeatureTable));
+        if (s->layout == 191)
+            EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST,
+                            page && !IsControlRestricted(191, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST,
+                                                         ConstraintFeatureTable));
         if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, page);
     }
     if (s->layout == 2055 || s->layout == 223) {
@@ -121,9 +181,44 @@ void StampRefresh(HWND dlg, const StampState* s) {
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION});
     }
     if (!HasChangePermission(s->session))
-        Disable(dlg, {IDC_STAMP_DIALOGS_DPE_NUMBERING_GROUP, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, IDC_STAMP_DIALOGS_DPE_DATE_TIME_GROUP, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT,
-                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_GROUP, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER,
-                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, IDC_STAMP_DIALOGS_DEFAULT});
+        Disable(dlg, {IDC_STAMP_DIALOGS_DPE_NUMBERING_GROUP,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION,
+                      IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_GROUP,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_GROUP,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST,
+                      IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 void StampShow(HWND dlg, const StampState* s) {
@@ -155,7 +250,7 @@ void StampSwitch(HWND dlg, StampState* s, int id, WORD item) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
     const Member box = id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? OEM_MEMBER(o, DateTimePageNo.bDateTime)
-                                                          : OEM_MEMBER(o, DateTimePageNo.bNumbering);
+                                                             : OEM_MEMBER(o, DateTimePageNo.bNumbering);
     ChangeValue(PopupRoad(dlg, s->session, s->tip, item), box, IsChecked(dlg, id) ? 1 : 0,
                 [id, box](HWND d, SheetPage*) { SetCheck(d, id, ReadMember(box) != 0); });
 }
@@ -166,13 +261,17 @@ void ResetPageNumbers(HWND dlg, StampState* s) {
     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
     if (!o || !d || o->DateTimePageNo.bPageNo) return;
     LONG value = 0;
-    if (GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT) && (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow || value > s->pageHigh)) {
+    if (GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT) &&
+        (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow ||
+         value > s->pageHigh)) {
         o->DateTimePageNo.nPN_StartPage = d->DateTimePageNo.nPN_StartPage;
         SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, o->DateTimePageNo.nPN_StartPage);
         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
         MarkEasySetChanged(s->session);
     }
-    if (GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT) && (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow || value > s->numberHigh)) {
+    if (GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT) &&
+        (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow ||
+         value > s->numberHigh)) {
         o->DateTimePageNo.nPN_StartNum = d->DateTimePageNo.nPN_StartNum;
         SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, o->DateTimePageNo.nPN_StartNum);
         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
@@ -197,8 +296,10 @@ void StampColour(HWND dlg, StampState* s, int id) {
 }
 
 void SetStartField(OEMDEV* o, bool page, LONG value) {
-    if (page) o->DateTimePageNo.nPN_StartPage = value;
-    else o->DateTimePageNo.nPN_StartNum = value;
+    if (page)
+        o->DateTimePageNo.nPN_StartPage = value;
+    else
+        o->DateTimePageNo.nPN_StartNum = value;
 }
 
 void StampNumberBox(HWND dlg, StampState* s, int id) {
@@ -215,7 +316,9 @@ void StampNumberBox(HWND dlg, StampState* s, int id) {
         ClearWorkFlag(s->session, kForcedEditFlag);
         return;
     }
-    if (store && Refused(Constraints(dlg, s->tip, static_cast<WORD>(id), first ? IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN : IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN))) {
+    if (store && Refused(Constraints(dlg, s->tip, static_cast<WORD>(id),
+                                     first ? IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN
+                                           : IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN))) {
         SetStartField(o, first, old);
         SetNumber(dlg, id, old);
     }
@@ -252,20 +355,25 @@ bool StampOk(HWND dlg, StampState* s) {
     o->DateTimePageNo.bPageNo = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
     ResetPageNumbers(dlg, s);
     LONG value = 0;
-    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow || value > s->pageHigh) {
-        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_PAGE_NUMBER_FIRST_PAGE_RANGE, MB_OK | MB_ICONWARNING, s->pageLow, s->pageHigh);
+    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow ||
+        value > s->pageHigh) {
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_PAGE_NUMBER_FIRST_PAGE_RANGE, MB_OK | MB_ICONWARNING,
+                   s->pageLow, s->pageHigh);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT), false;
     }
     o->DateTimePageNo.nPN_StartPage = value;
     // Layout 223 has no first-number box: its first number comes from the page-number format dialog.
     if (NumberBoxUsed(s) && GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT)) {
-        if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow || value > s->numberHigh) {
-            MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, s->numberLow, s->numberHigh);
+        if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow ||
+            value > s->numberHigh) {
+            MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING,
+                       s->numberLow, s->numberHigh);
             return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT), false;
         }
         o->DateTimePageNo.nPN_StartNum = value;
     }
-    o->DateTimePageNo.bPN_PrintCoverCK = s->layout == 2055 && IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER) ? 1 : 0;
+    o->DateTimePageNo.bPN_PrintCoverCK =
+        s->layout == 2055 && IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER) ? 1 : 0;
     if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, &item)) return false;
     o->DateTimePageNo.nPN_PrintCover = static_cast<SHORT>(item->nValue);
     if (s->type == 1 || s->type == 3) {
@@ -311,14 +419,17 @@ void StampInit(HWND dlg, StampState* s) {
     DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, s->session, s->layout, FALSE);
     TakeSessionCopy(s->session);
-    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, s->pageLow, s->pageHigh);
-    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, s->numberLow, s->numberHigh);
+    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN,
+              s->pageLow, s->pageHigh);
+    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN,
+              s->numberLow, s->numberHigh);
     FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, s->pageLow, s->pageHigh);
     FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, s->numberLow, s->numberHigh);
     Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, ListRows("DPE_DateTimePagetoPrint"));
     Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, ListRows("DPE_DateTimeColor"));
     Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, ListRows("DPE_DateTimePosition"));
-    Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, ListRows(s->type == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST,
+         ListRows(s->type == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"));
     Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, ListRows("DPE_PageNumColor"));
     Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, ListRows("DPE_PageNumPosition"));
     if (s->type == 3) {
@@ -330,10 +441,17 @@ void StampInit(HWND dlg, StampState* s) {
     StampPageSample(dlg, s);
     StampRefresh(dlg, s);
     if (s->type == 1) {
-        if (s->pageType == 1) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON});
-        else Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
+        if (s->pageType == 1)
+            Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT,
+                       IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON});
+        else
+            Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT,
+                       IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
     }
-    if (m && !m->DateTimePageColor) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST});
+    if (m && !m->DateTimePageColor)
+        Hide(dlg, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST,
+                   IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST,
+                   IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST});
 }
 
 }  // namespace
@@ -349,19 +467,32 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (!mi) return FALSE;
-            if (mi->CtlID == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST) mi->itemHeight = 20;
-            else if (mi->CtlID == IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST) mi->itemHeight = 32;
-            else return FALSE;
+            if (mi->CtlID == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST ||
+                mi->CtlID == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST ||
+                mi->CtlID == IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST)
+                mi->itemHeight = 20;
+            else if (mi->CtlID == IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST ||
+                     mi->CtlID == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST ||
+                     mi->CtlID == IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST)
+                mi->itemHeight = 32;
+            else
+                return FALSE;
             return TRUE;
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
             switch (item->CtlID) {
-                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST: case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST: DrawColourOption(item, false); break;
+                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST:
+                case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST: DrawColourOption(item, false); break;
                 case IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST: DrawColourOption(item, true); break;
-                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST: case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST: case IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST: DrawPositionOption(item); break;
-                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_ICON: case IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_ICON: case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE_ICON: case IDC_STAMP_DIALOGS_DPE_NUMBERING_ICON:
+                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST:
+                case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST:
+                case IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST: DrawPositionOption(item); break;
+                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_ICON:
+                case IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER_ICON:
+                case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE_ICON:
+                case IDC_STAMP_DIALOGS_DPE_NUMBERING_ICON:
                     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
                 default: DrawOption(item); break;
@@ -382,31 +513,43 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             OEMDEV* o = GetDocSettings(s->session);
             if (!o) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DATE_TIME); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED):
+                    StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DATE_TIME);
+                    break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, BN_CLICKED): {
                     RunChange(
-                        PopupRoad(dlg, s->session, s->tip, IDC_STAMP_PAGE_NUMBER), {OEM_MEMBER(o, DateTimePageNo.bPageNo)},
+                        PopupRoad(dlg, s->session, s->tip, IDC_STAMP_PAGE_NUMBER),
+                        {OEM_MEMBER(o, DateTimePageNo.bPageNo)},
                         [o, s](HWND d, SheetPage*) {
                             o->DateTimePageNo.bPageNo = IsChecked(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
                             ResetPageNumbers(d, s);
                             return true;
                         },
-                        [o](HWND d, SheetPage*) { SetCheck(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, o->DateTimePageNo.bPageNo != 0); });
+                        [o](HWND d, SheetPage*) {
+                            SetCheck(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, o->DateTimePageNo.bPageNo != 0);
+                        });
                     break;
                 }
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_NUMBERING_STAMP); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED):
+                    StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_NUMBERING_STAMP);
+                    break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, CBN_SELENDOK):
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, CBN_SELENDOK): StampColour(dlg, s, LOWORD(wp)); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, CBN_SELENDOK):
+                    StampColour(dlg, s, LOWORD(wp));
+                    break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, BN_CLICKED):
                     if (const OptionItem* item = Selected(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST))
                         o->DateTimePageNo.nPN_PrintCover = static_cast<SHORT>(item->nValue);
                     break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, EN_CHANGE):
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, EN_CHANGE): StampNumberBox(dlg, s, LOWORD(wp)); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, EN_CHANGE):
+                    StampNumberBox(dlg, s, LOWORD(wp));
+                    break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, BN_CLICKED):
                     SetDateTimeTarget(s->session, 2);
-                    MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DATE_AND_TIME_FORMAT, DateTimeDlgProc, reinterpret_cast<LPARAM>(s->session));
+                    MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DATE_AND_TIME_FORMAT, DateTimeDlgProc,
+                                reinterpret_cast<LPARAM>(s->session));
                     break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON, BN_CLICKED):
                     SetPageNumberLimits(s->numberLow, s->numberHigh);

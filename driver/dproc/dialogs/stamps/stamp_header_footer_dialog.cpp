@@ -28,10 +28,22 @@ namespace {
 
 using popupkit::Model;
 
-const HelpPair kHeaderFooterHelp[] = {{IDC_STAMP_DIALOGS_HF_NUMBERING_GROUP, 5520}, {IDC_STAMP_DIALOGS_HF_NUMBERING, 5520}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, 5530}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, 5530}, {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5540},
-                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5540}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5540}, {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540}, {IDC_STAMP_DIALOGS_HF_TYPE, 5440}, {IDC_STAMP_DIALOGS_HF_TYPE_LIST, 5440},
-                                      {IDC_STAMP_DIALOGS_HF_COLOR, 5450}, {IDC_STAMP_DIALOGS_HF_COLOR_LIST, 5450}, {IDC_STAMP_DIALOGS_HINT_LAMP, DWORD(-1)}, {IDC_STAMP_DIALOGS_HINT_TEXT, DWORD(-1)},
-                                      {IDC_STAMP_DIALOGS_SEPARATOR, DWORD(-1)}, {0, 0}};
+const HelpPair kHeaderFooterHelp[] = {{IDC_STAMP_DIALOGS_HF_NUMBERING_GROUP, 5520},
+                                      {IDC_STAMP_DIALOGS_HF_NUMBERING, 5520},
+                                      {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, 5530},
+                                      {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, 5530},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_TYPE, 5440},
+                                      {IDC_STAMP_DIALOGS_HF_TYPE_LIST, 5440},
+                                      {IDC_STAMP_DIALOGS_HF_COLOR, 5450},
+                                      {IDC_STAMP_DIALOGS_HF_COLOR_LIST, 5450},
+                                      {IDC_STAMP_DIALOGS_HINT_LAMP, DWORD(-1)},
+                                      {IDC_STAMP_DIALOGS_HINT_TEXT, DWORD(-1)},
+                                      {IDC_STAMP_DIALOGS_SEPARATOR, DWORD(-1)},
+                                      {0, 0}};
 
 struct HeaderFooterState {
     SheetPage* session = nullptr;
@@ -40,9 +52,19 @@ struct HeaderFooterState {
 void HeaderFooterEnable(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     const BOOL on = o && o->bNumbering;
-    for (int id : {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST}) EnableIfVisible(dlg, id, on);
+    for (int id :
+         {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT,
+          IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER,
+          IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN,
+          IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST})
+        EnableIfVisible(dlg, id, on);
     if (!HasChangePermission(session))
-        Disable(dlg, {IDC_STAMP_DIALOGS_HF_NUMBERING_GROUP, IDC_STAMP_DIALOGS_HF_NUMBERING, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_DEFAULT});
+        Disable(dlg, {IDC_STAMP_DIALOGS_HF_NUMBERING_GROUP, IDC_STAMP_DIALOGS_HF_NUMBERING,
+                      IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST,
+                      IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT,
+                      IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE,
+                      IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_COLOR,
+                      IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 void HeaderFooterShow(HWND dlg, SheetPage* session) {
@@ -52,14 +74,17 @@ void HeaderFooterShow(HWND dlg, SheetPage* session) {
     Select(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, o->nNumberingMode);
     Select(dlg, IDC_STAMP_DIALOGS_HF_COLOR_LIST, o->nNumberingColor);
     SetCheck(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING, o->bNumbering != 0);
-    if (HWND spin = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN)) SendMessageW(spin, UDM_SETPOS32, 0, o->nNumberingStartNum);
+    if (HWND spin = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN))
+        SendMessageW(spin, UDM_SETPOS32, 0, o->nNumberingStartNum);
     SetNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, o->nNumberingStartNum);
 }
 
 bool HeaderFooterOk(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
-    const std::pair<int, BYTE*> lists[] = {{IDC_STAMP_DIALOGS_HF_TYPE_LIST, &o->nNumberingType}, {IDC_STAMP_DIALOGS_HF_COLOR_LIST, &o->nNumberingColor}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, &o->nNumberingMode}};
+    const std::pair<int, BYTE*> lists[] = {{IDC_STAMP_DIALOGS_HF_TYPE_LIST, &o->nNumberingType},
+                                           {IDC_STAMP_DIALOGS_HF_COLOR_LIST, &o->nNumberingColor},
+                                           {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, &o->nNumberingMode}};
     for (const auto& [id, field] : lists) {
         const OptionItem* item = Selected(dlg, id);
         if (!item) return FocusDlgItem(dlg, id), false;
@@ -67,7 +92,8 @@ bool HeaderFooterOk(HWND dlg, SheetPage* session) {
     }
     o->bNumbering = IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0;
     LONG value = 0;
-    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < 1 || value > 9999) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
+    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < 1 || value > 9999)
+        return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
     o->nNumberingStartNum = static_cast<SHORT>(value);
     return true;
 }
@@ -82,7 +108,8 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
     switch (message) {
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (mi && (mi->CtlID == IDC_STAMP_DIALOGS_HF_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_TYPE_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST)) {
+            if (mi && (mi->CtlID == IDC_STAMP_DIALOGS_HF_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_TYPE_LIST ||
+                       mi->CtlID == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST)) {
                 mi->itemHeight = 16;
                 return TRUE;
             }
@@ -91,8 +118,10 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_STAMP_DIALOGS_HINT_LAMP) DrawBitmapItem(item);
-            else DrawOption(item);
+            if (item->CtlID == IDC_STAMP_DIALOGS_HINT_LAMP)
+                DrawBitmapItem(item);
+            else
+                DrawOption(item);
             return TRUE;
         }
         case WM_HELP:
@@ -102,7 +131,8 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             ApplyTexts(dlg, FindDispTable("Dlg_HeaderFooter", 2));
             TakeSessionCopy(s->session);
             SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 1, 9999);
-            if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 4, 0);
+            if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT))
+                SendMessageW(e, EM_SETLIMITTEXT, 4, 0);
             FillRangeText(dlg, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 1, 9999);
             Fill(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, ListRows("HF_Type"));
             Fill(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, ListRows("HF_PagetoPrint"));
@@ -121,22 +151,27 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             OEMDEV* o = GetDocSettings(s->session);
             if (!o) return FALSE;
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST || id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST || id == IDC_STAMP_DIALOGS_HF_COLOR_LIST)) {
+            if (HIWORD(wp) == CBN_SELENDOK &&
+                (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST || id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST ||
+                 id == IDC_STAMP_DIALOGS_HF_COLOR_LIST)) {
                 if (const OptionItem* item = Selected(dlg, id)) {
                     const BYTE v = static_cast<BYTE>(item->nValue);
-                    if (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST) o->nNumberingType = v;
-                    else if (id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST) o->nNumberingMode = v;
-                    else o->nNumberingColor = v;
+                    if (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST)
+                        o->nNumberingType = v;
+                    else if (id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST)
+                        o->nNumberingMode = v;
+                    else
+                        o->nNumberingColor = v;
                 }
                 HeaderFooterEnable(dlg, s->session);
                 return TRUE;
             }
             switch (wp) {
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_NUMBERING, BN_CLICKED): {
-                    ChangeValue(PopupRoad(dlg, s->session, nullptr, IDC_STAMP_DIALOGS_HF_NUMBERING, 143), OEM_MEMBER(o, bNumbering),
-                                IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0, [o](HWND d, SheetPage*) {
-                                    SetCheck(d, IDC_STAMP_DIALOGS_HF_NUMBERING, o->bNumbering != 0);
-                                });
+                    ChangeValue(
+                        PopupRoad(dlg, s->session, nullptr, IDC_STAMP_DIALOGS_HF_NUMBERING, 143),
+                        OEM_MEMBER(o, bNumbering), IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0,
+                        [o](HWND d, SheetPage*) { SetCheck(d, IDC_STAMP_DIALOGS_HF_NUMBERING, o->bNumbering != 0); });
                     HeaderFooterEnable(dlg, s->session);
                     return TRUE;
                 }
@@ -147,8 +182,10 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                     return TRUE;
                 }
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_KILLFOCUS):
-                    if (Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
-                    else ShowHintText(dlg, s->session, 143, FALSE);
+                    if (Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT) == 100)
+                        FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
+                    else
+                        ShowHintText(dlg, s->session, 143, FALSE);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     if (HeaderFooterOk(dlg, s->session)) EndDialog(dlg, IDOK);

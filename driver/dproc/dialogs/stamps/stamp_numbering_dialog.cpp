@@ -30,11 +30,30 @@ namespace {
 
 using popupkit::Model;
 
-const HelpPair kNumbering193Help[] = {{IDC_STAMP_DIALOGS_HF_TYPE, 5440}, {IDC_STAMP_DIALOGS_HF_TYPE_LIST, 5440}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, 5420}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, 5420}, {IDC_STAMP_DIALOGS_HF_COLOR, 5450},
-                                      {IDC_STAMP_DIALOGS_HF_COLOR_LIST, 5450}, {IDC_STAMP_DIALOGS_NME_DENSITY, 5450}, {IDC_STAMP_DIALOGS_NME_DENSITY_LIST, 5450}, {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5430}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5430},
-                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5430}, {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5430}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
-const HelpPair kNumbering224Help[] = {{IDC_STAMP_DIALOGS_NME2_STYLE, 5443}, {IDC_STAMP_DIALOGS_NME2_STYLE_LIST, 5443}, {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5540}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5540}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5540},
-                                      {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540}, {IDC_STAMP_DIALOGS_NME2_FONT_SIZE, 5444}, {IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, 5444}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kNumbering193Help[] = {{IDC_STAMP_DIALOGS_HF_TYPE, 5440},
+                                      {IDC_STAMP_DIALOGS_HF_TYPE_LIST, 5440},
+                                      {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, 5420},
+                                      {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, 5420},
+                                      {IDC_STAMP_DIALOGS_HF_COLOR, 5450},
+                                      {IDC_STAMP_DIALOGS_HF_COLOR_LIST, 5450},
+                                      {IDC_STAMP_DIALOGS_NME_DENSITY, 5450},
+                                      {IDC_STAMP_DIALOGS_NME_DENSITY_LIST, 5450},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5430},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5430},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5430},
+                                      {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5430},
+                                      {IDC_STAMP_DIALOGS_DEFAULT, 9510},
+                                      {0, 0}};
+const HelpPair kNumbering224Help[] = {{IDC_STAMP_DIALOGS_NME2_STYLE, 5443},
+                                      {IDC_STAMP_DIALOGS_NME2_STYLE_LIST, 5443},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540},
+                                      {IDC_STAMP_DIALOGS_NME2_FONT_SIZE, 5444},
+                                      {IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, 5444},
+                                      {IDC_STAMP_DIALOGS_DEFAULT, 9510},
+                                      {0, 0}};
 
 struct NumberingState {
     SheetPage* session = nullptr;
@@ -63,8 +82,14 @@ void NumberingLimits(NumberingState* s) {
 
 void NumberingPermission(HWND dlg, SheetPage* session) {
     if (!HasChangePermission(session))
-        Disable(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_NUMBERING, IDC_STAMP_DIALOGS_NME2_STYLE, IDC_STAMP_DIALOGS_NME2_STYLE_LIST, IDC_STAMP_DIALOGS_NME2_FONT_SIZE,
-                      IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DEFAULT});
+        Disable(dlg,
+                {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT,
+                 IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST,
+                 IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER,
+                 IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN,
+                 IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_NUMBERING,
+                 IDC_STAMP_DIALOGS_NME2_STYLE, IDC_STAMP_DIALOGS_NME2_STYLE_LIST, IDC_STAMP_DIALOGS_NME2_FONT_SIZE,
+                 IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 void NumberingShow(HWND dlg, const NumberingState* s) {
@@ -95,18 +120,22 @@ bool NumberingOk(HWND dlg, NumberingState* s) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return true;
     if (!s->second)
-        for (int id : {IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST}) {
+        for (int id : {IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_NME_DENSITY_LIST,
+                       IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST}) {
             const OptionItem* item = Selected(dlg, id);
             if (!item) return FocusDlgItem(dlg, id), false;
             *NumberingField(o, id) = static_cast<BYTE>(item->nValue);
         }
     LONG value = 0;
     if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < s->low || value > s->high) {
-        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, s->low, s->high);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING,
+                   s->low, s->high);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
     }
-    if (s->second) o->DateTimePageNo.nNM_StartNum = static_cast<SHORT>(value);
-    else o->nNumberingStartNum = static_cast<SHORT>(value);
+    if (s->second)
+        o->DateTimePageNo.nNM_StartNum = static_cast<SHORT>(value);
+    else
+        o->nNumberingStartNum = static_cast<SHORT>(value);
     if (s->second)
         for (int id : {IDC_STAMP_DIALOGS_NME2_STYLE_LIST, IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST}) {
             const OptionItem* item = Selected(dlg, id);
@@ -149,7 +178,9 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
     switch (message) {
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (mi && (mi->CtlID == IDC_STAMP_DIALOGS_HF_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_TYPE_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST || mi->CtlID == IDC_STAMP_DIALOGS_NME_DENSITY_LIST)) {
+            if (mi && (mi->CtlID == IDC_STAMP_DIALOGS_HF_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_TYPE_LIST ||
+                       mi->CtlID == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST ||
+                       mi->CtlID == IDC_STAMP_DIALOGS_NME_DENSITY_LIST)) {
                 mi->itemHeight = 16;
                 return TRUE;
             }
@@ -160,7 +191,8 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             if (!item) return FALSE;
             if (item->CtlID >= IDC_STAMP_DIALOGS_HF_TYPE_ICON && item->CtlID <= IDC_STAMP_DIALOGS_NME_DENSITY_ICON)
                 ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
-            else DrawOption(item);
+            else
+                DrawOption(item);
             return TRUE;
         }
         case WM_HELP:
@@ -174,7 +206,8 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             s->tip = StartTips(dlg);
             s->copy.Take(s->session);
             NumberingLimits(s);
-            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, s->low, s->high);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, s->low,
+                      s->high);
             FillRangeText(dlg, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, s->low, s->high);
             Fill(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, ListRows("NME_Type"));
             Fill(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, ListRows("NME_PagetoPrint"));
@@ -185,21 +218,28 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             ShowHintText(dlg, s->session, NumberingId(s), FALSE);
             NumberingShow(dlg, s);
             NumberingPermission(dlg, s->session);
-            if (!m || !m->NumberDlg_Type) Hide(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_TYPE_ICON});
+            if (!m || !m->NumberDlg_Type)
+                Hide(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_TYPE_ICON});
             Hide(dlg, {IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_HF_COLOR_ICON});
-            if (!m || !m->NumberDlg_Color) Hide(dlg, {IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_NME_DENSITY_ICON});
+            if (!m || !m->NumberDlg_Color)
+                Hide(dlg, {IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST,
+                           IDC_STAMP_DIALOGS_NME_DENSITY_ICON});
             return TRUE;
         }
         case WM_COMMAND: {
             if (!s) return FALSE;
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST || id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST || id == IDC_STAMP_DIALOGS_NME_DENSITY_LIST || id == IDC_STAMP_DIALOGS_NME2_STYLE_LIST || id == IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST)) {
+            if (HIWORD(wp) == CBN_SELENDOK &&
+                (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST || id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST ||
+                 id == IDC_STAMP_DIALOGS_NME_DENSITY_LIST || id == IDC_STAMP_DIALOGS_NME2_STYLE_LIST ||
+                 id == IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST)) {
                 OEMDEV* o = GetDocSettings(s->session);
                 const OptionItem* item = Selected(dlg, id);
                 if (o && item) {
                     BYTE* field = NumberingField(o, id);
                     ChangeValue(PopupRoad(dlg, s->session, nullptr, static_cast<WORD>(id)), Member{field, 1},
-                                static_cast<BYTE>(item->nValue), [id, field](HWND d, SheetPage*) { Select(d, id, *field); });
+                                static_cast<BYTE>(item->nValue),
+                                [id, field](HWND d, SheetPage*) { Select(d, id, *field); });
                 }
                 NumberingPermission(dlg, s->session);
                 return TRUE;
@@ -212,8 +252,10 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                     return TRUE;
                 }
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_KILLFOCUS):
-                    if (Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
-                    else ShowHintText(dlg, s->session, NumberingId(s), FALSE);
+                    if (Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT) == 100)
+                        FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
+                    else
+                        ShowHintText(dlg, s->session, NumberingId(s), FALSE);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     if (NumberingOk(dlg, s)) EndDialog(dlg, IDOK);

@@ -9,8 +9,10 @@ BYTE g_targetWithoutArea = 2;  // sessions of another host keep the byte here
 }
 
 void SetDateTimeTarget(SheetPage* session, BYTE target) {
-    if (FrameworkWorkArea* w = FrameworkArea(session)) w->bCPDateTimeEdit = target;
-    else g_targetWithoutArea = target;
+    if (FrameworkWorkArea* w = FrameworkArea(session))
+        w->bCPDateTimeEdit = target;
+    else
+        g_targetWithoutArea = target;
 }
 
 BYTE DateTimeTarget(SheetPage* session) {

@@ -48,7 +48,6 @@ void SetSharedBits(State& s, DWORD bits) {
         if (WatermarkListItem* item = ItemAt(s, o->wWmkListPos)) item->bShared = bits == 1;
 }
 
-
 bool CheckName(State& s) {
     OEMDEV* o = Doc(s);
     if (!o) return false;
@@ -64,7 +63,8 @@ bool CheckName(State& s) {
         WCHAR other[32];
         TitleOf(item->record, other);
         if (lstrcmpW(other, name) == 0) {
-            MsgBoxByIdEx(s.dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_WATERMARK_NAME_TAKEN, MB_OK | MB_ICONWARNING, name, nullptr);
+            MsgBoxByIdEx(s.dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_WATERMARK_NAME_TAKEN, MB_OK | MB_ICONWARNING,
+                         name, nullptr);
             return false;
         }
     }
@@ -204,12 +204,18 @@ void OnCheckBox(State& s, int id) {
     if (!o || s.filling) return;
     const WatermarkRecord before = o->WmkInfo;
     const BYTE on = Checked(s, id) ? 1 : 0;
-    Attribute(s, id, [&](WatermarkRecord& w) {
-        if (id == kTransparent) w.bBkGrnd = on;
-        else if (id == kFirstPage) w.bFstPg = on;
-        else w.bMultiStamp = on;
-        return true;
-    }, false);
+    Attribute(
+        s, id,
+        [&](WatermarkRecord& w) {
+            if (id == kTransparent)
+                w.bBkGrnd = on;
+            else if (id == kFirstPage)
+                w.bFstPg = on;
+            else
+                w.bMultiStamp = on;
+            return true;
+        },
+        false);
     if (!SameRecord(before, o->WmkInfo)) {
         TellChanged(s);
         if (id != kFirstPage) Sample(s);
@@ -237,21 +243,29 @@ void OnColour(State& s) {
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(colour));
         InvalidateRect(combo, nullptr, TRUE);
     }
-    Attribute(s, kColour, [&](WatermarkRecord& w) {
-        w.crColor = static_cast<LONG>(colour);
-        return true;
-    }, true);
+    Attribute(
+        s, kColour,
+        [&](WatermarkRecord& w) {
+            w.crColor = static_cast<LONG>(colour);
+            return true;
+        },
+        true);
 }
 
 void OnOption(State& s, int id) {
     const OptionItem* row = Selected(s.dlg, id);
     if (!row) return;
     const LONG value = row->nValue;
-    Attribute(s, id, [&](WatermarkRecord& w) {
-        if (id == kStyle) w.nStyle = static_cast<SHORT>(value);
-        else w.wFrame = static_cast<WORD>(value);
-        return true;
-    }, true);
+    Attribute(
+        s, id,
+        [&](WatermarkRecord& w) {
+            if (id == kStyle)
+                w.nStyle = static_cast<SHORT>(value);
+            else
+                w.wFrame = static_cast<WORD>(value);
+            return true;
+        },
+        true);
 }
 
 void OnFont(State& s) {
@@ -260,10 +274,13 @@ void OnFont(State& s) {
     if (at < 0 || SendMessageW(font, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) > LF_FACESIZE) return;
     WCHAR face[LF_FACESIZE + 1] = {};
     SendMessageW(font, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(face));
-    Attribute(s, kFont, [&](WatermarkRecord& w) {
-        WriteField(w, offsetof(WatermarkRecord, szFontName), 31, face);
-        return true;
-    }, true);
+    Attribute(
+        s, kFont,
+        [&](WatermarkRecord& w) {
+            WriteField(w, offsetof(WatermarkRecord, szFontName), 31, face);
+            return true;
+        },
+        true);
 }
 
 void OnShared(State& s) {

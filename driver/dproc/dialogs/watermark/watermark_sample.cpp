@@ -165,7 +165,8 @@ void DrawOneText(HDC dc, const WCHAR* text, int length, LONG cx, LONG cy, const 
     const LONG x = cx + (Scaled(-h2, s) - Scaled(w2, c)), y = cy + (Scaled(-h2, c) + Scaled(w2, s));
     TextOutW(dc, x, y, text, length);
     if (p.frame == 2) {
-        const LONG a1 = static_cast<LONG>(0.65 * (p.width + p.s / 4)), b1 = static_cast<LONG>(0.65 * (p.height + p.s / 6));
+        const LONG a1 = static_cast<LONG>(0.65 * (p.width + p.s / 4)),
+                   b1 = static_cast<LONG>(0.65 * (p.height + p.s / 6));
         const LONG rx = a1 > b1 ? a1 : b1, ry = b1;
         POINT ring[361];
         for (int d = 0; d <= 360; ++d) {
@@ -174,7 +175,8 @@ void DrawOneText(HDC dc, const WCHAR* text, int length, LONG cx, LONG cy, const 
         }
         Polyline(dc, ring, 361);
     } else if (p.frame == 3) {
-        const LONG a1 = static_cast<LONG>(0.65 * (p.width + p.s / 4)), b1 = static_cast<LONG>(0.65 * (p.height + p.s / 4));
+        const LONG a1 = static_cast<LONG>(0.65 * (p.width + p.s / 4)),
+                   b1 = static_cast<LONG>(0.65 * (p.height + p.s / 4));
         const LONG hw = a1 > b1 ? a1 : b1, hh = b1;
         const LONG corners[5][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}, {-hw, -hh}};
         POINT box[5];
@@ -352,7 +354,8 @@ void DrawWatermarkSample(BYTE* sample, HWND dialog, const OEMDEV* settings) {
         HPEN pen = CreatePen(PS_SOLID, w.wSize / (r.frame == 2 ? 12 : 16), colour);
         HGDIOBJ oldPen2 = pen ? SelectObject(dc, pen) : nullptr;
         HGDIOBJ oldBrush2 = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Placement p{w.nAngle, extent.cx, tm.tmHeight, r.frame, w.bMultiStamp ? static_cast<LONG>(0.43 * w.wSize) : w.wSize};
+        Placement p{w.nAngle, extent.cx, tm.tmHeight, r.frame,
+                    w.bMultiStamp ? static_cast<LONG>(0.43 * w.wSize) : w.wSize};
         if (w.bMultiStamp) {
             DrawTiles(dc, text, length, W, H, r.x, r.y, p);
         } else {

@@ -46,15 +46,65 @@ using namespace stampkit;
 namespace wmkdlg {
 namespace {
 
-const HelpPair kHelpTable[] = {
-    {IDC_WATERMARK_SETTING_WM_CURRENT_LIST, 5250}, {IDC_WATERMARK_SETTING_WM_CURRENT, 5250}, {IDC_WATERMARK_SETTING_WM_UP, 5250}, {IDC_WATERMARK_SETTING_WM_DOWN, 5250}, {IDC_WATERMARK_SETTING_WM_NAME, 5110}, {IDC_WATERMARK_SETTING_WM_NAME_EDIT, 5110}, {IDC_WATERMARK_SETTING_WM_STRING, 5120}, {IDC_WATERMARK_SETTING_WM_STRING_EDIT, 5120},
-    {IDC_WATERMARK_SETTING_WM_ADD, 5260}, {IDC_WATERMARK_SETTING_WM_DELETE, 5270}, {IDC_WATERMARK_SETTING_WM_POS_Y_SLIDER, 5190}, {IDC_WATERMARK_SETTING_WM_POS_X_SLIDER, 5190}, {IDC_WATERMARK_SETTING_N100, 5190}, {IDC_WATERMARK_SETTING_WM_POS_Y_SCALE_MIN, 5190}, {IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MIN, 5190}, {IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MAX, 5190},
-    {IDC_WATERMARK_SETTING_WM_POS_Y_ICON, 5190}, {IDC_WATERMARK_SETTING_WM_POS_X_ICON, 5190}, {IDC_WATERMARK_SETTING_WM_POSITION, 5200}, {IDC_WATERMARK_SETTING_WM_POS_X, 5210}, {IDC_WATERMARK_SETTING_WM_POS_X_EDIT, 5210}, {IDC_WATERMARK_SETTING_WM_POS_X_SPIN, 5210}, {IDC_WATERMARK_SETTING_WM_POS_X_PERCENT, 5210}, {IDC_WATERMARK_SETTING_WM_POS_Y, 5220},
-    {IDC_WATERMARK_SETTING_WM_POS_Y_EDIT, 5220}, {IDC_WATERMARK_SETTING_WM_POS_Y_SPIN, 5220}, {IDC_WATERMARK_SETTING_WM_POS_Y_PERCENT, 5220}, {IDC_WATERMARK_SETTING_WM_POS_CENTER, 5230}, {IDC_WATERMARK_SETTING_WM_ANGLE, 5160}, {IDC_WATERMARK_SETTING_WM_ANGLE_EDIT, 5160}, {IDC_WATERMARK_SETTING_WM_ANGLE_SPIN, 5160}, {IDC_WATERMARK_SETTING_WM_ANGLE_DEGREE, 5160},
-    {IDC_WATERMARK_SETTING_WM_FONT, 5130}, {IDC_WATERMARK_SETTING_WM_FONT_LIST, 5130}, {IDC_WATERMARK_SETTING_WM_STYLE, 5150}, {IDC_WATERMARK_SETTING_WM_STYLE_LIST, 5150}, {IDC_WATERMARK_SETTING_WM_COLOR, 5170}, {IDC_WATERMARK_SETTING_WM_COLOR_LIST, 5170}, {IDC_WATERMARK_SETTING_WM_SIZE, 5140}, {IDC_WATERMARK_SETTING_WM_SIZE_EDIT, 5140},
-    {IDC_WATERMARK_SETTING_WM_SIZE_SPIN, 5140}, {IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE, 5140}, {IDC_WATERMARK_SETTING_WM_BOX, 5180}, {IDC_WATERMARK_SETTING_WM_BOX_LIST, 5180}, {IDC_WATERMARK_SETTING_WM_TEXT_DENSITY, 5280}, {IDC_WATERMARK_SETTING_WM_TEXT_DENSITY_ICON, 5280}, {IDC_WATERMARK_SETTING_WM_TEXT_DENSITY_SLIDER, 5280}, {IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT, 5280},
-    {IDC_WATERMARK_SETTING_WM_DENSITY_THICK, 5280}, {IDC_WATERMARK_SETTING_WM_DENSITY_THICK_EDIT, 5280}, {IDC_WATERMARK_SETTING_WM_DENSITY_THICK_SPIN, 5280}, {IDC_WATERMARK_SETTING_WM_SHARING, 5240}, {IDC_WATERMARK_SETTING_WM_TRANSPARENT, 5030}, {IDC_WATERMARK_SETTING_WM_FIRST_PAGE, 5040}, {IDC_WATERMARK_SETTING_WM_REPEAT, 5050}, {IDC_WATERMARK_SETTING_DEFAULT, 9510},
-    {IDC_WATERMARK_SETTING_WM_SAMPLE, DWORD(-1)}, {IDC_WATERMARK_SETTING_SEPARATOR, DWORD(-1)}, {0, 0}};
+const HelpPair kHelpTable[] = {{IDC_WATERMARK_SETTING_WM_CURRENT_LIST, 5250},
+                               {IDC_WATERMARK_SETTING_WM_CURRENT, 5250},
+                               {IDC_WATERMARK_SETTING_WM_UP, 5250},
+                               {IDC_WATERMARK_SETTING_WM_DOWN, 5250},
+                               {IDC_WATERMARK_SETTING_WM_NAME, 5110},
+                               {IDC_WATERMARK_SETTING_WM_NAME_EDIT, 5110},
+                               {IDC_WATERMARK_SETTING_WM_STRING, 5120},
+                               {IDC_WATERMARK_SETTING_WM_STRING_EDIT, 5120},
+                               {IDC_WATERMARK_SETTING_WM_ADD, 5260},
+                               {IDC_WATERMARK_SETTING_WM_DELETE, 5270},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y_SLIDER, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_SLIDER, 5190},
+                               {IDC_WATERMARK_SETTING_N100, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y_SCALE_MIN, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MIN, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MAX, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y_ICON, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_ICON, 5190},
+                               {IDC_WATERMARK_SETTING_WM_POSITION, 5200},
+                               {IDC_WATERMARK_SETTING_WM_POS_X, 5210},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_EDIT, 5210},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_SPIN, 5210},
+                               {IDC_WATERMARK_SETTING_WM_POS_X_PERCENT, 5210},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y, 5220},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y_EDIT, 5220},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y_SPIN, 5220},
+                               {IDC_WATERMARK_SETTING_WM_POS_Y_PERCENT, 5220},
+                               {IDC_WATERMARK_SETTING_WM_POS_CENTER, 5230},
+                               {IDC_WATERMARK_SETTING_WM_ANGLE, 5160},
+                               {IDC_WATERMARK_SETTING_WM_ANGLE_EDIT, 5160},
+                               {IDC_WATERMARK_SETTING_WM_ANGLE_SPIN, 5160},
+                               {IDC_WATERMARK_SETTING_WM_ANGLE_DEGREE, 5160},
+                               {IDC_WATERMARK_SETTING_WM_FONT, 5130},
+                               {IDC_WATERMARK_SETTING_WM_FONT_LIST, 5130},
+                               {IDC_WATERMARK_SETTING_WM_STYLE, 5150},
+                               {IDC_WATERMARK_SETTING_WM_STYLE_LIST, 5150},
+                               {IDC_WATERMARK_SETTING_WM_COLOR, 5170},
+                               {IDC_WATERMARK_SETTING_WM_COLOR_LIST, 5170},
+                               {IDC_WATERMARK_SETTING_WM_SIZE, 5140},
+                               {IDC_WATERMARK_SETTING_WM_SIZE_EDIT, 5140},
+                               {IDC_WATERMARK_SETTING_WM_SIZE_SPIN, 5140},
+                               {IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE, 5140},
+                               {IDC_WATERMARK_SETTING_WM_BOX, 5180},
+                               {IDC_WATERMARK_SETTING_WM_BOX_LIST, 5180},
+                               {IDC_WATERMARK_SETTING_WM_TEXT_DENSITY, 5280},
+                               {IDC_WATERMARK_SETTING_WM_TEXT_DENSITY_ICON, 5280},
+                               {IDC_WATERMARK_SETTING_WM_TEXT_DENSITY_SLIDER, 5280},
+                               {IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT, 5280},
+                               {IDC_WATERMARK_SETTING_WM_DENSITY_THICK, 5280},
+                               {IDC_WATERMARK_SETTING_WM_DENSITY_THICK_EDIT, 5280},
+                               {IDC_WATERMARK_SETTING_WM_DENSITY_THICK_SPIN, 5280},
+                               {IDC_WATERMARK_SETTING_WM_SHARING, 5240},
+                               {IDC_WATERMARK_SETTING_WM_TRANSPARENT, 5030},
+                               {IDC_WATERMARK_SETTING_WM_FIRST_PAGE, 5040},
+                               {IDC_WATERMARK_SETTING_WM_REPEAT, 5050},
+                               {IDC_WATERMARK_SETTING_DEFAULT, 9510},
+                               {IDC_WATERMARK_SETTING_WM_SAMPLE, DWORD(-1)},
+                               {IDC_WATERMARK_SETTING_SEPARATOR, DWORD(-1)},
+                               {0, 0}};
 
 // ---- The list buttons ----
 
@@ -105,7 +155,9 @@ void OnDelete(State& s) {
     // next commit.
     WCHAR name[62];
     ListText(List(s), at, name);
-    if (MsgBoxByIdEx(s.dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_WATERMARK, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(s.dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_WATERMARK,
+                     MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES)
+        return;
     SendMessageW(List(s), LB_SETITEMDATA, static_cast<WPARAM>(at), 0);
     LocalFree(item);
     SendMessageW(List(s), LB_DELETESTRING, static_cast<WPARAM>(at), 0);
@@ -184,7 +236,8 @@ bool FontSizeFits(State& s) {
     FitWatermarkSize(s.session);
     const ConstraintWorkArea* area = WorkAreaFields(GetSessionWorkArea(s.session));
     if (!area || area->nWatermarkFontSize < 1) return true;
-    MsgBoxById(s.dlg, MSG_WARNING, MSG_WATERMARK_SIZE_LIMITED, 0, MB_OK | MB_ICONWARNING, area->nWatermarkFontResolution, area->nWatermarkFontSize);
+    MsgBoxById(s.dlg, MSG_WARNING, MSG_WATERMARK_SIZE_LIMITED, 0, MB_OK | MB_ICONWARNING,
+               area->nWatermarkFontResolution, area->nWatermarkFontSize);
     FocusDlgItem(s.dlg, kSizeEdit);
     return false;
 }
@@ -237,7 +290,8 @@ void FillFonts(State& s) {
         for (const FontNameNode* n = faces.First(); n; n = n->pNext) own.emplace_back(n->font.lfFaceName);
         fonts = &own;
     }
-    for (const std::u16string& face : *fonts) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
+    for (const std::u16string& face : *fonts)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
 }
 
 void FillColours(State& s) {
@@ -298,7 +352,9 @@ void Init(State& s) {
         ShowDlgItem(s.dlg, kColourLabel, FALSE);
         ShowDlgItem(s.dlg, kColour, FALSE);
     } else {
-        for (int id : {int(kDensityLabel), int(kSwatch), IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT, IDC_WATERMARK_SETTING_WM_DENSITY_THICK, int(kDensityBar), int(kDensityEdit), int(kDensitySpin)}) ShowDlgItem(s.dlg, id, FALSE);
+        for (int id : {int(kDensityLabel), int(kSwatch), IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT,
+                       IDC_WATERMARK_SETTING_WM_DENSITY_THICK, int(kDensityBar), int(kDensityEdit), int(kDensitySpin)})
+            ShowDlgItem(s.dlg, id, FALSE);
     }
     SendMessageW(Item(s, kName), EM_SETLIMITTEXT, IsSessionTracking(s.session) ? 60 : 30, 0);
     LimitTextBox(s.dlg, s.session, kText, TextLimit(s));
@@ -366,7 +422,8 @@ void DrawGreySwatch(const State& s, const DRAWITEMSTRUCT* item) {
 }
 
 void DrawListEntry(const DRAWITEMSTRUCT* item) {
-    const auto* data = item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const WatermarkListItem*>(item->itemData);
+    const auto* data =
+        item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const WatermarkListItem*>(item->itemData);
     if (!data || item->itemData == static_cast<ULONG_PTR>(LB_ERR)) {
         DrawItemFocus(item);
         return;
@@ -388,7 +445,11 @@ bool Draw(State& s, const DRAWITEMSTRUCT* item) {
         case kSample:
             if (OEMDEV* o = Doc(s)) DrawWatermarkSample(WatermarkSampleBlock(), s.dlg, o);
             return true;
-        case IDC_WATERMARK_SETTING_WM_DELETE_ICON: case IDC_WATERMARK_SETTING_WM_NAME_ICON: case IDC_WATERMARK_SETTING_WM_SHARING_ICON: case IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE_ICON: case IDC_WATERMARK_SETTING_WM_CURRENT_ICON:
+        case IDC_WATERMARK_SETTING_WM_DELETE_ICON:
+        case IDC_WATERMARK_SETTING_WM_NAME_ICON:
+        case IDC_WATERMARK_SETTING_WM_SHARING_ICON:
+        case IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE_ICON:
+        case IDC_WATERMARK_SETTING_WM_CURRENT_ICON:
             ReqDrawStopInfoIcon(s.dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return true;
     }
@@ -406,12 +467,37 @@ bool ClipTest(const State& s) {
     ClipTest_CheckComboItems(s.dlg, kStyle, u"WM_Style Combo", 20, mode);
     ClipTest_CheckComboItems(s.dlg, kColour, u"WM_Color Combo", 20, mode);
     ClipTest_CheckComboItems(s.dlg, kFrame, u"WM_Box Combo", 20, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_NAME, IDC_WATERMARK_SETTING_WM_STRING, IDC_WATERMARK_SETTING_WM_FONT, IDC_WATERMARK_SETTING_WM_STYLE, IDC_WATERMARK_SETTING_WM_COLOR, IDC_WATERMARK_SETTING_WM_SIZE, IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE, IDC_WATERMARK_SETTING_WM_ANGLE, IDC_WATERMARK_SETTING_WM_ANGLE_DEGREE, IDC_WATERMARK_SETTING_WM_BOX, IDC_WATERMARK_SETTING_WM_TEXT_DENSITY, IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT, IDC_WATERMARK_SETTING_WM_DENSITY_THICK, IDC_WATERMARK_SETTING_WM_POS_X, IDC_WATERMARK_SETTING_WM_POS_Y, IDC_WATERMARK_SETTING_WM_POS_X_PERCENT, IDC_WATERMARK_SETTING_WM_POS_Y_PERCENT,
-                   IDC_WATERMARK_SETTING_N100, IDC_WATERMARK_SETTING_WM_POS_Y_SCALE_MIN, IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MIN, IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MAX})
+    for (int id : {IDC_WATERMARK_SETTING_WM_NAME,
+                   IDC_WATERMARK_SETTING_WM_STRING,
+                   IDC_WATERMARK_SETTING_WM_FONT,
+                   IDC_WATERMARK_SETTING_WM_STYLE,
+                   IDC_WATERMARK_SETTING_WM_COLOR,
+                   IDC_WATERMARK_SETTING_WM_SIZE,
+                   IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE,
+                   IDC_WATERMARK_SETTING_WM_ANGLE,
+                   IDC_WATERMARK_SETTING_WM_ANGLE_DEGREE,
+                   IDC_WATERMARK_SETTING_WM_BOX,
+                   IDC_WATERMARK_SETTING_WM_TEXT_DENSITY,
+                   IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT,
+                   IDC_WATERMARK_SETTING_WM_DENSITY_THICK,
+                   IDC_WATERMARK_SETTING_WM_POS_X,
+                   IDC_WATERMARK_SETTING_WM_POS_Y,
+                   IDC_WATERMARK_SETTING_WM_POS_X_PERCENT,
+                   IDC_WATERMARK_SETTING_WM_POS_Y_PERCENT,
+                   IDC_WATERMARK_SETTING_N100,
+                   IDC_WATERMARK_SETTING_WM_POS_Y_SCALE_MIN,
+                   IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MIN,
+                   IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MAX})
         ClipTest_CheckItem(s.dlg, id, 2, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_UP, IDC_WATERMARK_SETTING_WM_DOWN, IDC_WATERMARK_SETTING_WM_ADD, IDC_WATERMARK_SETTING_WM_DELETE, IDC_WATERMARK_SETTING_WM_POS_CENTER, 1, 2, IDC_WATERMARK_SETTING_DEFAULT, 9}) ClipTest_CheckItem(s.dlg, id, 1, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_TRANSPARENT, IDC_WATERMARK_SETTING_WM_FIRST_PAGE, IDC_WATERMARK_SETTING_WM_REPEAT, IDC_WATERMARK_SETTING_WM_SHARING}) ClipTest_CheckItem(s.dlg, id, 3, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_CURRENT, IDC_WATERMARK_SETTING_WM_POSITION}) ClipTest_CheckItem(s.dlg, id, 4, mode);
+    for (int id :
+         {IDC_WATERMARK_SETTING_WM_UP, IDC_WATERMARK_SETTING_WM_DOWN, IDC_WATERMARK_SETTING_WM_ADD,
+          IDC_WATERMARK_SETTING_WM_DELETE, IDC_WATERMARK_SETTING_WM_POS_CENTER, 1, 2, IDC_WATERMARK_SETTING_DEFAULT, 9})
+        ClipTest_CheckItem(s.dlg, id, 1, mode);
+    for (int id : {IDC_WATERMARK_SETTING_WM_TRANSPARENT, IDC_WATERMARK_SETTING_WM_FIRST_PAGE,
+                   IDC_WATERMARK_SETTING_WM_REPEAT, IDC_WATERMARK_SETTING_WM_SHARING})
+        ClipTest_CheckItem(s.dlg, id, 3, mode);
+    for (int id : {IDC_WATERMARK_SETTING_WM_CURRENT, IDC_WATERMARK_SETTING_WM_POSITION})
+        ClipTest_CheckItem(s.dlg, id, 4, mode);
     ClipTest_Trace(u"Edit Watermark Tab", FALSE);
     return true;
 }
@@ -431,11 +517,21 @@ INT_PTR OnCommand(State& s, WPARAM wp) {
         case kList:
             if (code == LBN_SELCHANGE) PostMessageW(s.dlg, kSwitchMessage, 0, 0);
             return TRUE;
-        case kAdd: if (code == BN_CLICKED) OnAdd(s); return TRUE;
-        case kDelete: if (code == BN_CLICKED) OnDelete(s); return TRUE;
-        case kUp: if (code == BN_CLICKED) OnMove(s, -1); return TRUE;
-        case kDown: if (code == BN_CLICKED) OnMove(s, 1); return TRUE;
-        case kDefault: if (code == BN_CLICKED) OnDefault(s); return TRUE;
+        case kAdd:
+            if (code == BN_CLICKED) OnAdd(s);
+            return TRUE;
+        case kDelete:
+            if (code == BN_CLICKED) OnDelete(s);
+            return TRUE;
+        case kUp:
+            if (code == BN_CLICKED) OnMove(s, -1);
+            return TRUE;
+        case kDown:
+            if (code == BN_CLICKED) OnMove(s, 1);
+            return TRUE;
+        case kDefault:
+            if (code == BN_CLICKED) OnDefault(s);
+            return TRUE;
         case kCenter:
             if (code == BN_CLICKED) {
                 SetDlgItemTextW(s.dlg, kXEdit, u"0");
@@ -444,22 +540,38 @@ INT_PTR OnCommand(State& s, WPARAM wp) {
             return TRUE;
         case kTransparent:
         case kFirstPage:
-        case kRepeat: if (code == BN_CLICKED) OnCheckBox(s, id); return TRUE;
-        case kShared: if (code == BN_CLICKED) OnShared(s); return TRUE;
-        case kName: if (code == EN_CHANGE) OnName(s); return TRUE;
-        case kText: if (code == EN_CHANGE) OnText(s); return TRUE;
+        case kRepeat:
+            if (code == BN_CLICKED) OnCheckBox(s, id);
+            return TRUE;
+        case kShared:
+            if (code == BN_CLICKED) OnShared(s);
+            return TRUE;
+        case kName:
+            if (code == EN_CHANGE) OnName(s);
+            return TRUE;
+        case kText:
+            if (code == EN_CHANGE) OnText(s);
+            return TRUE;
         case kSizeEdit:
         case kAngleEdit:
         case kXEdit:
         case kYEdit:
-        case kDensityEdit: if (code == EN_CHANGE) OnNumber(s, id); return TRUE;
+        case kDensityEdit:
+            if (code == EN_CHANGE) OnNumber(s, id);
+            return TRUE;
         case kFont:
-            if (code == CBN_SELENDOK && !s.filling) OnFont(s);
-            else if (code == CBN_CLOSEUP) DestroyComboTip(s.session);
+            if (code == CBN_SELENDOK && !s.filling)
+                OnFont(s);
+            else if (code == CBN_CLOSEUP)
+                DestroyComboTip(s.session);
             return TRUE;
         case kStyle:
-        case kFrame: if (code == CBN_SELENDOK && !s.filling) OnOption(s, id); return TRUE;
-        case kColour: if (code == CBN_SELENDOK && !s.filling) OnColour(s); return TRUE;
+        case kFrame:
+            if (code == CBN_SELENDOK && !s.filling) OnOption(s, id);
+            return TRUE;
+        case kColour:
+            if (code == CBN_SELENDOK && !s.filling) OnColour(s);
+            return TRUE;
     }
     return FALSE;
 }
@@ -511,9 +623,12 @@ INT_PTR CALLBACK WatermarkSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
             const auto* delta = reinterpret_cast<const NMUPDOWN*>(lp);
             LONG pos = delta->iPos + delta->iDelta;
             pos = pos < -100 ? -100 : pos > 100 ? 100 : pos;
-            if (hdr->idFrom == static_cast<UINT_PTR>(kXSpin)) SendMessageW(GetDlgItem(dlg, kXBar), TBM_SETPOS, TRUE, pos);
-            else if (hdr->idFrom == static_cast<UINT_PTR>(kYSpin)) SendMessageW(GetDlgItem(dlg, kYBar), TBM_SETPOS, TRUE, -pos);
-            else return FALSE;
+            if (hdr->idFrom == static_cast<UINT_PTR>(kXSpin))
+                SendMessageW(GetDlgItem(dlg, kXBar), TBM_SETPOS, TRUE, pos);
+            else if (hdr->idFrom == static_cast<UINT_PTR>(kYSpin))
+                SendMessageW(GetDlgItem(dlg, kYBar), TBM_SETPOS, TRUE, -pos);
+            else
+                return FALSE;
             return TRUE;
         }
         case WM_HSCROLL:

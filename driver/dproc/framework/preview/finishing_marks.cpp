@@ -27,11 +27,11 @@ void Mark(HDC hdc, const RECT& r, LONG image, Place place, int dx = 0, int dy = 
     if (!image || !GetPictureSize(image, &w, &h)) return;
     int x = 0, y = 0;  // combinations without a place fall to the surface's origin
     switch (place) {
-    case TOP_LEFT: x = r.left, y = r.top; break;
-    case TOP_RIGHT: x = r.right - w, y = r.top; break;
-    case BOTTOM_LEFT: x = r.left, y = r.bottom - h; break;
-    case CENTRE: x = r.left + (r.right - r.left) / 2 - w / 2, y = r.top + (r.bottom - r.top) / 2 - h / 2; break;
-    case ORIGIN: break;
+        case TOP_LEFT: x = r.left, y = r.top; break;
+        case TOP_RIGHT: x = r.right - w, y = r.top; break;
+        case BOTTOM_LEFT: x = r.left, y = r.bottom - h; break;
+        case CENTRE: x = r.left + (r.right - r.left) / 2 - w / 2, y = r.top + (r.bottom - r.top) / 2 - h / 2; break;
+        case ORIGIN: break;
     }
     DrawPicturePair(hdc, x + dx, y + dy, image, image + 1);
 }
@@ -59,11 +59,15 @@ void DrawBindingMarginMark(const ModelData* m, HDC hdc, LPCRECT page, const OEMD
         const LONG image = landscape ? (s->bBinding ? 11023 : 11063) : (s->bBinding ? 11022 : 11062);
         int dx, dy;
         if (DriverBooklet(m)) {
-            if (landscape) dx = s->nBookletOrder == 2 ? 4 : -4, dy = -2;
-            else dx = -2, dy = s->nBookletOrder == 4 ? 4 : -4;
+            if (landscape)
+                dx = s->nBookletOrder == 2 ? 4 : -4, dy = -2;
+            else
+                dx = -2, dy = s->nBookletOrder == 4 ? 4 : -4;
         } else {
-            if (landscape) dx = s->nBinding == 16 ? 4 : -4, dy = -2;
-            else dx = -2, dy = -4;
+            if (landscape)
+                dx = s->nBinding == 16 ? 4 : -4, dy = -2;
+            else
+                dx = -2, dy = -4;
         }
         Plain(hdc, r, image, dx, dy);
         return;
@@ -72,23 +76,26 @@ void DrawBindingMarginMark(const ModelData* m, HDC hdc, LPCRECT page, const OEMD
     Place place = TOP_LEFT;
     if (FourEdge(m)) {
         switch (s->nBinding) {
-        case 0: base = 437; break;
-        case 1: base = 437, place = TOP_RIGHT; break;
-        case 2: base = 433; break;
-        case 3: base = 433, place = BOTTOM_LEFT; break;
-        case 4: base = 445; break;
-        case 5: base = 445, place = TOP_RIGHT; break;
-        case 6: base = 441; break;
-        case 7: base = 441, place = BOTTOM_LEFT; break;
-        case 10: base = landscape ? 433 : 437; break;
-        case 11: base = landscape ? 445 : 441; break;
-        default: return;
+            case 0: base = 437; break;
+            case 1: base = 437, place = TOP_RIGHT; break;
+            case 2: base = 433; break;
+            case 3: base = 433, place = BOTTOM_LEFT; break;
+            case 4: base = 445; break;
+            case 5: base = 445, place = TOP_RIGHT; break;
+            case 6: base = 441; break;
+            case 7: base = 441, place = BOTTOM_LEFT; break;
+            case 10: base = landscape ? 433 : 437; break;
+            case 11: base = landscape ? 445 : 441; break;
+            default: return;
         }
     } else {
         const LONG e = Edge(m, s);
-        if (e == 14 || e == 15 || e == 16) base = landscape ? 445 : 437;
-        else if (e == 17) base = landscape ? 433 : 441;
-        else return;
+        if (e == 14 || e == 15 || e == 16)
+            base = landscape ? 445 : 437;
+        else if (e == 17)
+            base = landscape ? 433 : 441;
+        else
+            return;
         place = ByRawBinding(s->nBinding);
     }
     Mark(hdc, r, s->bBinding ? base + 2 : base, place);
@@ -124,11 +131,16 @@ void DrawPunchMarks(const ModelData* m, HDC hdc, LPCRECT page, OEMDEV* s, BOOL l
     };
     LONG image = 0;
     const bool side = e == 14 || e == 15 || e == 16;
-    if (!landscape && (e == 10 || side)) image = wide(10010, 10014, 10018, 10056);
-    else if (landscape && (e == 10 || e == 17)) image = narrow(10008, 10012, 10016, 10054);
-    else if (e == 11) image = landscape ? narrow(10020, 10024, 10028, 0) : wide(10022, 10026, 10030, 0);
-    else if (landscape && side) image = wide(10022, 10026, 10030, 10060);
-    else if (!landscape && e == 17) image = narrow(10020, 10024, 10028, 10058);
+    if (!landscape && (e == 10 || side))
+        image = wide(10010, 10014, 10018, 10056);
+    else if (landscape && (e == 10 || e == 17))
+        image = narrow(10008, 10012, 10016, 10054);
+    else if (e == 11)
+        image = landscape ? narrow(10020, 10024, 10028, 0) : wide(10022, 10026, 10030, 0);
+    else if (landscape && side)
+        image = wide(10022, 10026, 10030, 10060);
+    else if (!landscape && e == 17)
+        image = narrow(10020, 10024, 10028, 10058);
     if (image) Mark(hdc, Inner(page), image, ByRawBinding(s->nBinding));
 }
 
@@ -138,15 +150,22 @@ void DrawStapleMarks(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s,
     const LONG e = Edge(m, s);
     if (Booklet(s)) {
         if (!DriverBooklet(m)) {
-            if (!landscape) Mark(hdc, r, 10002, CENTRE, 0, -4);
-            else if (e == 16) Mark(hdc, r, 10006, CENTRE, 5, 0);
-            else if (e == 14 || e == 15 || e == 17) Mark(hdc, r, 10004, CENTRE, -4, 0);
+            if (!landscape)
+                Mark(hdc, r, 10002, CENTRE, 0, -4);
+            else if (e == 16)
+                Mark(hdc, r, 10006, CENTRE, 5, 0);
+            else if (e == 14 || e == 15 || e == 17)
+                Mark(hdc, r, 10004, CENTRE, -4, 0);
         } else if (!landscape) {
-            if (s->nBookletOrder == 4) Mark(hdc, r, 11064, CENTRE, 0, 5);
-            else Mark(hdc, r, 10002, CENTRE, 0, -4);
+            if (s->nBookletOrder == 4)
+                Mark(hdc, r, 11064, CENTRE, 0, 5);
+            else
+                Mark(hdc, r, 10002, CENTRE, 0, -4);
         } else {
-            if (s->nBookletOrder == 2) Mark(hdc, r, 10006, CENTRE, 5, 0);
-            else Mark(hdc, r, 10004, CENTRE, -4, 0);
+            if (s->nBookletOrder == 2)
+                Mark(hdc, r, 10006, CENTRE, 5, 0);
+            else
+                Mark(hdc, r, 10004, CENTRE, -4, 0);
         }
         return;
     }
@@ -154,8 +173,10 @@ void DrawStapleMarks(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s,
         int w = 0, h = 0;
         const LONG image = landscape ? 10004 : 10002;
         if (!GetPictureSize(image, &w, &h)) return;
-        if (!landscape) DrawPicturePair(hdc, r.left, r.top + (r.bottom - r.top) / 2 - h / 2, image, image + 1);
-        else DrawPicturePair(hdc, r.left + (r.right - r.left) / 2 - w / 2, r.top, image, image + 1);
+        if (!landscape)
+            DrawPicturePair(hdc, r.left, r.top + (r.bottom - r.top) / 2 - h / 2, image, image + 1);
+        else
+            DrawPicturePair(hdc, r.left + (r.right - r.left) / 2 - w / 2, r.top, image, image + 1);
         return;
     }
     const LONG mode = s->nStapleMode;
@@ -166,27 +187,39 @@ void DrawStapleMarks(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s,
         return false;
     };
     if (e == 0 || e == 14 || e == 15) {
-        if (is({1, 3})) image = landscape ? 9988 : 9990;
-        else if (is({2, 5})) image = landscape ? 10004 : 9998;
+        if (is({1, 3}))
+            image = landscape ? 9988 : 9990;
+        else if (is({2, 5}))
+            image = landscape ? 10004 : 9998;
     } else if (e == 2) {
         if (landscape && mode == 4) image = 9992;
     } else if (e == 5 || e == 16) {
-        if (is({1, 4})) image = landscape ? 9992 : 9994;
-        else if (is({2, 6})) image = landscape ? 10006 : 10000;
+        if (is({1, 4}))
+            image = landscape ? 9992 : 9994;
+        else if (is({2, 6}))
+            image = landscape ? 10006 : 10000;
     } else if (e == 6) {
         if (!landscape && mode == 3) image = 9988;
     } else if (e == 17) {
-        if (is({1, 3})) image = landscape ? 9988 : 9990;
-        else if (mode == 4) image = landscape ? 9992 : 9994;
-        else if (is({2, 7})) image = landscape ? 9996 : 10002;
+        if (is({1, 3}))
+            image = landscape ? 9988 : 9990;
+        else if (mode == 4)
+            image = landscape ? 9992 : 9994;
+        else if (is({2, 7}))
+            image = landscape ? 9996 : 10002;
     }
     if (!image) return;
     Place place = ORIGIN;
-    if (e == 14 || e == 15) place = TOP_LEFT;
-    else if (e == 16) place = TOP_RIGHT;
-    else if (e == 17) place = (!landscape && mode == 4) ? TOP_RIGHT : TOP_LEFT;
-    else if ((e == 0 || e == 6) && mode == 3) place = TOP_LEFT;
-    else if ((e == 2 || e == 5) && mode == 4) place = TOP_RIGHT;
+    if (e == 14 || e == 15)
+        place = TOP_LEFT;
+    else if (e == 16)
+        place = TOP_RIGHT;
+    else if (e == 17)
+        place = (!landscape && mode == 4) ? TOP_RIGHT : TOP_LEFT;
+    else if ((e == 0 || e == 6) && mode == 3)
+        place = TOP_LEFT;
+    else if ((e == 2 || e == 5) && mode == 4)
+        place = TOP_RIGHT;
     Mark(hdc, r, image, place);
 }
 
@@ -194,9 +227,12 @@ void DrawRingBindingMarks(const ModelData* m, HDC hdc, LPCRECT page, const OEMDE
     if (!hdc || !page || !s || Booklet(s) || s->bMusenToji || !s->bRingBinding || FourEdge(m)) return;
     const LONG e = Edge(m, s);
     LONG image = 0;
-    if (!landscape && (e == 14 || e == 15)) image = 11313;
-    else if (!landscape && e == 16) image = 11315;
-    else if (landscape && e == 17) image = 11317;
+    if (!landscape && (e == 14 || e == 15))
+        image = 11313;
+    else if (!landscape && e == 16)
+        image = 11315;
+    else if (landscape && e == 17)
+        image = 11317;
     if (image) Mark(hdc, Inner(page), image, ByRawBinding(s->nBinding));
 }
 
@@ -205,20 +241,20 @@ void DrawDuplexMark(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s, 
     const LONG e = Edge(m, s);
     LONG i;
     switch (e) {
-    case 10: i = landscape ? 2 : 0; break;
-    case 11: i = landscape ? 4 : 6; break;
-    case 15: i = landscape ? 4 : 0; break;
-    case 16: i = landscape ? 5 : 1; break;
-    case 17: i = landscape ? 2 : 6; break;
-    default: i = e;
+        case 10: i = landscape ? 2 : 0; break;
+        case 11: i = landscape ? 4 : 6; break;
+        case 15: i = landscape ? 4 : 0; break;
+        case 16: i = landscape ? 5 : 1; break;
+        case 17: i = landscape ? 2 : 6; break;
+        default: i = e;
     }
     if (Booklet(s) && DriverBooklet(m)) {
         switch (s->nBookletOrder) {
-        case 1: i = landscape ? 4 : 0; break;
-        case 2: i = landscape ? 5 : 1; break;
-        case 3: i = landscape ? 2 : 6; break;
-        case 4: i = landscape ? 3 : 7; break;
-        default: break;
+            case 1: i = landscape ? 4 : 0; break;
+            case 2: i = landscape ? 5 : 1; break;
+            case 3: i = landscape ? 2 : 6; break;
+            case 4: i = landscape ? 3 : 7; break;
+            default: break;
         }
     }
     static const LONG kImage[8] = {11008, 11006, 11004, 11048, 11002, 11000, 11010, 11050};
@@ -227,10 +263,13 @@ void DrawDuplexMark(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s, 
     if (!GetPictureSize(kImage[i], &w, &h)) return;
     int x, y;
     switch (i) {
-    case 0: case 4: x = page->right - w + 6, y = page->top - 2; break;
-    case 2: case 6: x = page->left - 2, y = page->bottom - h + 6; break;
-    case 3: case 7: x = page->left - 2, y = page->top - 4; break;
-    default: x = page->left - 2, y = page->top - 2;
+        case 0:
+        case 4: x = page->right - w + 6, y = page->top - 2; break;
+        case 2:
+        case 6: x = page->left - 2, y = page->bottom - h + 6; break;
+        case 3:
+        case 7: x = page->left - 2, y = page->top - 4; break;
+        default: x = page->left - 2, y = page->top - 2;
     }
     DrawPicturePair(hdc, x, y, kImage[i], kImage[i] + 1);
 }

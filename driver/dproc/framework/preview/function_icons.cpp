@@ -89,18 +89,21 @@ void DrawOutputMethodIcon(const ModelData* m, HDC hdc, LPCRECT cell, HWND page, 
     if (tandem) layers.push_back(P(813));
     LONG icon = 803, entry = 1;
     switch (s->nOutputMethod) {
-    case 1: case 7: icon = 807, entry = 2; break;
-    case 2: case 8: icon = 809, entry = 3; break;
-    case 3: icon = 811, entry = 4; break;
-    case 4: case 10: icon = 805, entry = 5; break;
-    case 9: icon = 815, entry = 6; break;
-    case 11: icon = 1086, entry = 9; break;
-    case 12: icon = 11146, entry = 332; break;
-    case 13: icon = 11148, entry = 333; break;
-    case 14: icon = 1147, entry = 10; break;
-    case 15: icon = 1149, entry = 11; break;
-    case 16: icon = 1151, entry = 12; break;
-    default: break;
+        case 1:
+        case 7: icon = 807, entry = 2; break;
+        case 2:
+        case 8: icon = 809, entry = 3; break;
+        case 3: icon = 811, entry = 4; break;
+        case 4:
+        case 10: icon = 805, entry = 5; break;
+        case 9: icon = 815, entry = 6; break;
+        case 11: icon = 1086, entry = 9; break;
+        case 12: icon = 11146, entry = 332; break;
+        case 13: icon = 11148, entry = 333; break;
+        case 14: icon = 1147, entry = 10; break;
+        case 15: icon = 1149, entry = 11; break;
+        case 16: icon = 1151, entry = 12; break;
+        default: break;
     }
     if (s->nOutputMethod == 3 || s->nOutputMethod == 9) layers.push_back(P(803));
     layers.push_back(P(icon));
@@ -119,23 +122,23 @@ void DrawFoldTrimIcon(const ModelData* m, HDC hdc, LPCRECT cell, HWND page, HWND
     if (hasFolding && !f) tips.push_back(50);
     if (f) {
         switch (m2) {
-        case 1: icon = 861, tips = {53}; break;  // one fold icon, a tip of each mode
-        case 2: icon = 861, tips = {54}; break;
-        case 17: icon = 861, tips = {68}; break;
-        case 4: icon = 847, tips = {52}; break;
-        case 5: icon = 849, tips = {55}; break;
-        case 6: icon = 851, tips = {56}; break;
-        case 7: icon = 863, tips = {57}; break;
-        case 8: icon = 865, tips = {58}; break;
-        case 9: icon = 829, tips = {59}; break;
-        case 10: icon = 831, tips = {60}; break;
-        case 11: icon = 841, tips = {61}; break;
-        case 12: icon = 843, tips = {62}; break;
-        case 13: icon = 857, tips = {63}; break;
-        case 14: icon = 859, tips = {64}; break;
-        case 15: icon = t ? 855 : 853, tips = {65}; break;
-        case 16: icon = t ? 11215 : 11213, tips = {67}; break;
-        default: icon = 845, tips = {51}; break;
+            case 1: icon = 861, tips = {53}; break;  // one fold icon, a tip of each mode
+            case 2: icon = 861, tips = {54}; break;
+            case 17: icon = 861, tips = {68}; break;
+            case 4: icon = 847, tips = {52}; break;
+            case 5: icon = 849, tips = {55}; break;
+            case 6: icon = 851, tips = {56}; break;
+            case 7: icon = 863, tips = {57}; break;
+            case 8: icon = 865, tips = {58}; break;
+            case 9: icon = 829, tips = {59}; break;
+            case 10: icon = 831, tips = {60}; break;
+            case 11: icon = 841, tips = {61}; break;
+            case 12: icon = 843, tips = {62}; break;
+            case 13: icon = 857, tips = {63}; break;
+            case 14: icon = 859, tips = {64}; break;
+            case 15: icon = t ? 855 : 853, tips = {65}; break;
+            case 16: icon = t ? 11215 : 11213, tips = {67}; break;
+            default: icon = 845, tips = {51}; break;
         }
     }
     if (hasCentre) tips.push_back(c ? 81 : 80);
@@ -163,12 +166,13 @@ void DrawCoverIcon(const ModelData* m, HDC hdc, LPCRECT cell, HWND page, HWND ti
     auto byMode = [&](bool on, BYTE mode, LONG off, LONG m14, LONG m2, LONG m3, LONG m5, LONG m6) {
         if (!on) return tips.push_back(off);
         switch (mode) {
-        case 1: case 4: tips.push_back(m14); break;
-        case 2: tips.push_back(m2); break;
-        case 3: tips.push_back(m3); break;
-        case 5: tips.push_back(m5); break;
-        case 6: tips.push_back(m6); break;
-        default: break;
+            case 1:
+            case 4: tips.push_back(m14); break;
+            case 2: tips.push_back(m2); break;
+            case 3: tips.push_back(m3); break;
+            case 5: tips.push_back(m5); break;
+            case 6: tips.push_back(m6); break;
+            default: break;
         }
     };
     byMode(fc, fm, 103, 104, 106, 107, 105, 117);
@@ -227,11 +231,11 @@ void DrawCopyProtectIcon(const ModelData* m, HDC hdc, LPCRECT cell, HWND page, H
     if (kind == 2) {
         if (!s->bCopyProtect) return Finish(hdc, cell, page, tip, {P(1101)}, {245});
         switch (s->nCSE_CopyProtectOp) {
-        case 1: return Finish(hdc, cell, page, tip, {P(1093)}, {246});
-        case 2: return Finish(hdc, cell, page, tip, {P(1095)}, {247});
-        case 3: return Finish(hdc, cell, page, tip, {P(1097)}, {248});
-        case 4: return Finish(hdc, cell, page, tip, {P(1099)}, {249});
-        default: return Finish(hdc, cell, page, tip, {}, {0});
+            case 1: return Finish(hdc, cell, page, tip, {P(1093)}, {246});
+            case 2: return Finish(hdc, cell, page, tip, {P(1095)}, {247});
+            case 3: return Finish(hdc, cell, page, tip, {P(1097)}, {248});
+            case 4: return Finish(hdc, cell, page, tip, {P(1099)}, {249});
+            default: return Finish(hdc, cell, page, tip, {}, {0});
         }
     }
     if (!s->bCopyProtect) return Finish(hdc, cell, page, tip, {P(956)}, {226});
@@ -246,11 +250,15 @@ void DrawBookletSpineMark(const ModelData* m, HDC hdc, LPCRECT, const OEMDEV* s,
     int dx, dy;
     bool centreX = false, centreY = false;
     if (landscape) {
-        if (driver ? s->nBookletOrder == 2 : s->nBinding == 16) image = 11014, dx = -3, dy = -2, centreX = true;
-        else image = 11012, dx = 0, dy = -2;
+        if (driver ? s->nBookletOrder == 2 : s->nBinding == 16)
+            image = 11014, dx = -3, dy = -2, centreX = true;
+        else
+            image = 11012, dx = 0, dy = -2;
     } else {
-        if (driver && s->nBookletOrder == 4) image = 11052, dx = -2, dy = -3, centreY = true;
-        else image = 11016, dx = -2, dy = 0;
+        if (driver && s->nBookletOrder == 4)
+            image = 11052, dx = -2, dy = -3, centreY = true;
+        else
+            image = 11016, dx = -2, dy = 0;
     }
     const int x = sheet->left + (centreX ? (sheet->right - sheet->left) / 2 : 0) + dx;
     const int y = sheet->top + (centreY ? (sheet->bottom - sheet->top) / 2 : 0) + dy;
@@ -260,15 +268,16 @@ void DrawBookletSpineMark(const ModelData* m, HDC hdc, LPCRECT, const OEMDEV* s,
 void DrawBookletFinishingMark(const ModelData* m, HDC hdc, LPCRECT sheet, const OEMDEV* s, BOOL landscape) {
     // Rows by sheet, columns: none, staple, fold, staple and fold (or centre staple).
     static const Pair kTable[16] = {
-        {11032, 11033}, {11034, 11035}, {11036, 11037}, {11038, 11039},
-        {11040, 11041}, {11042, 11043}, {11044, 11045}, {11046, 11047},
-        {11024, 11025}, {11026, 11027}, {11028, 11029}, {11030, 11031},
+        {11032, 11033}, {11034, 11035}, {11036, 11037}, {11038, 11039}, {11040, 11041}, {11042, 11043},
+        {11044, 11045}, {11046, 11047}, {11024, 11025}, {11026, 11027}, {11028, 11029}, {11030, 11031},
         {11054, 11055}, {11056, 11057}, {11058, 11059}, {11060, 11061},
     };
     if (!hdc || !s || !sheet || !Booklet(s)) return;
     int row;
-    if (m && m->BookletPrint) row = landscape ? (s->nBookletOrder == 2 ? 1 : 0) : (s->nBookletOrder == 4 ? 3 : 2);
-    else row = landscape ? (s->nBinding == 16 ? 1 : 0) : 2;
+    if (m && m->BookletPrint)
+        row = landscape ? (s->nBookletOrder == 2 ? 1 : 0) : (s->nBookletOrder == 4 ? 3 : 2);
+    else
+        row = landscape ? (s->nBinding == 16 ? 1 : 0) : 2;
     const int column = (s->bStaple && s->bFolding) || s->bCenterStapleFold ? 3 : s->bStaple ? 1 : s->bFolding ? 2 : 0;
     const Pair& p = kTable[row * 4 + column];
     if (!p.image || !p.mask) return;

@@ -137,30 +137,40 @@ void DrawFunctionView(HDC hdc, LPCRECT item, HWND page, HWND tip) {
         RECT c;
         HDC d = mem.dc;
         if (m->JobRetention) DrawOutputMethodIcon(m, d, &(c = cell(1, 1)), page, tip, s);
-        if (m->ImageShift) PlainCell(d, cell(1, 2), page, tip, s->bImgShift ? Plain{819, 820, 21} : Plain{817, 818, 20});
-        if (m->Chapter) PlainCell(d, cell(1, 3), page, tip, s->bChapterMode ? Plain{823, 824, 31} : Plain{821, 822, 30});
-        if (m->DivideOutput) PlainCell(d, cell(1, 4), page, tip, s->bPageLoop ? Plain{827, 828, 41} : Plain{825, 826, 40});
+        if (m->ImageShift)
+            PlainCell(d, cell(1, 2), page, tip, s->bImgShift ? Plain{819, 820, 21} : Plain{817, 818, 20});
+        if (m->Chapter)
+            PlainCell(d, cell(1, 3), page, tip, s->bChapterMode ? Plain{823, 824, 31} : Plain{821, 822, 30});
+        if (m->DivideOutput)
+            PlainCell(d, cell(1, 4), page, tip, s->bPageLoop ? Plain{827, 828, 41} : Plain{825, 826, 40});
         if (m->Folding || m->CenterStaple) DrawFoldTrimIcon(m, d, &(c = cell(1, 5)), page, tip, s);
         DrawCoverIcon(m, d, &(c = cell(2, 1)), page, tip, s);
         if (m->PerfectBinding) PlainCell(d, cell(2, 2), page, tip, PerfectBindingCell(s));
         if (m->OHP_Interleave)
             PlainCell(d, cell(2, 3), page, tip,
-                      !s->bOHP ? Plain{899, 898, 130} : s->nOHPMode == 2 ? Plain{900, 898, 132} : Plain{897, 898, 131});
-        if (m->Overlay) DrawOverlayIcon(m, d, &(c = cell(2, 4)), page, tip, s);
-        else PlainCell(d, cell(2, 4), page, tip, WatermarkCell(m, s, param));
+                      !s->bOHP           ? Plain{899, 898, 130}
+                      : s->nOHPMode == 2 ? Plain{900, 898, 132}
+                                         : Plain{897, 898, 131});
+        if (m->Overlay)
+            DrawOverlayIcon(m, d, &(c = cell(2, 4)), page, tip, s);
+        else
+            PlainCell(d, cell(2, 4), page, tip, WatermarkCell(m, s, param));
         if (m->CopyProtect) DrawCopyProtectIcon(m, d, &(c = cell(2, 5)), page, tip, s);
         const DEVOPTION* options = GetDevOption(param);
         const DeviceOptionRow* table = ProcDeviceOptionTable();
         if (m->UserAuthentication)
             PlainCell(d, cell(3, 2), page, tip,
                       IsDevOptionValue(options, table, "DevUserAuthentication", "DevUserAuthentic_Dis")
-                          ? Plain{948, 949, 200} : Plain{950, 951, 201});
+                          ? Plain{948, 949, 200}
+                          : Plain{950, 951, 201});
         if (m->AccountTrackSetting)
             PlainCell(d, cell(3, 3), page, tip,
                       IsDevOptionValue(options, table, "DevAccountTrack", "DevAccountTrack_Ena")
-                          ? Plain{954, 955, 211} : Plain{952, 953, 210});
+                          ? Plain{954, 955, 211}
+                          : Plain{952, 953, 210});
         if (m->DateTimePage) DrawDateTimePageIcon(m, d, &(c = cell(3, 4)), page, tip, s);
-        if (m->CropMark) PlainCell(d, cell(3, 5), page, tip, s->bCropMark ? Plain{11172, 11170, 340} : Plain{11171, 11170, 341});
+        if (m->CropMark)
+            PlainCell(d, cell(3, 5), page, tip, s->bCropMark ? Plain{11172, 11170, 340} : Plain{11171, 11170, 341});
     }
     DrawPreviewFrame(mem.dc, item);
     BitBlt(hdc, 0, 0, w, h, mem.dc, 0, 0, SRCCOPY);
@@ -170,14 +180,14 @@ HPALETTE DrawQualityPicture(HDC hdc, const OEMDEV* s, int cx, int cy) {
     if (!hdc || !s) return nullptr;
     LONG image = 371;
     switch (s->nColorMatch) {
-    case 2: image = 389; break;
-    case 3: image = 393; break;
-    case 4: image = 383; break;
-    case 5: image = 401; break;
-    case 6: image = 375; break;
-    case 8: image = 379; break;
-    case 9: image = 1084; break;
-    default: break;
+        case 2: image = 389; break;
+        case 3: image = 393; break;
+        case 4: image = 383; break;
+        case 5: image = 401; break;
+        case 6: image = 375; break;
+        case 8: image = 379; break;
+        case 9: image = 1084; break;
+        default: break;
     }
     const PackedDib picture(image), mask(image + 1);
     if (!picture.ok() || !mask.ok()) return nullptr;

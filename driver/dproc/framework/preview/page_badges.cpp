@@ -25,14 +25,30 @@ struct Block {
     LONG page[8];
 };
 constexpr Block kBlocks[25] = {
-    {2, {1, 2}},                       {4, {1, 2, 3, 4}},                  {4, {2, 1, 4, 3}},
-    {4, {1, 2, 3, 4}},                 {4, {2, 1, 4, 3}},                  {8, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {8, {1, 3, 2, 4, 5, 7, 6, 8}},     {8, {2, 1, 4, 3, 6, 5, 8, 7}},      {8, {3, 1, 4, 2, 7, 5, 8, 6}},
-    {8, {1, 3, 4, 6, 7, 9, 10, 12}},   {8, {1, 5, 2, 6, 7, 11, 8, 12}},    {8, {3, 1, 6, 4, 9, 7, 12, 10}},
-    {8, {5, 1, 6, 2, 11, 7, 12, 8}},   {8, {1, 2, 5, 6, 7, 8, 11, 12}},    {8, {1, 4, 3, 6, 7, 10, 9, 12}},
-    {8, {2, 1, 6, 5, 8, 7, 12, 11}},   {8, {4, 1, 6, 3, 10, 7, 12, 9}},    {8, {1, 3, 7, 9, 10, 12, 16, 18}},
-    {8, {1, 7, 3, 9, 10, 16, 12, 18}}, {8, {3, 1, 9, 7, 12, 10, 18, 16}},  {8, {7, 1, 9, 3, 16, 10, 18, 12}},
-    {8, {1, 4, 13, 16, 17, 20, 29, 32}}, {8, {1, 13, 4, 16, 17, 29, 20, 32}}, {8, {4, 1, 16, 13, 20, 17, 32, 29}},
+    {2, {1, 2}},
+    {4, {1, 2, 3, 4}},
+    {4, {2, 1, 4, 3}},
+    {4, {1, 2, 3, 4}},
+    {4, {2, 1, 4, 3}},
+    {8, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {8, {1, 3, 2, 4, 5, 7, 6, 8}},
+    {8, {2, 1, 4, 3, 6, 5, 8, 7}},
+    {8, {3, 1, 4, 2, 7, 5, 8, 6}},
+    {8, {1, 3, 4, 6, 7, 9, 10, 12}},
+    {8, {1, 5, 2, 6, 7, 11, 8, 12}},
+    {8, {3, 1, 6, 4, 9, 7, 12, 10}},
+    {8, {5, 1, 6, 2, 11, 7, 12, 8}},
+    {8, {1, 2, 5, 6, 7, 8, 11, 12}},
+    {8, {1, 4, 3, 6, 7, 10, 9, 12}},
+    {8, {2, 1, 6, 5, 8, 7, 12, 11}},
+    {8, {4, 1, 6, 3, 10, 7, 12, 9}},
+    {8, {1, 3, 7, 9, 10, 12, 16, 18}},
+    {8, {1, 7, 3, 9, 10, 16, 12, 18}},
+    {8, {3, 1, 9, 7, 12, 10, 18, 16}},
+    {8, {7, 1, 9, 3, 16, 10, 18, 12}},
+    {8, {1, 4, 13, 16, 17, 20, 29, 32}},
+    {8, {1, 13, 4, 16, 17, 29, 20, 32}},
+    {8, {4, 1, 16, 13, 20, 17, 32, 29}},
     {8, {13, 1, 16, 4, 29, 17, 32, 20}},
 };
 
@@ -85,13 +101,11 @@ void DrawBadge(HDC hdc, const RECT& cell, LONG image, BYTE corner, bool top) {
     if (!image || !GetPictureSize(image, &w, &h)) return;
     int x, y;
     switch (corner) {
-    case 1: x = cell.left + 1, y = cell.top + 1; break;
-    case 2: x = cell.right - w - 1, y = cell.top + 1; break;
-    case 3: x = cell.left + 1, y = cell.bottom - h - 1; break;
-    case 4: x = cell.right - w - 1, y = cell.bottom - h - 1; break;
-    default:
-        x = cell.left + (cell.right - cell.left - w) / 2;
-        y = top ? cell.top + 1 : cell.bottom - h - 1;
+        case 1: x = cell.left + 1, y = cell.top + 1; break;
+        case 2: x = cell.right - w - 1, y = cell.top + 1; break;
+        case 3: x = cell.left + 1, y = cell.bottom - h - 1; break;
+        case 4: x = cell.right - w - 1, y = cell.bottom - h - 1; break;
+        default: x = cell.left + (cell.right - cell.left - w) / 2; y = top ? cell.top + 1 : cell.bottom - h - 1;
     }
     DrawPicturePair(hdc, x, y, image, image + 1);
 }
@@ -100,12 +114,12 @@ void DrawBadge(HDC hdc, const RECT& cell, LONG image, BYTE corner, bool top) {
 int SpreadBlock(int member, BOOL landscape, LONG order) {
     const bool four = order >= 4 && order <= 7;
     switch (member) {
-    case BADGE_NUP_NONE: return 1;
-    case BADGE_NUP_4: return four ? 6 + (order - 4) : 0;
-    case BADGE_NUP_6: return four ? (landscape ? 14 : 10) + (order - 4) : 0;
-    case BADGE_NUP_9: return four ? 18 + (order - 4) : 0;
-    case BADGE_NUP_16: return four ? 22 + (order - 4) : 0;
-    default: return 0;
+        case BADGE_NUP_NONE: return 1;
+        case BADGE_NUP_4: return four ? 6 + (order - 4) : 0;
+        case BADGE_NUP_6: return four ? (landscape ? 14 : 10) + (order - 4) : 0;
+        case BADGE_NUP_9: return four ? 18 + (order - 4) : 0;
+        case BADGE_NUP_16: return four ? 22 + (order - 4) : 0;
+        default: return 0;
     }
 }
 
@@ -129,10 +143,12 @@ BOOL DrawSpread(HDC hdc, LPCRECT frame, int member, BOOL landscape, int block, L
 LONG GetLayoutKind(const OEMDEV* s) {
     if (!s || !s->bLayout) return 0;
     switch (s->nLayoutMode) {
-    case 1: return 1;
-    case 2: case 4: return 2;
-    case 3: case 5: return 3;
-    default: return 0;
+        case 1: return 1;
+        case 2:
+        case 4: return 2;
+        case 3:
+        case 5: return 3;
+        default: return 0;
     }
 }
 
@@ -158,7 +174,8 @@ BOOL GetBadgeSetRow(int block, LONG kind, BadgeRow* row) {
         const LONG j = second ? i - half : i;  // cell within its half
         LONG page = b.page[i];
         bool turned = false;
-        if (kind == 1) page = b.page[j];
+        if (kind == 1)
+            page = b.page[j];
         else if (kind == 2 || kind == 3) {
             const bool flipHalf = (kind == 2) != second;
             page = flipHalf ? b.page[half - 1 - j] : b.page[j];
@@ -177,65 +194,71 @@ int GetSpreadCells(int member, BOOL landscape, LPCRECT f, RECT c[8]) {
     int n = 0;
     auto add = [&](LONG l, LONG t, LONG r, LONG b) { c[n++] = R(l, t, r, b); };
     switch (member) {
-    case BADGE_NUP_NONE:
-        if (landscape) add(L, T, M, B), add(M, T, Rt, B);
-        else add(L, T, Rt, N), add(L, N, Rt, B);
-        break;
-    case BADGE_NUP_2:
-        if (landscape) add(L, T, M, N), add(L, N, M, B), add(M, T, Rt, N), add(M, N, Rt, B);
-        else add(L, T, M, N - 1), add(M, T, Rt, N - 1), add(L, N + 1, M, B), add(M, N + 1, Rt, B);
-        break;
-    case BADGE_NUP_4:
-        if (landscape) {
-            const LONG a = L + W / 4, b = M + W / 4;
-            add(L, T, a, N), add(a, T, M, N), add(L, N, a, B), add(a, N, M, B);
-            add(M, T, b, N), add(b, T, Rt, N), add(M, N, b, B), add(b, N, Rt, B);
-        } else {
-            const LONG cc = T + H / 4, d = N + H / 4;
-            add(L, T, M, cc), add(M, T, Rt, cc), add(L, cc - 1, M, N - 1), add(M, cc - 1, Rt, N - 1);
-            add(L, N + 1, M, d + 1), add(M, N + 1, Rt, d + 1), add(L, d, M, B), add(M, d, Rt, B);
-        }
-        break;
-    case BADGE_NUP_6:
-        if (landscape) {
-            const LONG q = W / 4, cc = T + H / 3, e = T + 2 * (H / 3);
-            add(L, T, L + q, cc), add(L + q, T, M - 1, cc), add(L, e, L + q, B), add(L + q, e, M - 1, B);
-            add(M + 1, T, M + q, cc), add(Rt - q, T, Rt, cc), add(M + 1, e, M + q, B), add(Rt - q, e, Rt, B);
-        } else {
-            const LONG a = L + W / 3, b = L + 2 * (W / 3), cc = T + H / 4, d = N + H / 4;
-            add(L, T, a, cc), add(b, T, Rt, cc), add(L, cc - 1, a, N - 1), add(b, cc - 1, Rt, N - 1);
-            add(L, N + 1, a, d + 1), add(b, N + 1, Rt, d + 1), add(L, d, a, B), add(b, d, Rt, B);
-        }
-        break;
-    case BADGE_NUP_9:
-        if (landscape) {
-            const LONG s = W / 6, cc = T + H / 3, e = T + 2 * (H / 3);
-            add(L, T, L + s, cc), add(M - s - 1, T, M - 1, cc), add(L, e, L + s, B), add(M - s - 1, e, M - 1, B);
-            add(M + 1, T, M + s + 1, cc), add(Rt - s, T, Rt, cc), add(M + 1, e, M + s + 1, B), add(Rt - s, e, Rt, B);
-        } else {
-            const LONG a = L + W / 3, b = L + 2 * (W / 3), s = H / 6;
-            add(L, T, a, T + s), add(b, T, Rt, T + s), add(L, T + 2 * s - 1, a, N - 1), add(b, T + 2 * s - 1, Rt, N - 1);
-            add(L, N + 2, a, N + s + 2), add(b, N + 2, Rt, N + s + 2), add(L, B - s, a, B), add(b, B - s, Rt, B);
-        }
-        break;
-    case BADGE_NUP_16:
-        if (landscape) {
-            const LONG s = W / 8, cc = T + H / 4, e = B - H / 4;
-            add(L, T, L + s, cc), add(M - s, T, M - 1, cc), add(L, e, L + s, B), add(M - s, e, M - 1, B);
-            add(M + 1, T, M + s + 1, cc), add(Rt - s, T, Rt, cc), add(M + 1, e, M + s + 1, B), add(Rt - s, e, Rt, B);
-        } else {
-            const LONG a = L + W / 4, b = L + 3 * (W / 4), s = H / 8;
-            add(L, T, a, T + s), add(b, T, Rt, T + s), add(L, T + 3 * s, a, N - 1), add(b, T + 3 * s, Rt, N - 1);
-            add(L, N + 1, a, N + s + 1), add(b, N + 1, Rt, N + s + 1), add(L, B - s, a, B), add(b, B - s, Rt, B);
-        }
-        break;
-    default: return 0;
+        case BADGE_NUP_NONE:
+            if (landscape)
+                add(L, T, M, B), add(M, T, Rt, B);
+            else
+                add(L, T, Rt, N), add(L, N, Rt, B);
+            break;
+        case BADGE_NUP_2:
+            if (landscape)
+                add(L, T, M, N), add(L, N, M, B), add(M, T, Rt, N), add(M, N, Rt, B);
+            else
+                add(L, T, M, N - 1), add(M, T, Rt, N - 1), add(L, N + 1, M, B), add(M, N + 1, Rt, B);
+            break;
+        case BADGE_NUP_4:
+            if (landscape) {
+                const LONG a = L + W / 4, b = M + W / 4;
+                add(L, T, a, N), add(a, T, M, N), add(L, N, a, B), add(a, N, M, B);
+                add(M, T, b, N), add(b, T, Rt, N), add(M, N, b, B), add(b, N, Rt, B);
+            } else {
+                const LONG cc = T + H / 4, d = N + H / 4;
+                add(L, T, M, cc), add(M, T, Rt, cc), add(L, cc - 1, M, N - 1), add(M, cc - 1, Rt, N - 1);
+                add(L, N + 1, M, d + 1), add(M, N + 1, Rt, d + 1), add(L, d, M, B), add(M, d, Rt, B);
+            }
+            break;
+        case BADGE_NUP_6:
+            if (landscape) {
+                const LONG q = W / 4, cc = T + H / 3, e = T + 2 * (H / 3);
+                add(L, T, L + q, cc), add(L + q, T, M - 1, cc), add(L, e, L + q, B), add(L + q, e, M - 1, B);
+                add(M + 1, T, M + q, cc), add(Rt - q, T, Rt, cc), add(M + 1, e, M + q, B), add(Rt - q, e, Rt, B);
+            } else {
+                const LONG a = L + W / 3, b = L + 2 * (W / 3), cc = T + H / 4, d = N + H / 4;
+                add(L, T, a, cc), add(b, T, Rt, cc), add(L, cc - 1, a, N - 1), add(b, cc - 1, Rt, N - 1);
+                add(L, N + 1, a, d + 1), add(b, N + 1, Rt, d + 1), add(L, d, a, B), add(b, d, Rt, B);
+            }
+            break;
+        case BADGE_NUP_9:
+            if (landscape) {
+                const LONG s = W / 6, cc = T + H / 3, e = T + 2 * (H / 3);
+                add(L, T, L + s, cc), add(M - s - 1, T, M - 1, cc), add(L, e, L + s, B), add(M - s - 1, e, M - 1, B);
+                add(M + 1, T, M + s + 1, cc), add(Rt - s, T, Rt, cc), add(M + 1, e, M + s + 1, B),
+                    add(Rt - s, e, Rt, B);
+            } else {
+                const LONG a = L + W / 3, b = L + 2 * (W / 3), s = H / 6;
+                add(L, T, a, T + s), add(b, T, Rt, T + s), add(L, T + 2 * s - 1, a, N - 1),
+                    add(b, T + 2 * s - 1, Rt, N - 1);
+                add(L, N + 2, a, N + s + 2), add(b, N + 2, Rt, N + s + 2), add(L, B - s, a, B), add(b, B - s, Rt, B);
+            }
+            break;
+        case BADGE_NUP_16:
+            if (landscape) {
+                const LONG s = W / 8, cc = T + H / 4, e = B - H / 4;
+                add(L, T, L + s, cc), add(M - s, T, M - 1, cc), add(L, e, L + s, B), add(M - s, e, M - 1, B);
+                add(M + 1, T, M + s + 1, cc), add(Rt - s, T, Rt, cc), add(M + 1, e, M + s + 1, B),
+                    add(Rt - s, e, Rt, B);
+            } else {
+                const LONG a = L + W / 4, b = L + 3 * (W / 4), s = H / 8;
+                add(L, T, a, T + s), add(b, T, Rt, T + s), add(L, T + 3 * s, a, N - 1), add(b, T + 3 * s, Rt, N - 1);
+                add(L, N + 1, a, N + s + 1), add(b, N + 1, Rt, N + s + 1), add(L, B - s, a, B), add(b, B - s, Rt, B);
+            }
+            break;
+        default: return 0;
     }
     return n;
 }
 
-BOOL DrawCellBadges(HDC hdc, int n, const RECT* cells, const BadgeRow* row, const BYTE* topFlags,
-                    const BYTE* corners) {
+BOOL DrawCellBadges(HDC hdc, int n, const RECT* cells, const BadgeRow* row, const BYTE* topFlags, const BYTE* corners) {
     if (!hdc || !cells || !row) return FALSE;
     for (int i = 0; i < n && i < row->count && i < 8; ++i)
         DrawBadge(hdc, cells[i], PageBadgeId(row->page[i], row->turned[i]), corners ? corners[i] : 0,
@@ -250,8 +273,10 @@ BOOL DrawLayoutBadges(HDC hdc, LPCRECT frame, const OEMDEV* s, BOOL landscape) {
     const int member = NupMember(s);
     const LONG order = s->nPageLayout;
     int block;
-    if (member == BADGE_NUP_2) block = landscape ? (order == 2 ? 4 : order == 3 ? 5 : 0) : (order == 0 ? 2 : order == 1 ? 3 : 0);
-    else block = SpreadBlock(member, landscape, order);
+    if (member == BADGE_NUP_2)
+        block = landscape ? (order == 2 ? 4 : order == 3 ? 5 : 0) : (order == 0 ? 2 : order == 1 ? 3 : 0);
+    else
+        block = SpreadBlock(member, landscape, order);
     if (!block) return FALSE;
     const LONG kind = GetLayoutKind(s);
     return DrawSpread(hdc, frame, member, landscape, block, kind, kind == 2 ? 1 : kind == 3 ? 2 : 0);
@@ -293,75 +318,76 @@ BOOL DrawMode7Badges(HDC hdc, LPCRECT f, const OEMDEV* s, BOOL landscape) {
                     }
     };
     switch (member) {
-    case BADGE_NUP_NONE:
-        cells[n++] = R(L, T, M, N), cells[n++] = R(M, T, Rt, N), cells[n++] = R(L, N, M, B), cells[n++] = R(M, N, Rt, B);
-        rowIndex = 0;
-        break;
-    case BADGE_NUP_2:
-        if (landscape) {
-            const LONG a = L + W / 4, b = M + W / 4;
+        case BADGE_NUP_NONE:
+            cells[n++] = R(L, T, M, N), cells[n++] = R(M, T, Rt, N), cells[n++] = R(L, N, M, B),
+            cells[n++] = R(M, N, Rt, B);
+            rowIndex = 0;
+            break;
+        case BADGE_NUP_2:
+            if (landscape) {
+                const LONG a = L + W / 4, b = M + W / 4;
+                const LONG cols[4][2] = {{L, a}, {a, M}, {M, b}, {b, Rt}};
+                for (int by = 0; by < 2; ++by)
+                    for (int bx = 0; bx < 2; ++bx)
+                        for (int k = 0; k < 2; ++k)
+                            cells[n++] = R(cols[2 * bx + k][0], by ? N : T, cols[2 * bx + k][1], by ? B : N);
+            } else {
+                const LONG a = T + H / 4, b = N + H / 4;
+                const LONG rowsSpan[4][2] = {{T, a}, {a - 1, N - 1}, {N + 1, b + 1}, {b, B}};
+                for (int by = 0; by < 2; ++by)
+                    for (int bx = 0; bx < 2; ++bx)
+                        for (int k = 0; k < 2; ++k)
+                            cells[n++] = R(bx ? M : L, rowsSpan[2 * by + k][0], bx ? Rt : M, rowsSpan[2 * by + k][1]);
+            }
+            rowIndex = order == 0 || order == 2 ? 1 : 2;
+            break;
+        case BADGE_NUP_4: {
+            const LONG a = L + W / 4, b = M + W / 4, c = T + H / 4, d = N + H / 4;
             const LONG cols[4][2] = {{L, a}, {a, M}, {M, b}, {b, Rt}};
-            for (int by = 0; by < 2; ++by)
-                for (int bx = 0; bx < 2; ++bx)
-                    for (int k = 0; k < 2; ++k)
-                        cells[n++] = R(cols[2 * bx + k][0], by ? N : T, cols[2 * bx + k][1], by ? B : N);
-        } else {
-            const LONG a = T + H / 4, b = N + H / 4;
-            const LONG rowsSpan[4][2] = {{T, a}, {a - 1, N - 1}, {N + 1, b + 1}, {b, B}};
-            for (int by = 0; by < 2; ++by)
-                for (int bx = 0; bx < 2; ++bx)
-                    for (int k = 0; k < 2; ++k)
-                        cells[n++] = R(bx ? M : L, rowsSpan[2 * by + k][0], bx ? Rt : M, rowsSpan[2 * by + k][1]);
-        }
-        rowIndex = order == 0 || order == 2 ? 1 : 2;
-        break;
-    case BADGE_NUP_4: {
-        const LONG a = L + W / 4, b = M + W / 4, c = T + H / 4, d = N + H / 4;
-        const LONG cols[4][2] = {{L, a}, {a, M}, {M, b}, {b, Rt}};
-        const LONG rowsSpan[4][2] = {{T, c}, {c, N}, {N, d}, {d, B}};
-        grid(cols, rowsSpan);
-        rowIndex = four ? 3 + (order - 4) : 0;
-        break;
-    }
-    case BADGE_NUP_6: {
-        if (landscape) {
-            const LONG s6 = W / 6, h4 = H / 4;
-            const LONG cols[4][2] = {{L, L + s6}, {L + 2 * s6, M}, {M, M + s6}, {M + 2 * s6, Rt}};
-            const LONG rowsSpan[4][2] = {{T, T + h4}, {T + h4, N}, {N, N + h4}, {N + h4, B}};
+            const LONG rowsSpan[4][2] = {{T, c}, {c, N}, {N, d}, {d, B}};
             grid(cols, rowsSpan);
-            rowIndex = four ? 7 + (order - 4) : 0;
-        } else {
-            const LONG w4 = W / 4, s6 = H / 6;
-            const LONG cols[4][2] = {{L, L + w4}, {L + w4, M}, {M, M + w4}, {M + w4, Rt}};
-            const LONG rowsSpan[4][2] = {{T, T + s6}, {T + 2 * s6, N}, {N, N + s6}, {N + 2 * s6, B}};
+            rowIndex = four ? 3 + (order - 4) : 0;
+            break;
+        }
+        case BADGE_NUP_6: {
+            if (landscape) {
+                const LONG s6 = W / 6, h4 = H / 4;
+                const LONG cols[4][2] = {{L, L + s6}, {L + 2 * s6, M}, {M, M + s6}, {M + 2 * s6, Rt}};
+                const LONG rowsSpan[4][2] = {{T, T + h4}, {T + h4, N}, {N, N + h4}, {N + h4, B}};
+                grid(cols, rowsSpan);
+                rowIndex = four ? 7 + (order - 4) : 0;
+            } else {
+                const LONG w4 = W / 4, s6 = H / 6;
+                const LONG cols[4][2] = {{L, L + w4}, {L + w4, M}, {M, M + w4}, {M + w4, Rt}};
+                const LONG rowsSpan[4][2] = {{T, T + s6}, {T + 2 * s6, N}, {N, N + s6}, {N + 2 * s6, B}};
+                grid(cols, rowsSpan);
+                rowIndex = four ? 11 + (order - 4) : 0;
+            }
+            break;
+        }
+        case BADGE_NUP_9: {
+            const LONG w6 = W / 6, h6 = H / 6;
+            const LONG cols[4][2] = {{L, L + w6}, {L + 2 * w6, M}, {M, M + w6}, {M + 2 * w6, Rt}};
+            const LONG rowsSpan[4][2] = {{T, T + h6}, {T + 2 * h6, N}, {N, N + h6}, {N + 2 * h6, B}};
             grid(cols, rowsSpan);
-            rowIndex = four ? 11 + (order - 4) : 0;
+            rowIndex = four ? 15 + (order - 4) : 0;
+            break;
         }
-        break;
-    }
-    case BADGE_NUP_9: {
-        const LONG w6 = W / 6, h6 = H / 6;
-        const LONG cols[4][2] = {{L, L + w6}, {L + 2 * w6, M}, {M, M + w6}, {M + 2 * w6, Rt}};
-        const LONG rowsSpan[4][2] = {{T, T + h6}, {T + 2 * h6, N}, {N, N + h6}, {N + 2 * h6, B}};
-        grid(cols, rowsSpan);
-        rowIndex = four ? 15 + (order - 4) : 0;
-        break;
-    }
-    case BADGE_NUP_16: {
-        const LONG w8 = W / 8, h8 = H / 8;
-        const LONG cols[4][2] = {{L, L + w8}, {L + 3 * w8, M}, {M, M + w8}, {M + 3 * w8, Rt}};
-        const LONG rowsSpan[4][2] = {{T, T + h8}, {T + 3 * h8, N}, {N, N + h8}, {N + 3 * h8, B}};
-        grid(cols, rowsSpan);
-        // Room for the wide badges: the right-hand cells of each block move 2 pixels right.
-        for (int i = 0; i < 16; ++i) {
-            const int corner = i % 4;  // 0 TL, 1 TR, 2 BL, 3 BR
-            if (corner == 3 && (order == 4 || order == 5 || order == 6)) OffsetRect(&cells[i], 2, 0);
-            if (corner == 1 && order == 5) OffsetRect(&cells[i], 2, 0);
+        case BADGE_NUP_16: {
+            const LONG w8 = W / 8, h8 = H / 8;
+            const LONG cols[4][2] = {{L, L + w8}, {L + 3 * w8, M}, {M, M + w8}, {M + 3 * w8, Rt}};
+            const LONG rowsSpan[4][2] = {{T, T + h8}, {T + 3 * h8, N}, {N, N + h8}, {N + 3 * h8, B}};
+            grid(cols, rowsSpan);
+            // Room for the wide badges: the right-hand cells of each block move 2 pixels right.
+            for (int i = 0; i < 16; ++i) {
+                const int corner = i % 4;  // 0 TL, 1 TR, 2 BL, 3 BR
+                if (corner == 3 && (order == 4 || order == 5 || order == 6)) OffsetRect(&cells[i], 2, 0);
+                if (corner == 1 && order == 5) OffsetRect(&cells[i], 2, 0);
+            }
+            rowIndex = four ? 19 + (order - 4) : 0;
+            break;
         }
-        rowIndex = four ? 19 + (order - 4) : 0;
-        break;
-    }
-    default: return FALSE;
+        default: return FALSE;
     }
     const QuadRow& row = kMode7[rowIndex];
     const int per = static_cast<int>(row.count / 4);

@@ -27,8 +27,7 @@ BOOL GetBadgeSetRow(int block, LONG kind, BadgeRow* row);
 // Cell rectangles of a spread (first half first); their count (2, 4 or 8), 0 for an unknown member.
 int GetSpreadCells(int member, BOOL landscape, LPCRECT frame, RECT cells[8]);
 
-BOOL DrawCellBadges(HDC hdc, int n, const RECT* cells, const BadgeRow* row, const BYTE* topFlags,
-                    const BYTE* corners);
+BOOL DrawCellBadges(HDC hdc, int n, const RECT* cells, const BadgeRow* row, const BYTE* topFlags, const BYTE* corners);
 BOOL DrawLayoutBadges(HDC hdc, LPCRECT frame, const OEMDEV* settings, BOOL landscape);
 BOOL DrawBookletBadges(HDC hdc, LPCRECT frame, const OEMDEV* settings, BOOL landscape);
 BOOL DrawMode7Badges(HDC hdc, LPCRECT frame, const OEMDEV* settings, BOOL landscape);

@@ -99,18 +99,24 @@ int Angle(int tenths) {
 
 // ---- the content pictures: normal, enlarged, reduced; rows 0 and 1 by set and N-up code ----
 constexpr LONG kContent01[2][6][2][3] = {
-    {{{219, 247, 231}, {217, 246, 230}}, {{221, 249, 237}, {220, 248, 236}}, {{223, 251, 239}, {222, 250, 238}},
-     {{225, 253, 241}, {224, 252, 240}}, {{227, 255, 243}, {226, 254, 242}}, {{229, 258, 245}, {228, 256, 244}}},
-    {{{259, 283, 271}, {260, 284, 272}}, {{261, 285, 273}, {262, 286, 274}}, {{263, 287, 275}, {264, 288, 276}},
-     {{265, 289, 277}, {266, 290, 278}}, {{267, 291, 279}, {268, 292, 280}}, {{269, 293, 281}, {270, 294, 282}}},
+    {{{219, 247, 231}, {217, 246, 230}},
+     {{221, 249, 237}, {220, 248, 236}},
+     {{223, 251, 239}, {222, 250, 238}},
+     {{225, 253, 241}, {224, 252, 240}},
+     {{227, 255, 243}, {226, 254, 242}},
+     {{229, 258, 245}, {228, 256, 244}}},
+    {{{259, 283, 271}, {260, 284, 272}},
+     {{261, 285, 273}, {262, 286, 274}},
+     {{263, 287, 275}, {264, 288, 276}},
+     {{265, 289, 277}, {266, 290, 278}},
+     {{267, 291, 279}, {268, 292, 280}},
+     {{269, 293, 281}, {270, 294, 282}}},
 };
 
 // Divider by N-up code 1 to 5, frame kind 1 to 3, landscape or portrait.
 constexpr LONG kDividers[5][3][2] = {
-    {{297, 298}, {334, 337}, {11291, 11292}},
-    {{299, 300}, {339, 340}, {11293, 11294}},
-    {{301, 302}, {341, 342}, {11295, 11296}},
-    {{303, 304}, {343, 344}, {11297, 11298}},
+    {{297, 298}, {334, 337}, {11291, 11292}}, {{299, 300}, {339, 340}, {11293, 11294}},
+    {{301, 302}, {341, 342}, {11295, 11296}}, {{303, 304}, {343, 344}, {11297, 11298}},
     {{305, 306}, {345, 346}, {11299, 11300}},
 };
 
@@ -123,17 +129,17 @@ constexpr LONG kPosterSheets[3][2][2][2] = {
 
 LONG BadgeOf(LONG page) {
     switch (page) {
-    case 1: return 307;
-    case 2: return 309;
-    case 3: return 311;
-    case 4: return 313;
-    case 5: return 315;
-    case 6: return 317;
-    case 7: return 319;
-    case 9: return 321;
-    case 13: return 323;
-    case 16: return 325;
-    default: return 0;
+        case 1: return 307;
+        case 2: return 309;
+        case 3: return 311;
+        case 4: return 313;
+        case 5: return 315;
+        case 6: return 317;
+        case 7: return 319;
+        case 9: return 321;
+        case 13: return 323;
+        case 16: return 325;
+        default: return 0;
     }
 }
 
@@ -160,10 +166,14 @@ void WatermarkText(HDC hdc, const RECT& cell, const OEMDEV* s, bool mirrored, in
     const LONG px = s->WmkInfo.ptWmkPos.x, py = s->WmkInfo.ptWmkPos.y;
     const LONG sign = mirrored ? -1 : 1;
     const LONG dx = (cell.right - cell.left) / 3, dy = (cell.bottom - cell.top) / 3;
-    if (px >= -100 && px <= -34) x -= sign * dx;
-    else if (px >= 34 && px <= 100) x += sign * dx;
-    if (py >= -100 && py <= -34) y -= sign * dy;
-    else if (py >= 34 && py <= 100) y += sign * dy;
+    if (px >= -100 && px <= -34)
+        x -= sign * dx;
+    else if (px >= 34 && px <= 100)
+        x += sign * dx;
+    if (py >= -100 && py <= -34)
+        y -= sign * dy;
+    else if (py >= 34 && py <= 100)
+        y += sign * dy;
     ExtTextOutW(hdc, x, y, ETO_CLIPPED, &cell, kStars, 8, nullptr);
 }
 
@@ -192,10 +202,13 @@ void AppendSize(const ModelData* m, WCHAR* line, int capacity, LONG code, BYTE u
         GetPaperSizeLimits(m, &minW, &minL, &maxW, &maxL);
         const bool registered = code >= PAPER_CODE_CUSTOM_FIRST && code <= PAPER_CODE_CUSTOM_LAST;
         auto convert = [&](LONG v, LONG minimum, LONG maximum, LONG own) -> LONG {
-            if (thousandths && registered && own) return static_cast<LONG>((static_cast<LONGLONG>(own) * 10 + 127) / 254);
+            if (thousandths && registered && own)
+                return static_cast<LONG>((static_cast<LONGLONG>(own) * 10 + 127) / 254);
             LONG add = 127;
-            if (registered && v == minimum) add = 253;
-            else if (registered && v == maximum) add = 0;
+            if (registered && v == minimum)
+                add = 253;
+            else if (registered && v == maximum)
+                add = 0;
             return static_cast<LONG>((static_cast<LONGLONG>(v) * scale + add) / 254);
         };
         w = convert(wMm, minW, maxW, wUm);
@@ -225,8 +238,8 @@ void DrawLabelLine(HDC hdc, const RECT& inner, LONG x, LONG y, const WCHAR* text
 
 // The label of one side: its name and, for custom papers, its size.
 // givenSize: the size given stands even for the user-defined code (a paper profile's size).
-void PaperLine(const ModelData* m, const OEMDEV* s, LONG code, bool outputSide, bool fromOutputList, LONG wMm,
-               LONG lMm, bool sizeKnown, bool givenSize, WCHAR* line, int capacity) {
+void PaperLine(const ModelData* m, const OEMDEV* s, LONG code, bool outputSide, bool fromOutputList, LONG wMm, LONG lMm,
+               bool sizeKnown, bool givenSize, WCHAR* line, int capacity) {
     line[0] = 0;
     BYTE unit = 0;
     if (fromOutputList) {
@@ -273,17 +286,23 @@ PreviewSheetChoice ChoosePreviewSheet(const OEMDEV* s) {
     const bool rotates = Rotates(s);
     bool landscape;
     if (Booklet(s)) {
-        if (o == 1) landscape = !rotates;
-        else if (o == 2) landscape = rotates;
-        else return c;
+        if (o == 1)
+            landscape = !rotates;
+        else if (o == 2)
+            landscape = rotates;
+        else
+            return c;
     } else if (Poster(s)) {
-        const LONG (&pair)[2] = kPosterSheets[s->nNup - 7][o == 1][s->nPosterMarginLine ? 1 : 0];
+        const LONG(&pair)[2] = kPosterSheets[s->nNup - 7][o == 1][s->nPosterMarginLine ? 1 : 0];
         c.image = pair[0], c.mask = pair[1], c.landscape = o != 1;
         return c;
     } else if (!SheetFlips(s)) {
-        if (o == 1) landscape = rotates;
-        else if (o == 2) landscape = !rotates;
-        else return c;
+        if (o == 1)
+            landscape = rotates;
+        else if (o == 2)
+            landscape = !rotates;
+        else
+            return c;
     } else {
         landscape = o == 1 ? !rotates : rotates;
     }
@@ -340,20 +359,21 @@ BOOL DrawPreviewSheet(HDC hdc, LPCRECT inner, const OEMDEV* s, RECT* page, BOOL*
 
 LONG PreviewImageId(const ModelData* m, SheetPage* session, const OEMDEV* s, BOOL landscape) {
     if (!s) return 0;
-    const bool colour = m && m->ColorDevice && (s->nColorMode == 0 || s->nColorMode == 2 || s->nColorMode == 3 ||
-                                                s->nColorMode == 4);
+    const bool colour =
+        m && m->ColorDevice && (s->nColorMode == 0 || s->nColorMode == 2 || s->nColorMode == 3 || s->nColorMode == 4);
     const LONG n = Nup(s);
     if (n < 0 || n > 5) return 0;
     LONG k = -1;
     if (s->bLayout) {
         switch (s->nLayoutMode) {
-        case 0: case 1: k = landscape ? 2 : 3; break;
-        case 2: k = landscape ? 4 : -1; break;
-        case 3: k = landscape ? 5 : -1; break;
-        case 4: k = landscape ? -1 : 6; break;
-        case 5: k = landscape ? -1 : 7; break;
-        case 7: k = landscape ? 8 : 9; break;
-        default: break;
+            case 0:
+            case 1: k = landscape ? 2 : 3; break;
+            case 2: k = landscape ? 4 : -1; break;
+            case 3: k = landscape ? 5 : -1; break;
+            case 4: k = landscape ? -1 : 6; break;
+            case 5: k = landscape ? -1 : 7; break;
+            case 7: k = landscape ? 8 : 9; break;
+            default: break;
         }
     }
     if (Booklet(s)) k = landscape ? 2 : 3;
@@ -363,8 +383,10 @@ LONG PreviewImageId(const ModelData* m, SheetPage* session, const OEMDEV* s, BOO
     if ((!m || !m->PrintPosition || !m->PrintPositionDepend || (defaults && defaults->bScaleAuto)) && !s->bScaleAuto) {
         const DriverDevMode* dm = session ? GetSessionPageData(session) : nullptr;
         const LONG zoom = GetAutoZoomPercent(m, dm ? &dm->dmPublic : nullptr, s);
-        if (s->nScale < zoom) column = 2;
-        else if (s->nScale > zoom) column = 1;
+        if (s->nScale < zoom)
+            column = 2;
+        else if (s->nScale > zoom)
+            column = 1;
     }
     const int set = colour ? 0 : 1;
     if (k <= 1) return kContent01[set][n][k][column];
@@ -372,11 +394,11 @@ LONG PreviewImageId(const ModelData* m, SheetPage* session, const OEMDEV* s, BOO
     return (colour ? 11217 : 11253) + 6 * n + 3 * (k - 8) + column;
 }
 
-void DrawPreviewImage(const ModelData* m, HDC hdc, LPCRECT page, SheetPage* session, const OEMDEV* s,
-                      BOOL landscape) {
+void DrawPreviewImage(const ModelData* m, HDC hdc, LPCRECT page, SheetPage* session, const OEMDEV* s, BOOL landscape) {
     if (!hdc || !page || !s || Empty(*page)) return;
     const LONG id = PreviewImageId(m, session, s, landscape);
-    if (id) Centred(hdc, (page->left + page->right) / 2, (page->top + page->bottom) / 2, id, Poster(s) ? SRCAND : SRCCOPY);
+    if (id)
+        Centred(hdc, (page->left + page->right) / 2, (page->top + page->bottom) / 2, id, Poster(s) ? SRCAND : SRCCOPY);
 }
 
 void DrawPageFrame(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s, BOOL landscape, RECT* frame) {
@@ -384,9 +406,12 @@ void DrawPageFrame(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s, B
     if (!page || !s) return;
     int kind;
     LONG id;
-    if (LayoutOn(s, 7)) kind = 3, id = landscape ? 11289 : 11290;
-    else if (Booklet(s) || LayoutSpreads(s, landscape)) kind = 2, id = landscape ? 348 : 350;
-    else kind = 1, id = landscape ? 295 : 296;
+    if (LayoutOn(s, 7))
+        kind = 3, id = landscape ? 11289 : 11290;
+    else if (Booklet(s) || LayoutSpreads(s, landscape))
+        kind = 2, id = landscape ? 348 : 350;
+    else
+        kind = 1, id = landscape ? 295 : 296;
     const LONG cx = (page->left + page->right) / 2, cy = (page->top + page->bottom) / 2;
     int w = 0, h = 0;
     if (!GetPictureSize(id, &w, &h)) return;
@@ -402,8 +427,10 @@ void DrawPageFrame(const ModelData* m, HDC hdc, LPCRECT page, const OEMDEV* s, B
     if (n == 1 && kind == 1) {
         int dw = 0, dh = 0;
         if (!GetPictureSize(divider, &dw, &dh)) return;
-        if (landscape) DrawPictureAnd(hdc, cx, cy - dh / 2, divider);
-        else DrawPictureAnd(hdc, cx - dw / 2, cy, divider);
+        if (landscape)
+            DrawPictureAnd(hdc, cx, cy - dh / 2, divider);
+        else
+            DrawPictureAnd(hdc, cx - dw / 2, cy, divider);
         return;
     }
     Centred(hdc, cx, cy, divider, SRCAND);
@@ -440,9 +467,7 @@ int SplitPages6Up(LPCRECT f, BOOL landscape, RECT c[4]) {
     return CornerCells(f, W(f) / 2, W(f) / 2, H(f) / 3, 2 * H(f) / 3, c);
 }
 int SplitPages9Up(LPCRECT f, RECT c[4]) { return CornerCells(f, W(f) / 3, 2 * W(f) / 3, H(f) / 3, 2 * H(f) / 3, c); }
-int SplitPages16Up(LPCRECT f, RECT c[4]) {
-    return CornerCells(f, W(f) / 4, 3 * W(f) / 4, H(f) / 4, 3 * H(f) / 4, c);
-}
+int SplitPages16Up(LPCRECT f, RECT c[4]) { return CornerCells(f, W(f) / 4, 3 * W(f) / 4, H(f) / 4, 3 * H(f) / 4, c); }
 
 void DrawPageNumberBadges(HDC hdc, int count, const RECT* cells, const LONG* pages) {
     for (int i = 0; hdc && cells && pages && i < count; ++i) {
@@ -467,46 +492,45 @@ void DrawPageNumbers(HDC hdc, LPCRECT frame, const OEMDEV* s, BOOL landscape) {
     RECT cells[4];
     LONG pages[4];
     switch (Nup(s)) {
-    case 0: {
-        const LONG one = 1;
-        DrawPageNumberBadges(hdc, 1, frame, &one);
-        return;
-    }
-    case 1: {
-        SplitPages2Up(frame, landscape, cells);
-        const bool reversed = landscape ? (order == 1 || order == 3) : order == 3;
-        pages[0] = reversed ? 2 : 1, pages[1] = reversed ? 1 : 2;
-        DrawPageNumberBadges(hdc, 2, cells, pages);
-        return;
-    }
-    case 2: {
-        static const LONG t[4][4] = {{1, 2, 3, 4}, {1, 3, 2, 4}, {2, 1, 4, 3}, {3, 1, 4, 2}};
-        if (Corners(order, t, pages)) DrawPageNumberBadges(hdc, SplitPages4Up(frame, cells), cells, pages);
-        return;
-    }
-    case 3: {
-        static const LONG p[4][4] = {{1, 2, 5, 6}, {1, 4, 3, 6}, {2, 1, 6, 5}, {4, 1, 6, 3}};
-        static const LONG l[4][4] = {{1, 3, 4, 6}, {1, 5, 2, 6}, {3, 1, 6, 4}, {5, 1, 6, 2}};
-        if (Corners(order, landscape ? l : p, pages))
-            DrawPageNumberBadges(hdc, SplitPages6Up(frame, landscape, cells), cells, pages);
-        return;
-    }
-    case 4: {
-        static const LONG t[4][4] = {{1, 3, 7, 9}, {1, 7, 3, 9}, {3, 1, 9, 7}, {7, 1, 9, 3}};
-        if (Corners(order, t, pages)) DrawPageNumberBadges(hdc, SplitPages9Up(frame, cells), cells, pages);
-        return;
-    }
-    case 5: {
-        static const LONG t[4][4] = {{1, 4, 13, 16}, {1, 13, 4, 16}, {4, 1, 16, 13}, {13, 1, 16, 4}};
-        if (Corners(order, t, pages)) DrawPageNumberBadges(hdc, SplitPages16Up(frame, cells), cells, pages);
-        return;
-    }
-    default: return;
+        case 0: {
+            const LONG one = 1;
+            DrawPageNumberBadges(hdc, 1, frame, &one);
+            return;
+        }
+        case 1: {
+            SplitPages2Up(frame, landscape, cells);
+            const bool reversed = landscape ? (order == 1 || order == 3) : order == 3;
+            pages[0] = reversed ? 2 : 1, pages[1] = reversed ? 1 : 2;
+            DrawPageNumberBadges(hdc, 2, cells, pages);
+            return;
+        }
+        case 2: {
+            static const LONG t[4][4] = {{1, 2, 3, 4}, {1, 3, 2, 4}, {2, 1, 4, 3}, {3, 1, 4, 2}};
+            if (Corners(order, t, pages)) DrawPageNumberBadges(hdc, SplitPages4Up(frame, cells), cells, pages);
+            return;
+        }
+        case 3: {
+            static const LONG p[4][4] = {{1, 2, 5, 6}, {1, 4, 3, 6}, {2, 1, 6, 5}, {4, 1, 6, 3}};
+            static const LONG l[4][4] = {{1, 3, 4, 6}, {1, 5, 2, 6}, {3, 1, 6, 4}, {5, 1, 6, 2}};
+            if (Corners(order, landscape ? l : p, pages))
+                DrawPageNumberBadges(hdc, SplitPages6Up(frame, landscape, cells), cells, pages);
+            return;
+        }
+        case 4: {
+            static const LONG t[4][4] = {{1, 3, 7, 9}, {1, 7, 3, 9}, {3, 1, 9, 7}, {7, 1, 9, 3}};
+            if (Corners(order, t, pages)) DrawPageNumberBadges(hdc, SplitPages9Up(frame, cells), cells, pages);
+            return;
+        }
+        case 5: {
+            static const LONG t[4][4] = {{1, 4, 13, 16}, {1, 13, 4, 16}, {4, 1, 16, 13}, {13, 1, 16, 4}};
+            if (Corners(order, t, pages)) DrawPageNumberBadges(hdc, SplitPages16Up(frame, cells), cells, pages);
+            return;
+        }
+        default: return;
     }
 }
 
-void DrawWatermarkMarks(const ModelData* m, HDC hdc, LPCRECT frame, const OEMDEV* s, BOOL landscape,
-                        BOOL coreSession) {
+void DrawWatermarkMarks(const ModelData* m, HDC hdc, LPCRECT frame, const OEMDEV* s, BOOL landscape, BOOL coreSession) {
     if (!hdc || !frame || !s || !s->bWmk || Empty(*frame)) return;
     if (m && m->BookletPrint && Booklet(s) && !coreSession) return;
     const RECT& f = *frame;
@@ -530,8 +554,10 @@ void DrawWatermarkMarks(const ModelData* m, HDC hdc, LPCRECT frame, const OEMDEV
             regions[0] = {left, mode == 2}, regions[1] = {right, mode == 3}, count = 2;
         }
     } else if (Booklet(s)) {
-        if (landscape) regions[0] = {left, false}, regions[1] = {right, false};
-        else regions[0] = {top, false}, regions[1] = {bottom, false};
+        if (landscape)
+            regions[0] = {left, false}, regions[1] = {right, false};
+        else
+            regions[0] = {top, false}, regions[1] = {bottom, false};
         count = 2;
     }
     const bool wide = count > 1 ? !landscape : landscape != FALSE;
@@ -544,8 +570,10 @@ void DrawWatermarkMarks(const ModelData* m, HDC hdc, LPCRECT frame, const OEMDEV
     if (n < 0 || n > 5) return;
     const int cols = kCols[n][wide], rows = kRows[n][wide], points = kPoints[n][which];
     LONG angle = static_cast<LONG>(s->WmkInfo.nAngle) * 10;
-    if (angle < 0) angle += 3600;
-    else if (angle > 3600) angle -= 3600;
+    if (angle < 0)
+        angle += 3600;
+    else if (angle > 3600)
+        angle -= 3600;
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);
     lf.lfHeight = -MulDiv(points, GetDeviceCaps(hdc, LOGPIXELSY), 72);
@@ -562,7 +590,8 @@ void DrawWatermarkMarks(const ModelData* m, HDC hdc, LPCRECT frame, const OEMDEV
         r = static_cast<BYTE>(r * 5 / 10 + 125), g = static_cast<BYTE>(g * 5 / 10 + 125);
         b = static_cast<BYTE>(b * 5 / 10 + 125);
     }
-    if (!(m && m->WatermarkColor == 1 && s->nColorMode != 1)) r = g = b = static_cast<BYTE>((30 * r + 59 * g + 11 * b) / 100);
+    if (!(m && m->WatermarkColor == 1 && s->nColorMode != 1))
+        r = g = b = static_cast<BYTE>((30 * r + 59 * g + 11 * b) / 100);
     const int saved = SaveDC(hdc);
     SelectObject(hdc, font);
     SetTextColor(hdc, RGB(r, g, b));

@@ -4,7 +4,7 @@
 #include "win/types.h"
 
 struct PreviewBlit {
-    LONG id;    // bitmap id
+    LONG id;  // bitmap id
     DWORD rop;
     int x, y, cx, cy;
 };

@@ -35,7 +35,6 @@ PFN_DrawPrinterView PrinterDrawer() {
     return g_drawer ? g_drawer : reinterpret_cast<PFN_DrawPrinterView>(DDProcEntryPoint(DD_DrawPrinterView));
 }
 
-
 // On the Quality pages the paper view is the quality image unless the model chooses colour in a combo.
 bool QualityImageIsPaperView() {
     const ModelData* m = ProcModel();
@@ -68,14 +67,15 @@ void Scroll(HWND control, WPARAM wp, int bar) {
     const LONG old = si.nPos;
     LONG pos = old;
     switch (LOWORD(wp)) {
-    case SB_LINELEFT: pos = old - 10; break;
-    case SB_LINERIGHT: pos = old + 10; break;
-    case SB_PAGELEFT: pos = old - static_cast<LONG>(si.nPage); break;
-    case SB_PAGERIGHT: pos = old + static_cast<LONG>(si.nPage); break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: pos = HIWORD(wp); break;
-    case SB_LEFT: pos = si.nMin; break;
-    case SB_RIGHT: pos = max; break;
-    default: break;
+        case SB_LINELEFT: pos = old - 10; break;
+        case SB_LINERIGHT: pos = old + 10; break;
+        case SB_PAGELEFT: pos = old - static_cast<LONG>(si.nPage); break;
+        case SB_PAGERIGHT: pos = old + static_cast<LONG>(si.nPage); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: pos = HIWORD(wp); break;
+        case SB_LEFT: pos = si.nMin; break;
+        case SB_RIGHT: pos = max; break;
+        default: break;
     }
     if (pos > max) pos = max;
     if (pos < si.nMin) pos = si.nMin;
@@ -83,8 +83,10 @@ void Scroll(HWND control, WPARAM wp, int bar) {
     si.nPos = pos;
     SetScrollInfo(control, bar, &si, TRUE);
     if (p) {
-        if (bar == SB_HORZ) p->nScrollX = pos;
-        else p->nScrollY = pos;
+        if (bar == SB_HORZ)
+            p->nScrollX = pos;
+        else
+            p->nScrollY = pos;
         p->bScrollSet = 1;
     }
     if (pos != old) InvalidateRect(control, nullptr, FALSE);
@@ -103,7 +105,9 @@ void SetBar(HWND control, int bar, LONG max, LONG page, LONG pos) {
 }
 
 bool HexDigit(WCHAR c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-bool HostChar(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; }
+bool HostChar(WCHAR c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+}
 
 void DrawPrinterPicture(LONG pageId, HWND page, HDC hdc, LPCRECT item, SheetPage* sheet, BYTE mode) {
     PFN_DrawPrinterView draw = PrinterDrawer();
@@ -131,11 +135,35 @@ void SetPrinterViewDrawer(PFN_DrawPrinterView drawer) { g_drawer = drawer; }
 HWND GetPreviewControl(LONG pageId, HWND page) {
     int id = 0;
     switch (pageId) {
-    case 100: case 101: case 104: case 109: case 110: case 112: case 113: case 161: case 171: case 187: case 190:
-    case 200: case 201: case 202: case 203: case 204: case 206: case 2288: id = IDC_LAYOUT_POPUPS_PREVIEW; break;
-    case 105: case 196: case 205: case 2531: id = 1236; break;
-    case 102: case 107: case 156: case 157: case 207: case 208: id = IDC_DEVICE_CONFIGURE_DEVICE_PICTURE; break;
-    default: return nullptr;
+        case 100:
+        case 101:
+        case 104:
+        case 109:
+        case 110:
+        case 112:
+        case 113:
+        case 161:
+        case 171:
+        case 187:
+        case 190:
+        case 200:
+        case 201:
+        case 202:
+        case 203:
+        case 204:
+        case 206:
+        case 2288: id = IDC_LAYOUT_POPUPS_PREVIEW; break;
+        case 105:
+        case 196:
+        case 205:
+        case 2531: id = 1236; break;
+        case 102:
+        case 107:
+        case 156:
+        case 157:
+        case 207:
+        case 208: id = IDC_DEVICE_CONFIGURE_DEVICE_PICTURE; break;
+        default: return nullptr;
     }
     return page ? GetDlgItem(page, id) : nullptr;
 }
@@ -229,8 +257,10 @@ void DrawPreviewPane(LONG pageId, HWND page, HDC hdc, LPCRECT item, SheetPage* s
         return;
     }
     const BOOL snapshot = flags == PREVIEW_POPUP_FLAG;
-    if ((pageId == 105 || pageId == 196) && QualityImageIsPaperView()) DrawQualityImage(hdc, item, sheet, snapshot);
-    else DrawPaperView(hdc, item, sheet, snapshot);
+    if ((pageId == 105 || pageId == 196) && QualityImageIsPaperView())
+        DrawQualityImage(hdc, item, sheet, snapshot);
+    else
+        DrawPaperView(hdc, item, sheet, snapshot);
 }
 
 void RefreshPreviewPane(HWND window) {
@@ -288,18 +318,24 @@ void BuildPrinterViewInfo(BYTE mode, SheetPage* sheet, PrinterViewInfo* info) {
     info->bFolding = folding;
     if (!folding) return;
     const LONG mode2 = value(HELD_FOLDING_MODE, s->nFoldingMode);
-    if (mode2 == 1 || mode2 == 2) info->bFold1to2[mode2 - 1] = 1;
-    else if (mode2 >= 3 && mode2 <= 6) info->bFold3to6[mode2 - 3] = 1;
-    else if (mode2 >= 7 && mode2 <= 12) info->bFold7to12[mode2 - 7] = 1;
-    else if (mode2 == 13 || mode2 == 14) info->bFold13to14[mode2 - 13] = 1;
-    else if (mode2 == 15) info->bFold15 = 1;
+    if (mode2 == 1 || mode2 == 2)
+        info->bFold1to2[mode2 - 1] = 1;
+    else if (mode2 >= 3 && mode2 <= 6)
+        info->bFold3to6[mode2 - 3] = 1;
+    else if (mode2 >= 7 && mode2 <= 12)
+        info->bFold7to12[mode2 - 7] = 1;
+    else if (mode2 == 13 || mode2 == 14)
+        info->bFold13to14[mode2 - 13] = 1;
+    else if (mode2 == 15)
+        info->bFold15 = 1;
 }
 
 void SetViewSwitchCaption(LONG pageId, HWND page, LONG printerView) {
     if (!page || !GetDlgItem(page, PREVIEW_SWITCH_ID)) return;
     const char* key = "ViewPrinter";
     if (printerView)
-        key = (pageId == 105 || pageId == 196 || pageId == 2531) && QualityImageIsPaperView() ? "ViewQuality" : "ViewPaper";
+        key = (pageId == 105 || pageId == 196 || pageId == 2531) && QualityImageIsPaperView() ? "ViewQuality"
+                                                                                              : "ViewPaper";
     const DispStringEntry* table = FindDispTable("Property_0");
     for (const DispStringEntry* e = table; e && e->nIds[0]; ++e) {
         if (e->nIds[0] != PREVIEW_SWITCH_ID || std::strncmp(e->szKey, key, sizeof e->szKey) != 0) continue;

@@ -23,20 +23,20 @@ struct DEVOPTION;
 // What the printer picture is drawn from (packed; 209 bytes in the 64-bit build). Flags are 1 or 0.
 #pragma pack(push, 1)
 struct PrinterViewInfo {
-    BYTE byMode;                           // 1 document page (source and output shown), 0 device page
-    const DeviceOptionRow* pDeviceOptions; // the model's device-option table
-    const DEVOPTION* pDevOption;           // the sheet's installed options
-    CHAR szPaperSource[32];                // key of the selected paper source; empty when none matches
-    LONG bOutput[15];                      // by output tray code, see BuildPrinterViewInfo
+    BYTE byMode;                            // 1 document page (source and output shown), 0 device page
+    const DeviceOptionRow* pDeviceOptions;  // the model's device-option table
+    const DEVOPTION* pDevOption;            // the sheet's installed options
+    CHAR szPaperSource[32];                 // key of the selected paper source; empty when none matches
+    LONG bOutput[15];                       // by output tray code, see BuildPrinterViewInfo
     LONG bCenterStapleFold;
-    LONG bInserterCover[5];                // inserter trays 1 to 5 feeding a cover
-    LONG bFold3to6[4];                     // folding modes 3, 4, 5, 6
+    LONG bInserterCover[5];  // inserter trays 1 to 5 feeding a cover
+    LONG bFold3to6[4];       // folding modes 3, 4, 5, 6
     LONG bTrim;
     LONG bFold15;
     LONG bFold13to14[2];
     LONG bFold1to2[2];
     LONG bFold7to12[6];
-    LONG bFolding;                         // the setting itself
+    LONG bFolding;  // the setting itself
     LONG bPerfectBinding;
     LONG bRingBinding;
 };

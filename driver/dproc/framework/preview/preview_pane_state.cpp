@@ -41,29 +41,31 @@ void ApplyPaperViewHeldValues(const PreviewPaneState* p, OEMDEV* o) {
         const LONG first = static_cast<LONG>(v & 0xFFFFFFFF), second = static_cast<LONG>(v >> 32);
         const BYTE b = static_cast<BYTE>(first);
         switch (slot) {
-        case HELD_ORIENTATION: o->nOrientation = b; break;
-        case HELD_PAPER_SIZE: o->nPaperSize = static_cast<SHORT>(first); break;
-        case HELD_OUT_PAPER_SIZE: o->nOutPaperSize = static_cast<SHORT>(first); break;
-        case HELD_NUP_ON: o->bNup = b; break;
-        case HELD_NUP: o->nNup = b; break;
-        case HELD_LAYOUT_ON: o->bLayout = b; break;
-        case HELD_LAYOUT_MODE: o->nLayoutMode = b; break;
-        case HELD_DUPLEX: o->nDuplex = b; break;
-        case HELD_BINDING: o->nBinding = b; break;
-        case HELD_STAPLE_ON: o->bStaple = b; break;
-        case HELD_STAPLE_MODE: o->nStapleMode = b; break;
-        case HELD_PUNCH_ON: o->bPunch = b; break;
-        case HELD_PUNCH_NUM: o->nPunchNum = b; break;
-        case HELD_IN_USER_SIZE_MM:
-            o->sizInUserDefPaperMM.cx = static_cast<SHORT>(first), o->sizInUserDefPaperMM.cy = static_cast<SHORT>(second);
-            break;
-        case HELD_IN_USER_SIZE_IN: o->sizInUserDefPaperIN.cx = first, o->sizInUserDefPaperIN.cy = second; break;
-        case HELD_OUT_USER_SIZE_MM:
-            o->sizOutUserDefPaperMM.cx = static_cast<SHORT>(first), o->sizOutUserDefPaperMM.cy = static_cast<SHORT>(second);
-            break;
-        case HELD_OUT_USER_SIZE_IN: o->sizOutUserDefPaperIN.cx = first, o->sizOutUserDefPaperIN.cy = second; break;
-        case HELD_PAGE_LAYOUT: o->nPageLayout = b; break;
-        default: break;
+            case HELD_ORIENTATION: o->nOrientation = b; break;
+            case HELD_PAPER_SIZE: o->nPaperSize = static_cast<SHORT>(first); break;
+            case HELD_OUT_PAPER_SIZE: o->nOutPaperSize = static_cast<SHORT>(first); break;
+            case HELD_NUP_ON: o->bNup = b; break;
+            case HELD_NUP: o->nNup = b; break;
+            case HELD_LAYOUT_ON: o->bLayout = b; break;
+            case HELD_LAYOUT_MODE: o->nLayoutMode = b; break;
+            case HELD_DUPLEX: o->nDuplex = b; break;
+            case HELD_BINDING: o->nBinding = b; break;
+            case HELD_STAPLE_ON: o->bStaple = b; break;
+            case HELD_STAPLE_MODE: o->nStapleMode = b; break;
+            case HELD_PUNCH_ON: o->bPunch = b; break;
+            case HELD_PUNCH_NUM: o->nPunchNum = b; break;
+            case HELD_IN_USER_SIZE_MM:
+                o->sizInUserDefPaperMM.cx = static_cast<SHORT>(first),
+                o->sizInUserDefPaperMM.cy = static_cast<SHORT>(second);
+                break;
+            case HELD_IN_USER_SIZE_IN: o->sizInUserDefPaperIN.cx = first, o->sizInUserDefPaperIN.cy = second; break;
+            case HELD_OUT_USER_SIZE_MM:
+                o->sizOutUserDefPaperMM.cx = static_cast<SHORT>(first),
+                o->sizOutUserDefPaperMM.cy = static_cast<SHORT>(second);
+                break;
+            case HELD_OUT_USER_SIZE_IN: o->sizOutUserDefPaperIN.cx = first, o->sizOutUserDefPaperIN.cy = second; break;
+            case HELD_PAGE_LAYOUT: o->nPageLayout = b; break;
+            default: break;
         }
     }
 }

@@ -39,7 +39,9 @@ LONG Word(const BYTE* entry, size_t at) {
 }
 
 // Characters to copy from a field of n characters into an output of capacity characters.
-size_t Fit(int capacity, size_t n) { return static_cast<size_t>(capacity) < n + 1 ? static_cast<size_t>(capacity) : n + 1; }
+size_t Fit(int capacity, size_t n) {
+    return static_cast<size_t>(capacity) < n + 1 ? static_cast<size_t>(capacity) : n + 1;
+}
 
 constexpr size_t kItemCode = 120, kItemSize = 124, kItemSecond = 132;
 
@@ -113,7 +115,8 @@ BOOL FindCustomPaperUnit(const ModelData* model, const SheetPaperLists* lists, c
     const CustomPaperData& block = *lists->pCustomBlock;
     // The counts come from printer data: never walk past the block's entries.
     DWORD total = block.dwCount + block.dwCount2;
-    if (block.dwCount > CUSTOM_PAPER_DATA_ENTRIES || total > CUSTOM_PAPER_DATA_ENTRIES) total = CUSTOM_PAPER_DATA_ENTRIES;
+    if (block.dwCount > CUSTOM_PAPER_DATA_ENTRIES || total > CUSTOM_PAPER_DATA_ENTRIES)
+        total = CUSTOM_PAPER_DATA_ENTRIES;
     if (total == 0) return FALSE;
     CHAR wanted[128] = {};
     if (WideCharToMultiByte(CP_ACP, 0, name, -1, wanted, sizeof wanted, nullptr, nullptr) <= 0) return FALSE;
@@ -152,8 +155,10 @@ BOOL GetPaperDisplayName(const ModelData* model, const OEMDEV* s, const SheetPap
             for (const OutputPaperRecord* r = model->pOutPaperSize; r; ++r) {
                 if (kind == 2 ? !r->szName[0] : !r->szText2[0]) break;
                 if (r->nValue != code) continue;
-                if (kind == 2) AnsiToWide(r->szName, sizeof r->szName, output, capacity);
-                else CopyWide(output, r->szText2, Fit(capacity, 48));
+                if (kind == 2)
+                    AnsiToWide(r->szName, sizeof r->szName, output, capacity);
+                else
+                    CopyWide(output, r->szText2, Fit(capacity, 48));
                 found = TRUE;
                 break;
             }
@@ -162,8 +167,10 @@ BOOL GetPaperDisplayName(const ModelData* model, const OEMDEV* s, const SheetPap
             for (const PaperSizeRecord* r = model->pPaperSize; r; ++r) {
                 if (kind == 1 ? !r->szText[0] : !r->szName[0]) break;
                 if (r->nValue != code) continue;
-                if (kind == 1) CopyWide(output, r->szText, Fit(capacity, 48));
-                else AnsiToWide(r->szName, sizeof r->szName, output, capacity);
+                if (kind == 1)
+                    CopyWide(output, r->szText, Fit(capacity, 48));
+                else
+                    AnsiToWide(r->szName, sizeof r->szName, output, capacity);
                 found = TRUE;
                 break;
             }

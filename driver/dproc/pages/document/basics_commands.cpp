@@ -121,8 +121,10 @@ INT_PTR OnPaperSize(HWND page, SheetPage* param) {
         ReleaseHeldValues(param);
         if (RefusedAnswer(answer)) {
             restore();
-            if (popupAccepted) Reactivate(page, param);
-            else PageConstraints(page, g_toolTip, 0);
+            if (popupAccepted)
+                Reactivate(page, param);
+            else
+                PageConstraints(page, g_toolTip, 0);
         }
     }
     if (IsEnterKeyFree(page, param)) ShowHintText(page, param, kHook, TRUE);
@@ -276,7 +278,8 @@ INT_PTR OnOrientation(HWND page, SheetPage* param, int id) {
 INT_PTR OnMediaType(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    RunChange(Road(page, param, IDC_BASICS_MEDIA_TYPE_LIST), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)}, ReadMediaType,
+    RunChange(Road(page, param, IDC_BASICS_MEDIA_TYPE_LIST), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)},
+              ReadMediaType,
               [](HWND p, SheetPage* s) { SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType); });
     Refresh(page, param);
     return 1;
@@ -286,19 +289,20 @@ INT_PTR OnSource(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const SHORT old = o->nDefaultSource;
-    RunChange(Road(page, param, IDC_BASICS_IN_TRAY_LIST), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
-              [](HWND p, SheetPage* s) {
-                  if (!ReadSource(p, s)) return false;
-                  LoadSourceType(p, Settings(s));
-                  const ModelData* m = Model();
-                  if (m && m->MediaTypeDetail) TakeSourceMediaType(p, Settings(s));
-                  return true;
-              },
-              [](HWND p, SheetPage* s) {
-                  SelectByCode(p, IDC_BASICS_IN_TRAY_LIST, Settings(s)->nDefaultSource);
-                  SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType);
-              },
-              {HeldPrinter(HELD_DEFAULT_SOURCE, old)});
+    RunChange(
+        Road(page, param, IDC_BASICS_IN_TRAY_LIST), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
+        [](HWND p, SheetPage* s) {
+            if (!ReadSource(p, s)) return false;
+            LoadSourceType(p, Settings(s));
+            const ModelData* m = Model();
+            if (m && m->MediaTypeDetail) TakeSourceMediaType(p, Settings(s));
+            return true;
+        },
+        [](HWND p, SheetPage* s) {
+            SelectByCode(p, IDC_BASICS_IN_TRAY_LIST, Settings(s)->nDefaultSource);
+            SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType);
+        },
+        {HeldPrinter(HELD_DEFAULT_SOURCE, old)});
     CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     if (o->nDefaultSource != old) LoadSourceType(page, o);
     Refresh(page, param);
@@ -322,7 +326,8 @@ INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
               {OEM_MEMBER(o, bCollate), OEM_MEMBER(o, bJobOffset), OEM_MEMBER(o, bPaperOption1),
                OEM_MEMBER(o, bPaperOption2), OEM_MEMBER(o, nFullBleed), OEM_MEMBER(o, bFullBleed_PostCard)},
               ReadChecks, show);
-    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2) Repaint(page, IDC_BASICS_COLLATE_PICTURE);
+    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2)
+        Repaint(page, IDC_BASICS_COLLATE_PICTURE);
     if (id == IDC_BASICS_JOB_OFFSET) Repaint(page, IDC_BASICS_JOB_OFFSET_PICTURE);
     if (bleed) ZoomFullBleedCoupling(page, param);
     Refresh(page, param);
@@ -337,10 +342,9 @@ bool MethodNeedsPopup(SheetPage* param, const OEMDEV* o) {
             const DEVOPTION* d = GetDevOption(param);
             BYTE password[80] = {};
             std::memcpy(password, o->bySecPassword, sizeof o->bySecPassword);
-            const LONG length = o->nSecPasswordLen > 0
-                                    ? DecryptUIPassword(GetSessionPrinter(param), password, o->nSecPasswordLen,
-                                                        sizeof password)
-                                    : 0;
+            const LONG length = o->nSecPasswordLen > 0 ? DecryptUIPassword(GetSessionPrinter(param), password,
+                                                                           o->nSecPasswordLen, sizeof password)
+                                                       : 0;
             for (volatile BYTE& b : password) b = 0;
             const bool noId = m->SecurePrintId == 1 && o->szSecurePrintId[0] == 0;
             if (d && d->nPopupUserSettingDlg == 0 && d->nSecurePrintModeChoice) return noId || length <= 0;
@@ -383,8 +387,9 @@ INT_PTR OnOutputMethod(HWND page, SheetPage* param) {
 INT_PTR OnFeed(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, IDC_BASICS_FEED_DIRECTION_LIST), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
-              [](HWND p, SheetPage* s) { SelectByCode(p, IDC_BASICS_FEED_DIRECTION_LIST, Settings(s)->nFeedDirection); });
+    RunChange(
+        Road(page, param, IDC_BASICS_FEED_DIRECTION_LIST), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
+        [](HWND p, SheetPage* s) { SelectByCode(p, IDC_BASICS_FEED_DIRECTION_LIST, Settings(s)->nFeedDirection); });
     Refresh(page, param);
     return 1;
 }
@@ -409,8 +414,9 @@ bool ReadPaperProfile(HWND page, SheetPage* param) {
 INT_PTR OnPaperProfile(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    RunChange(Road(page, param, IDC_BASICS_PAPER_PROFILE_LIST), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
-              ReadPaperProfile, [](HWND p, SheetPage* s) {
+    RunChange(Road(page, param, IDC_BASICS_PAPER_PROFILE_LIST),
+              {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)}, ReadPaperProfile,
+              [](HWND p, SheetPage* s) {
                   SetPaperProfileCombo(p, s);
                   SetCheck(p, IDC_BASICS_FULL_BLEED_POST_CARD, Settings(s)->bFullBleed_PostCard);
               });
@@ -440,8 +446,10 @@ INT_PTR OnAuthentication(HWND page, SheetPage* param) {
             UpdateBasicsControls(page, param);
         }
         RefreshPreviewPane(page);
-        if (IsPageInMyTab(param)) SetMyTabComboListTips(page, param);
-        else RearmBasicsTips(page, param);
+        if (IsPageInMyTab(param))
+            SetMyTabComboListTips(page, param);
+        else
+            RearmBasicsTips(page, param);
     } else if (ShowMiddleServerAuthentic(page, param) == 1) {
         NotifySheetChanged(page, param);
         Refresh(page, param);
@@ -512,8 +520,7 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
         changed = true;
     };
     const auto* def = reinterpret_cast<const BYTE*>(d);
-#define TAKE(field)                                              \
-    take(OEM_MEMBER(o, field), def + offsetof(OEMDEV, field))
+#define TAKE(field) take(OEM_MEMBER(o, field), def + offsetof(OEMDEV, field))
     if (HasControl(page, IDC_BASICS_FULL_BLEED)) TAKE(nFullBleed);
     if (HasControl(page, IDC_BASICS_PAPER_SIZE_LIST)) TAKE(nPaperSize);
     if (HasControl(page, IDC_BASICS_OUT_PAPER_SIZE_LIST)) {
@@ -523,7 +530,9 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     TAKE(byUnitInUserDefPaper);
     TAKE(byUnitOutUserDefPaper);
     if (HasControl(page, IDC_BASICS_IN_TRAY_LIST)) TAKE(nDefaultSource);
-    if (!m || !m->PaperSourceTraySetting || HasControl(page, IDC_BASICS_IN_TRAY_LIST) || o->nDefaultSource == kAutoSource) TAKE(nMediaType);
+    if (!m || !m->PaperSourceTraySetting || HasControl(page, IDC_BASICS_IN_TRAY_LIST) ||
+        o->nDefaultSource == kAutoSource)
+        TAKE(nMediaType);
     if (HasControl(page, IDC_BASICS_COPIES_EDIT)) {
         BOOL ok = FALSE;
         if (GetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, &ok, FALSE) != d->nCopies) changed = true;
@@ -591,26 +600,39 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             default: return 0;
         }
     }
-    if (code == CBN_CLOSEUP && (id == IDC_BASICS_OUTPUT_METHOD_LIST || id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || id == IDC_BASICS_PAPER_PROFILE_LIST)) {
+    if (code == CBN_CLOSEUP &&
+        (id == IDC_BASICS_OUTPUT_METHOD_LIST || id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ||
+         id == IDC_BASICS_PAPER_PROFILE_LIST)) {
         DestroyComboTip(param);
         return 1;
     }
     if (id == IDC_BASICS_COPIES_EDIT) return code == EN_CHANGE ? OnCopies(page, param) : code == EN_KILLFOCUS ? 1 : 0;
-    if (id == IDC_BASICS_ZOOM_MANUAL_EDIT) return code == EN_CHANGE ? OnZoomTyped(page, param) : code == EN_KILLFOCUS ? OnZoomLeft(page, param) : 0;
+    if (id == IDC_BASICS_ZOOM_MANUAL_EDIT)
+        return code == EN_CHANGE ? OnZoomTyped(page, param) : code == EN_KILLFOCUS ? OnZoomLeft(page, param) : 0;
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case IDC_BASICS_COLLATE: case IDC_BASICS_JOB_OFFSET: case IDC_BASICS_PAPER_OPTION1: case IDC_BASICS_PAPER_OPTION2: case IDC_BASICS_FULL_BLEED: case IDC_BASICS_FULL_BLEED_POST_CARD: return OnCheck(page, param, id);
-        case IDC_BASICS_PORTRAIT: case IDC_BASICS_LANDSCAPE: return OnOrientation(page, param, id);
-        case IDC_BASICS_ZOOM_AUTO: case IDC_BASICS_ZOOM_MANUAL: return OnZoomMode(page, param, id);
+        case IDC_BASICS_COLLATE:
+        case IDC_BASICS_JOB_OFFSET:
+        case IDC_BASICS_PAPER_OPTION1:
+        case IDC_BASICS_PAPER_OPTION2:
+        case IDC_BASICS_FULL_BLEED:
+        case IDC_BASICS_FULL_BLEED_POST_CARD: return OnCheck(page, param, id);
+        case IDC_BASICS_PORTRAIT:
+        case IDC_BASICS_LANDSCAPE: return OnOrientation(page, param, id);
+        case IDC_BASICS_ZOOM_AUTO:
+        case IDC_BASICS_ZOOM_MANUAL: return OnZoomMode(page, param, id);
         case IDC_PAGE_FRAME_DEFAULT: return OnDefaults(page, param);
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateBasicsControls(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateBasicsControls(page, param); return 1;
         case IDC_BASICS_USER_SETTING: return OnUserSetting(page, param);
         case IDC_BASICS_AUTHENTICATION_SETTING: return OnAuthentication(page, param);
-        case IDC_BASICS_OFFSET_SETTING: return OnPopupAndRefresh(page, param, IDD_OFFSET_SETTINGS, OffsetSettingDlgProc, false);
+        case IDC_BASICS_OFFSET_SETTING:
+            return OnPopupAndRefresh(page, param, IDD_OFFSET_SETTINGS, OffsetSettingDlgProc, false);
         case IDC_BASICS_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
         case IDC_BASICS_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_BASICS_TRAYS: return OnPopupAndRefresh(page, param, IDD_PAPER_SETTING, PaperSettingDlgProc, true);
-        case IDC_BASICS_AUTO_TRAY: return OnPopupAndRefresh(page, param, IDD_AUTO_TRAY_PAPER_SETTING, AutoTrayPaperDlgProc, false);
+        case IDC_BASICS_AUTO_TRAY:
+            return OnPopupAndRefresh(page, param, IDD_AUTO_TRAY_PAPER_SETTING, AutoTrayPaperDlgProc, false);
         default: return 0;
     }
 }

@@ -50,28 +50,113 @@
 
 namespace basics {
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_LAYOUT_POPUPS3_SEPARATOR, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},     {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
-    {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},      {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_BASICS_OUTPUT_METHOD_ICON, 1110},      {IDC_BASICS_OUTPUT_METHOD, 1110},      {IDC_BASICS_OUTPUT_METHOD_LIST, 1110},
-    {IDC_BASICS_USER_SETTING, 1130},      {IDC_BASICS_ORIENTATION, 1010},      {IDC_BASICS_ORIENTATION_PICTURE, 1010},      {IDC_BASICS_PORTRAIT, 1020},      {IDC_BASICS_LANDSCAPE, 1030},
-    {IDC_BASICS_PAPER_SIZE, 1040},      {IDC_BASICS_PAPER_SIZE_LIST, 1040},      {IDC_BASICS_OUT_PAPER_SIZE_PICTURE, 1050},      {IDC_BASICS_OUT_PAPER_SIZE, 1050},      {IDC_BASICS_OUT_PAPER_SIZE_LIST, 1050},
-    {IDC_BASICS_FULL_BLEED, 1055},      {IDC_BASICS_ZOOM, 1060},      {IDC_BASICS_ZOOM_ICON, 1060},      {IDC_BASICS_ZOOM_AUTO, 1060},      {IDC_BASICS_ZOOM_MANUAL, 1060},
-    {IDC_BASICS_ZOOM_MANUAL_EDIT, 1060},      {IDC_BASICS_ZOOM_MANUAL_SPIN, 1060},      {IDC_BASICS_ZOOM_MANUAL_PERCENT, 1060},      {IDC_BASICS_COPIES, 1090},      {IDC_BASICS_COPIES_EDIT, 1090},
-    {IDC_BASICS_COPIES_SPIN, 1090},      {IDC_BASICS_N1_9999, 1090},      {IDC_BASICS_COLLATE_ICON, 1100},      {IDC_BASICS_COLLATE_PICTURE, 1100},      {IDC_BASICS_COLLATE, 1100},
-    {IDC_BASICS_JOB_OFFSET_PICTURE, 1140},      {IDC_BASICS_JOB_OFFSET, 1140},      {IDC_BASICS_JOB_OFFSET_ICON, 1140},      {IDC_BASICS_OFFSET_SETTING, 1145},      {IDC_BASICS_MEDIA_TYPE, 1080},
-    {IDC_BASICS_MEDIA_TYPE_LIST, 1080},      {IDC_BASICS_MEDIA_TYPE_ICON, 1080},      {IDC_BASICS_IN_TRAY_ICON, 1070},      {IDC_BASICS_IN_TRAY, 1070},      {IDC_BASICS_IN_TRAY_LIST, 1070},
-    {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, 1075},      {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, 1075},      {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, 1075},      {IDC_BASICS_AUTO_TRAY, 1160},      {IDC_BASICS_TRAYS, 1150},
-    {IDC_BASICS_PAPER_OPTION1_ICON, 1135},      {IDC_BASICS_PAPER_OPTION1, 1135},      {IDC_BASICS_PAPER_OPTION2_ICON, 1136},      {IDC_BASICS_PAPER_OPTION2, 1136},      {IDC_BASICS_AUTHENTICATION_SETTING, 1132},
-    {IDC_BASICS_AUTHENTICATION_SETTING_ICON, 1132},      {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},      {IDC_BASICS_ENTRY_NAME_SELECT, 9810},      {IDC_PAGE_FRAME_DEFAULT, 9510},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
-    {IDC_BASICS_DEFAULT_MEDIA_TYPE, 9800},      {IDC_BASICS_PAPER_PROFILE_ICON, 1051},      {IDC_BASICS_PAPER_PROFILE, 1051},      {IDC_BASICS_PAPER_PROFILE_LIST, 1051},      {IDC_BASICS_FULL_BLEED_POST_CARD, 40022},
-    {IDC_BASICS_FEED_DIRECTION_ICON, 1502},      {IDC_BASICS_FEED_DIRECTION, 1502},      {IDC_BASICS_FEED_DIRECTION_LIST, 1502},      {0, 0}};
-
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_LAYOUT_POPUPS3_SEPARATOR, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_BASICS_OUTPUT_METHOD_ICON, 1110},
+                          {IDC_BASICS_OUTPUT_METHOD, 1110},
+                          {IDC_BASICS_OUTPUT_METHOD_LIST, 1110},
+                          {IDC_BASICS_USER_SETTING, 1130},
+                          {IDC_BASICS_ORIENTATION, 1010},
+                          {IDC_BASICS_ORIENTATION_PICTURE, 1010},
+                          {IDC_BASICS_PORTRAIT, 1020},
+                          {IDC_BASICS_LANDSCAPE, 1030},
+                          {IDC_BASICS_PAPER_SIZE, 1040},
+                          {IDC_BASICS_PAPER_SIZE_LIST, 1040},
+                          {IDC_BASICS_OUT_PAPER_SIZE_PICTURE, 1050},
+                          {IDC_BASICS_OUT_PAPER_SIZE, 1050},
+                          {IDC_BASICS_OUT_PAPER_SIZE_LIST, 1050},
+                          {IDC_BASICS_FULL_BLEED, 1055},
+                          {IDC_BASICS_ZOOM, 1060},
+                          {IDC_BASICS_ZOOM_ICON, 1060},
+                          {IDC_BASICS_ZOOM_AUTO, 1060},
+                          {IDC_BASICS_ZOOM_MANUAL, 1060},
+                          {IDC_BASICS_ZOOM_MANUAL_EDIT, 1060},
+                          {IDC_BASICS_ZOOM_MANUAL_SPIN, 1060},
+                          {IDC_BASICS_ZOOM_MANUAL_PERCENT, 1060},
+                          {IDC_BASICS_COPIES, 1090},
+                          {IDC_BASICS_COPIES_EDIT, 1090},
+                          {IDC_BASICS_COPIES_SPIN, 1090},
+                          {IDC_BASICS_N1_9999, 1090},
+                          {IDC_BASICS_COLLATE_ICON, 1100},
+                          {IDC_BASICS_COLLATE_PICTURE, 1100},
+                          {IDC_BASICS_COLLATE, 1100},
+                          {IDC_BASICS_JOB_OFFSET_PICTURE, 1140},
+                          {IDC_BASICS_JOB_OFFSET, 1140},
+                          {IDC_BASICS_JOB_OFFSET_ICON, 1140},
+                          {IDC_BASICS_OFFSET_SETTING, 1145},
+                          {IDC_BASICS_MEDIA_TYPE, 1080},
+                          {IDC_BASICS_MEDIA_TYPE_LIST, 1080},
+                          {IDC_BASICS_MEDIA_TYPE_ICON, 1080},
+                          {IDC_BASICS_IN_TRAY_ICON, 1070},
+                          {IDC_BASICS_IN_TRAY, 1070},
+                          {IDC_BASICS_IN_TRAY_LIST, 1070},
+                          {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, 1075},
+                          {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, 1075},
+                          {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, 1075},
+                          {IDC_BASICS_AUTO_TRAY, 1160},
+                          {IDC_BASICS_TRAYS, 1150},
+                          {IDC_BASICS_PAPER_OPTION1_ICON, 1135},
+                          {IDC_BASICS_PAPER_OPTION1, 1135},
+                          {IDC_BASICS_PAPER_OPTION2_ICON, 1136},
+                          {IDC_BASICS_PAPER_OPTION2, 1136},
+                          {IDC_BASICS_AUTHENTICATION_SETTING, 1132},
+                          {IDC_BASICS_AUTHENTICATION_SETTING_ICON, 1132},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_BASICS_ENTRY_NAME_SELECT, 9810},
+                          {IDC_PAGE_FRAME_DEFAULT, 9510},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_BASICS_DEFAULT_MEDIA_TYPE, 9800},
+                          {IDC_BASICS_PAPER_PROFILE_ICON, 1051},
+                          {IDC_BASICS_PAPER_PROFILE, 1051},
+                          {IDC_BASICS_PAPER_PROFILE_LIST, 1051},
+                          {IDC_BASICS_FULL_BLEED_POST_CARD, 40022},
+                          {IDC_BASICS_FEED_DIRECTION_ICON, 1502},
+                          {IDC_BASICS_FEED_DIRECTION, 1502},
+                          {IDC_BASICS_FEED_DIRECTION_LIST, 1502},
+                          {0, 0}};
 
 const int kFitButtons[] = {IDC_BASICS_COLLATE, IDC_BASICS_OFFSET_SETTING, 0};
-const int kAvailabilityHidden[] = {IDC_BASICS_PAPER_OPTION1, IDC_BASICS_PAPER_OPTION1_ICON, IDC_BASICS_PAPER_OPTION2, IDC_BASICS_PAPER_OPTION2_ICON, IDC_BASICS_ENTRY_NAME_SELECT, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, IDC_BASICS_PAPER_PROFILE, IDC_BASICS_PAPER_PROFILE_LIST,
-                                   IDC_BASICS_JOB_OFFSET_ICON, IDC_BASICS_JOB_OFFSET_PICTURE, IDC_BASICS_JOB_OFFSET, IDC_BASICS_TRAYS, IDC_BASICS_AUTHENTICATION_SETTING_ICON, IDC_BASICS_AUTHENTICATION_SETTING, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_USER_SETTING,
-                                   IDC_BASICS_COLLATE_ICON, IDC_BASICS_COLLATE_PICTURE, IDC_BASICS_COLLATE, IDC_BASICS_FULL_BLEED_ICON, IDC_BASICS_FULL_BLEED, IDC_BASICS_FULL_BLEED_POST_CARD_ICON, IDC_BASICS_FULL_BLEED_POST_CARD, IDC_BASICS_FEED_DIRECTION_ICON, IDC_BASICS_FEED_DIRECTION, IDC_BASICS_FEED_DIRECTION_LIST, 0};
+const int kAvailabilityHidden[] = {IDC_BASICS_PAPER_OPTION1,
+                                   IDC_BASICS_PAPER_OPTION1_ICON,
+                                   IDC_BASICS_PAPER_OPTION2,
+                                   IDC_BASICS_PAPER_OPTION2_ICON,
+                                   IDC_BASICS_ENTRY_NAME_SELECT,
+                                   IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY,
+                                   IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+                                   IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON,
+                                   IDC_BASICS_PAPER_PROFILE,
+                                   IDC_BASICS_PAPER_PROFILE_LIST,
+                                   IDC_BASICS_JOB_OFFSET_ICON,
+                                   IDC_BASICS_JOB_OFFSET_PICTURE,
+                                   IDC_BASICS_JOB_OFFSET,
+                                   IDC_BASICS_TRAYS,
+                                   IDC_BASICS_AUTHENTICATION_SETTING_ICON,
+                                   IDC_BASICS_AUTHENTICATION_SETTING,
+                                   IDC_BASICS_OUTPUT_METHOD_ICON,
+                                   IDC_BASICS_OUTPUT_METHOD,
+                                   IDC_BASICS_OUTPUT_METHOD_LIST,
+                                   IDC_BASICS_USER_SETTING,
+                                   IDC_BASICS_COLLATE_ICON,
+                                   IDC_BASICS_COLLATE_PICTURE,
+                                   IDC_BASICS_COLLATE,
+                                   IDC_BASICS_FULL_BLEED_ICON,
+                                   IDC_BASICS_FULL_BLEED,
+                                   IDC_BASICS_FULL_BLEED_POST_CARD_ICON,
+                                   IDC_BASICS_FULL_BLEED_POST_CARD,
+                                   IDC_BASICS_FEED_DIRECTION_ICON,
+                                   IDC_BASICS_FEED_DIRECTION,
+                                   IDC_BASICS_FEED_DIRECTION_LIST,
+                                   0};
 
 INT_PTR Init(HWND page, SheetPage* param);
 
@@ -112,9 +197,13 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
             return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
-        case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_MEDIA_TYPE_LIST: case IDC_BASICS_IN_TRAY_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: DrawPageItem(item); return 1;
+        case IDC_BASICS_PAPER_SIZE_LIST:
+        case IDC_BASICS_MEDIA_TYPE_LIST:
+        case IDC_BASICS_IN_TRAY_LIST:
+        case IDC_BASICS_OUT_PAPER_SIZE_LIST: DrawPageItem(item); return 1;
         // Their items are profile and entry-paper records, drawn with their stop marks.
-        case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: DrawPaperProfileItem(item); return 1;
+        case IDC_BASICS_PAPER_PROFILE_LIST:
+        case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: DrawPaperProfileItem(item); return 1;
         case IDC_BASICS_FEED_DIRECTION_LIST: {
             const auto* p = reinterpret_cast<const PageItem*>(item->itemData);
             DrawPageItem(item, p && item->itemID != static_cast<UINT>(-1) ? (p->code == 1 ? 1139 : 1140) : 0);
@@ -163,8 +252,18 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
                 ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         }
-        case IDC_BASICS_IN_TRAY_ICON: case IDC_BASICS_COLLATE_ICON: case IDC_BASICS_ZOOM_ICON: case IDC_BASICS_OUTPUT_METHOD_ICON: case IDC_BASICS_PAPER_OPTION1_ICON: case IDC_BASICS_PAPER_OPTION2_ICON: case IDC_BASICS_JOB_OFFSET_ICON: case 2260: case IDC_BASICS_AUTHENTICATION_SETTING_ICON:
-        case IDC_BASICS_FULL_BLEED_ICON: case IDC_BASICS_FULL_BLEED_POST_CARD_ICON: case IDC_BASICS_FEED_DIRECTION_ICON:
+        case IDC_BASICS_IN_TRAY_ICON:
+        case IDC_BASICS_COLLATE_ICON:
+        case IDC_BASICS_ZOOM_ICON:
+        case IDC_BASICS_OUTPUT_METHOD_ICON:
+        case IDC_BASICS_PAPER_OPTION1_ICON:
+        case IDC_BASICS_PAPER_OPTION2_ICON:
+        case IDC_BASICS_JOB_OFFSET_ICON:
+        case 2260:
+        case IDC_BASICS_AUTHENTICATION_SETTING_ICON:
+        case IDC_BASICS_FULL_BLEED_ICON:
+        case IDC_BASICS_FULL_BLEED_POST_CARD_ICON:
+        case IDC_BASICS_FEED_DIRECTION_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -173,7 +272,13 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_MEDIA_TYPE_LIST: case IDC_BASICS_IN_TRAY_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_FEED_DIRECTION_LIST: return 16;
+        case IDC_BASICS_PAPER_SIZE_LIST:
+        case IDC_BASICS_MEDIA_TYPE_LIST:
+        case IDC_BASICS_IN_TRAY_LIST:
+        case IDC_BASICS_OUT_PAPER_SIZE_LIST:
+        case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
+        case IDC_BASICS_PAPER_PROFILE_LIST:
+        case IDC_BASICS_FEED_DIRECTION_LIST: return 16;
         case IDC_BASICS_OUTPUT_METHOD_LIST: return 32;
         default: return 0;
     }
@@ -181,8 +286,8 @@ UINT ItemHeight(UINT id) {
 
 void Rearm(HWND page, SheetPage* param) { RearmBasicsTips(page, param); }
 
-const DocPage kPage = {200, kHook, 1, 1000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, Apply, DrawItem, ItemHeight, nullptr, Rearm};
+const DocPage kPage = {200,  kHook,   1,         1000,       kHelp, true,     true,       true,    &g_toolTip,
+                       Init, Command, SetActive, KillActive, Apply, DrawItem, ItemHeight, nullptr, Rearm};
 
 INT_PTR Init(HWND page, SheetPage* param) {
     g_refreshing = true;
@@ -192,16 +297,22 @@ INT_PTR Init(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     LONG min, max;
     ZoomLimits(&min, &max);
-    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(min, max)), 0);
-    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT)), 0);
-    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(o && o->bScaleAuto ? 1 : min), max);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_EDIT, EM_LIMITTEXT,
+                        static_cast<WPARAM>(GetMaxDigitCount(min, max)), 0);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETBUDDY,
+                        reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT)), 0);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETRANGE32,
+                        static_cast<WPARAM>(o && o->bScaleAuto ? 1 : min), max);
     FormatDlgItemRange(page, IDC_BASICS_ZOOM, static_cast<DWORD>(min), static_cast<DWORD>(max));
     if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_PERCENT)) SetDlgItemTextW(page, IDC_BASICS_ZOOM_MANUAL_PERCENT, u"%");
     LONG cmin, cmax;
     CopiesLimits(&cmin, &cmax);
-    SendDlgItemMessageW(page, IDC_BASICS_COPIES_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(cmin, cmax)), 0);
-    SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_BASICS_COPIES_EDIT)), 0);
-    if (SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(page, IDC_BASICS_COPIES_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(cmin, cmax)),
+                        0);
+    SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETBUDDY,
+                        reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_BASICS_COPIES_EDIT)), 0);
+    if (SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(cmin), cmax);
     FormatCopiesRange(page, PageDispTable("Property_1"), cmin, cmax);
     DisableWithoutPermission(page, param, kSettingsControls);
@@ -209,11 +320,14 @@ INT_PTR Init(HWND page, SheetPage* param) {
         if (!IsMyTabItemAvailable(*id, param))
             if (HWND c = GetDlgItem(page, *id)) ShowWindow(c, SW_HIDE);
     if (!m || !m->EntryPaperName)
-        for (int id : {IDC_BASICS_ENTRY_NAME_SELECT, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON})
+        for (int id : {IDC_BASICS_ENTRY_NAME_SELECT, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY,
+                       IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON})
             if (HWND c = GetDlgItem(page, id)) ShowWindow(c, SW_HIDE);
     if (!m || !m->DefMediaType_DocPaper1)
         if (HWND c = GetDlgItem(page, IDC_BASICS_DEFAULT_MEDIA_TYPE)) ShowWindow(c, SW_HIDE);
-    for (int id : {IDC_BASICS_AUTO_TRAY, IDC_BASICS_MEDIA_TYPE, IDC_BASICS_MEDIA_TYPE_LIST, IDC_BASICS_OFFSET_SETTING, IDC_BASICS_MEDIA_TYPE_ICON}) ShowDlgItem(page, id, IsMyTabItemAvailable(id, param));
+    for (int id : {IDC_BASICS_AUTO_TRAY, IDC_BASICS_MEDIA_TYPE, IDC_BASICS_MEDIA_TYPE_LIST, IDC_BASICS_OFFSET_SETTING,
+                   IDC_BASICS_MEDIA_TYPE_ICON})
+        ShowDlgItem(page, id, IsMyTabItemAvailable(id, param));
     ResetComboTipState(param);
     g_refreshing = false;
     return 0;
@@ -261,8 +375,10 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     ZoomFullBleedCoupling(page, param);
     UpdateBasicsControls(page, param);
     g_refreshing = false;
-    if (IsPageInMyTab(param)) SetMyTabComboListTips(page, param);
-    else RearmBasicsTips(page, param);
+    if (IsPageInMyTab(param))
+        SetMyTabComboListTips(page, param);
+    else
+        RearmBasicsTips(page, param);
     return 0;
 }
 
@@ -295,7 +411,9 @@ void FormatCopiesRange(HWND page, const DispStringEntry* table, LONG min, LONG m
 
 void RearmBasicsTips(HWND page, SheetPage* param) {
     if (!BeginComboListTips(param, page, 3)) return;
-    for (int id : {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST}) AddComboListTip(param, page, id);
+    for (int id :
+         {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST})
+        AddComboListTip(param, page, id);
 }
 
 DRVEXPORT INT_PTR WINAPI Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wp, LPARAM lp) {

@@ -64,9 +64,41 @@ void SetPopupBits(SheetPage* param, DWORD mask, DWORD bits) {
 // The page's lists; item data points into them.
 std::vector<PageItem> g_papers, g_outPapers, g_types, g_sources, g_methods, g_feeds;
 
-const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_BASICS_PAPER_SIZE, IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_ORIENTATION,
-                                 IDC_BASICS_PORTRAIT, IDC_BASICS_LANDSCAPE, IDC_BASICS_MEDIA_TYPE, IDC_BASICS_MEDIA_TYPE_LIST, IDC_BASICS_IN_TRAY, IDC_BASICS_IN_TRAY_LIST, IDC_BASICS_COPIES, IDC_BASICS_COPIES_EDIT, IDC_BASICS_COPIES_SPIN, IDC_BASICS_N1_9999, IDC_BASICS_COLLATE, IDC_BASICS_JOB_OFFSET,
-                                 IDC_BASICS_OFFSET_SETTING, IDC_BASICS_ZOOM, IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_ZOOM_MANUAL_PERCENT, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_PAGE_FRAME_DEFAULT, 0};
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW,
+                                 IDC_PAGE_FRAME_FUNCTION_VIEW,
+                                 IDC_PAGE_FRAME_VIEW_PRINTER,
+                                 IDC_PAGE_FRAME_EASY_SET,
+                                 IDC_PAGE_FRAME_EASY_SET_LIST,
+                                 IDC_PAGE_FRAME_SAVE_EASY_SET,
+                                 IDC_PAGE_FRAME_EDIT_EASY_SET,
+                                 IDC_BASICS_PAPER_SIZE,
+                                 IDC_BASICS_PAPER_SIZE_LIST,
+                                 IDC_BASICS_OUT_PAPER_SIZE,
+                                 IDC_BASICS_OUT_PAPER_SIZE_LIST,
+                                 IDC_BASICS_ORIENTATION,
+                                 IDC_BASICS_PORTRAIT,
+                                 IDC_BASICS_LANDSCAPE,
+                                 IDC_BASICS_MEDIA_TYPE,
+                                 IDC_BASICS_MEDIA_TYPE_LIST,
+                                 IDC_BASICS_IN_TRAY,
+                                 IDC_BASICS_IN_TRAY_LIST,
+                                 IDC_BASICS_COPIES,
+                                 IDC_BASICS_COPIES_EDIT,
+                                 IDC_BASICS_COPIES_SPIN,
+                                 IDC_BASICS_N1_9999,
+                                 IDC_BASICS_COLLATE,
+                                 IDC_BASICS_JOB_OFFSET,
+                                 IDC_BASICS_OFFSET_SETTING,
+                                 IDC_BASICS_ZOOM,
+                                 IDC_BASICS_ZOOM_AUTO,
+                                 IDC_BASICS_ZOOM_MANUAL,
+                                 IDC_BASICS_ZOOM_MANUAL_EDIT,
+                                 IDC_BASICS_ZOOM_MANUAL_SPIN,
+                                 IDC_BASICS_ZOOM_MANUAL_PERCENT,
+                                 IDC_BASICS_OUTPUT_METHOD,
+                                 IDC_BASICS_OUTPUT_METHOD_LIST,
+                                 IDC_PAGE_FRAME_DEFAULT,
+                                 0};
 
 const ModelData* Model() { return ProcModel(); }
 
@@ -199,8 +231,10 @@ bool ReadPaperSize(HWND page, SheetPage* param) {
     if (DEVMODEW* dm = PublicDevMode(param)) {
         dm->dmPaperSize = static_cast<SHORT>(item->code);
         if (!IsSessionTracking(param)) {
-            if (item->code == kUserSize) dm->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
-            else dm->dmFields = (dm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH);
+            if (item->code == kUserSize)
+                dm->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+            else
+                dm->dmFields = (dm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH);
         }
     }
     if (IsCustomOrFormCode(item->code)) {
@@ -217,8 +251,10 @@ bool ReadPaperSize(HWND page, SheetPage* param) {
             dm->dmPaperWidth = 0;
         }
     }
-    if (item->code == kUserSize) SelectLastFormItem(param);
-    else SelectHostItemParam(param, DMPUB_FORMNAME, item->text);
+    if (item->code == kUserSize)
+        SelectLastFormItem(param);
+    else
+        SelectHostItemParam(param, DMPUB_FORMNAME, item->text);
     return true;
 }
 
@@ -297,9 +333,12 @@ void LoadSourceType(HWND page, OEMDEV* o) {
 
 bool TakeSourceMediaType(HWND page, OEMDEV* o) {
     const LONG at = SourceEntry(o);
-    if (o->nDefaultSource == kAutoSource) o->nMediaType = o->PTInfoAuto.nPaperType2;
-    else if (at >= 0 && at <= 10) o->nMediaType = o->PTInfoEach[at].nPaperType2;
-    else return false;
+    if (o->nDefaultSource == kAutoSource)
+        o->nMediaType = o->PTInfoAuto.nPaperType2;
+    else if (at >= 0 && at <= 10)
+        o->nMediaType = o->PTInfoEach[at].nPaperType2;
+    else
+        return false;
     SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
     return true;
 }
@@ -358,7 +397,8 @@ bool ReadCopies(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_BASICS_COPIES_SPIN)) return o != nullptr;
     BOOL failed = FALSE;
-    const LONG pos = static_cast<LONG>(SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    const LONG pos = static_cast<LONG>(
+        SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
     if (IsPageInMyTab(param) && pos == 0) return true;
     if (pos != o->nCopies && !ConfirmTransparency(page, param, pos, o->bCollate, o->nMediaType)) {
         SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, o->nCopies, FALSE);
@@ -398,10 +438,13 @@ bool ReadChecks(HWND page, SheetPage* param) {
         }
     }
     if (HasControl(page, IDC_BASICS_JOB_OFFSET)) o->bJobOffset = IsChecked(page, IDC_BASICS_JOB_OFFSET) ? 1 : 0;
-    if (HasControl(page, IDC_BASICS_PAPER_OPTION1)) o->bPaperOption1 = IsChecked(page, IDC_BASICS_PAPER_OPTION1) ? 1 : 0;
-    if (HasControl(page, IDC_BASICS_PAPER_OPTION2)) o->bPaperOption2 = IsChecked(page, IDC_BASICS_PAPER_OPTION2) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_PAPER_OPTION1))
+        o->bPaperOption1 = IsChecked(page, IDC_BASICS_PAPER_OPTION1) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_PAPER_OPTION2))
+        o->bPaperOption2 = IsChecked(page, IDC_BASICS_PAPER_OPTION2) ? 1 : 0;
     if (HasControl(page, IDC_BASICS_FULL_BLEED)) o->nFullBleed = IsChecked(page, IDC_BASICS_FULL_BLEED) ? 1 : 0;
-    if (HasControl(page, IDC_BASICS_FULL_BLEED_POST_CARD)) o->bFullBleed_PostCard = IsChecked(page, IDC_BASICS_FULL_BLEED_POST_CARD) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_FULL_BLEED_POST_CARD))
+        o->bFullBleed_PostCard = IsChecked(page, IDC_BASICS_FULL_BLEED_POST_CARD) ? 1 : 0;
     return true;
 }
 
@@ -431,14 +474,16 @@ void ShowZoom(HWND page, SheetPage* param) {
     ZoomLimits(&min, &max);
     SetCheck(page, IDC_BASICS_ZOOM_AUTO, o->bScaleAuto != 0);
     SetCheck(page, IDC_BASICS_ZOOM_MANUAL, o->bScaleAuto == 0);
-    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(o->bScaleAuto ? 1 : min), max);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(o->bScaleAuto ? 1 : min),
+                        max);
     LONG shown = o->nScale;
     if (o->bScaleAuto) {
         const LONG automatic = GetAutoZoomPercent(Model(), PublicDevMode(param), o);
         if (automatic > 0) shown = automatic;
     }
     SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETPOS32, 0, shown);
-    if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(shown), TRUE);
+    if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT))
+        SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(shown), TRUE);
 }
 
 void ShowValues(HWND page, SheetPage* param) {
@@ -460,7 +505,8 @@ void ShowValues(HWND page, SheetPage* param) {
     SetCheck(page, IDC_BASICS_PAPER_OPTION2, o->bPaperOption2);
     SetCheck(page, IDC_BASICS_FULL_BLEED, o->nFullBleed != 0);
     SetCheck(page, IDC_BASICS_FULL_BLEED_POST_CARD, o->bFullBleed_PostCard);
-    if (HasControl(page, IDC_BASICS_COPIES_SPIN)) SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETPOS32, 0, o->nCopies);
+    if (HasControl(page, IDC_BASICS_COPIES_SPIN))
+        SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETPOS32, 0, o->nCopies);
     if (HasControl(page, IDC_BASICS_COPIES_EDIT)) SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, o->nCopies, FALSE);
     ShowZoom(page, param);
     const BOOL manual = o->bScaleAuto == 0;
@@ -501,28 +547,29 @@ void ZoomFullBleedCoupling(HWND page, SheetPage* param) {
     if (!o) return;
     if (m && m->FullBleedDepend && o->nFullBleed) {
         if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, 100, TRUE);
-        for (int id : {IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_ZOOM_MANUAL_PERCENT})
+        for (int id : {IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT,
+                       IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_ZOOM_MANUAL_PERCENT})
             if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
         return;
     }
     if (o->bScaleAuto) {
         const LONG automatic = GetAutoZoomPercent(m, PublicDevMode(param), o);
-        if (automatic > 0 && HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(automatic), TRUE);
+        if (automatic > 0 && HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT))
+            SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(automatic), TRUE);
     }
     EnableIfVisible(page, IDC_BASICS_ZOOM_AUTO, TRUE);
 }
 
 bool FixedSecurePrint(SheetPage* param) {
-    return IsSecurePrintFixedOnPrinter(GetSessionPrinter(param), Model(), GetDevOption(param), ProcDeviceOptionTable()) !=
-           FALSE;
+    return IsSecurePrintFixedOnPrinter(GetSessionPrinter(param), Model(), GetDevOption(param),
+                                       ProcDeviceOptionTable()) != FALSE;
 }
 
 bool AuthButtonBlocked(SheetPage* param) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(param);
     const DeviceOptionRow* table = ProcDeviceOptionTable();
-    if (!m || !d || IsVistaOrLater() || !IsPrinterConnection(GetSessionPrinter(param)) || !m->EMFSpool ||
-        !d->nEMFSpool)
+    if (!m || !d || IsVistaOrLater() || !IsPrinterConnection(GetSessionPrinter(param)) || !m->EMFSpool || !d->nEMFSpool)
         return false;
     return IsDevOptionValue(d, table, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
            IsDevOptionValue(d, table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
@@ -543,9 +590,12 @@ void UpdateBasicsControls(HWND page, SheetPage* param) {
     EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_SPIN, manual);
     EnablePaperTypeControls(page, param);
     UpdateDeviceLinkButton(page, param);
-    if (HasControl(page, IDC_BASICS_AUTHENTICATION_SETTING)) EnableIfVisible(page, IDC_BASICS_AUTHENTICATION_SETTING, !AuthButtonBlocked(param) && !FeatureDisabled(IDC_BASICS_AUTHENTICATION_SETTING));
+    if (HasControl(page, IDC_BASICS_AUTHENTICATION_SETTING))
+        EnableIfVisible(page, IDC_BASICS_AUTHENTICATION_SETTING,
+                        !AuthButtonBlocked(param) && !FeatureDisabled(IDC_BASICS_AUTHENTICATION_SETTING));
     if (m && m->JobRetention)
-        EnableIfVisible(page, IDC_BASICS_OUTPUT_METHOD_LIST, !FeatureDisabled(IDC_BASICS_OUTPUT_METHOD_LIST) && !FixedSecurePrint(param));
+        EnableIfVisible(page, IDC_BASICS_OUTPUT_METHOD_LIST,
+                        !FeatureDisabled(IDC_BASICS_OUTPUT_METHOD_LIST) && !FixedSecurePrint(param));
     const BOOL profileOff = m && m->EntryPaperName && m->EntryPaperType == 2 && o->nOutPaperSize == 357;
     EnableIfVisible(page, IDC_BASICS_PAPER_PROFILE, !profileOff);
     EnableIfVisible(page, IDC_BASICS_PAPER_PROFILE_LIST, !profileOff);
@@ -560,6 +610,7 @@ void UpdateBasicsControls(HWND page, SheetPage* param) {
         const FrameworkWorkArea* w = FrameworkArea(param);
         const bool ok = w && w->FullBleedPostcardOk == 1;
         EnableIfVisible(page, IDC_BASICS_FULL_BLEED_POST_CARD, ok);
-        if (HWND icon = GetDlgItem(page, IDC_BASICS_FULL_BLEED_POST_CARD_ICON)) ShowWindow(icon, ok ? SW_HIDE : SW_SHOW);
+        if (HWND icon = GetDlgItem(page, IDC_BASICS_FULL_BLEED_POST_CARD_ICON))
+            ShowWindow(icon, ok ? SW_HIDE : SW_SHOW);
     }
 }

@@ -68,25 +68,130 @@ struct InsertCount {
     PrinterViewHeldSlot heldOn, heldTray;
     LONG low, high;
 };
-InsertCount g_front = {IDC_COVER_PI_FRONT_COVER, IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT, IDC_COVER_PIF_INSERT_PAGE_SPIN, IDC_COVER_PIF_RANGE, "PIFInsertPage", HELD_FRONT_COVER_ON, HELD_FRONT_COVER_TRAY, 1, 999};
-InsertCount g_back = {IDC_COVER_PI_BACK_COVER, IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE, "PIBInsertPage", HELD_BACK_COVER_ON, HELD_BACK_COVER_TRAY, 1, 999};
+InsertCount g_front = {IDC_COVER_PI_FRONT_COVER,
+                       IDC_COVER_PI_FRONT_COVER_LIST,
+                       IDC_COVER_PIF_INSERT_PAGE,
+                       IDC_COVER_PIF_INSERT_PAGE_EDIT,
+                       IDC_COVER_PIF_INSERT_PAGE_SPIN,
+                       IDC_COVER_PIF_RANGE,
+                       "PIFInsertPage",
+                       HELD_FRONT_COVER_ON,
+                       HELD_FRONT_COVER_TRAY,
+                       1,
+                       999};
+InsertCount g_back = {IDC_COVER_PI_BACK_COVER,
+                      IDC_COVER_PI_BACK_COVER_LIST,
+                      IDC_COVER_PIB_INSERT_PAGE,
+                      IDC_COVER_PIB_INSERT_PAGE_EDIT,
+                      IDC_COVER_PIB_INSERT_PAGE_SPIN,
+                      IDC_COVER_PIB_RANGE,
+                      "PIBInsertPage",
+                      HELD_BACK_COVER_ON,
+                      HELD_BACK_COVER_TRAY,
+                      1,
+                      999};
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},  {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},  {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
-    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_COVER_FRONT_COVER_ICON, 3010},      {IDC_COVER_FRONT_COVER, 3010},      {IDC_COVER_FRONT_COVER_LIST, 3010},  {IDC_COVER_F_COVER_TRAY_ICON, 3020},  {IDC_COVER_F_COVER_TRAY, 3020},
-    {IDC_COVER_F_COVER_TRAY_LIST, 3020},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 3025},  {IDC_COVER_F_COVER_PAPER_PROFILE, 40016}, {IDC_COVER_F_COVER_PAPER_PROFILE_LIST, 40016},
-    {IDC_COVER_F_COVER_PAPER_PROFILE_ICON, 40016},     {IDC_COVER_BACK_COVER_ICON, 3030},      {IDC_COVER_BACK_COVER, 3030},      {IDC_COVER_BACK_COVER_LIST, 3030},  {IDC_COVER_B_COVER_TRAY_ICON, 3040},  {IDC_COVER_B_COVER_TRAY, 3040},
-    {IDC_COVER_B_COVER_TRAY_LIST, 3040},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, 3045},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, 3045},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3045},  {IDC_COVER_B_COVER_PAPER_PROFILE, 40017}, {IDC_COVER_B_COVER_PAPER_PROFILE_LIST, 40017},
-    {IDC_COVER_B_COVER_PAPER_PROFILE_ICON, 40017},     {IDC_COVER_OHP_INTERLEAVE_ICON, 3070},      {IDC_COVER_OHP_INTERLEAVE, 3070},      {IDC_COVER_OHP_INTERLEAVE_LIST, 3070},  {IDC_COVER_OHP_INT_TRAY_ICON, 3080},  {IDC_COVER_OHP_INT_TRAY, 3080},
-    {IDC_COVER_OHP_INT_TRAY_LIST, 3080},      {IDC_COVER_PER_PAGE_SETTING_ICON, 3100},      {IDC_COVER_PER_PAGE_SETTING, 3100},      {IDC_COVER_PER_PAGE_SETTING_LIST, 3100},  {IDC_COVER_PER_PAGE_EDIT, 3110},  {IDC_COVER_PI_FRONT_COVER, 3120},
-    {IDC_COVER_PI_FRONT_COVER_LIST, 3120},      {IDC_COVER_PIF_INSERT_PAGE, 3140},      {IDC_COVER_PIF_INSERT_PAGE_EDIT, 3140},      {IDC_COVER_PIF_INSERT_PAGE_SPIN, 3140},  {IDC_COVER_PIF_RANGE, 3140},  {IDC_COVER_PI_BACK_COVER, 3130},
-    {IDC_COVER_PI_BACK_COVER_LIST, 3130},      {IDC_COVER_PIB_INSERT_PAGE, 3150},      {IDC_COVER_PIB_INSERT_PAGE_EDIT, 3150},      {IDC_COVER_PIB_INSERT_PAGE_SPIN, 3150},  {IDC_COVER_PIB_RANGE, 3150},  {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
-    {IDC_COVER_ENTRY_NAME_SELECT, 9810},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},     {IDC_PAGE_FRAME_DEFAULT, 9510},      {IDC_COVER_DEFAULT_MEDIA_TYPE, 9800},  {0, 0}};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_COVER_FRONT_COVER_ICON, 3010},
+                          {IDC_COVER_FRONT_COVER, 3010},
+                          {IDC_COVER_FRONT_COVER_LIST, 3010},
+                          {IDC_COVER_F_COVER_TRAY_ICON, 3020},
+                          {IDC_COVER_F_COVER_TRAY, 3020},
+                          {IDC_COVER_F_COVER_TRAY_LIST, 3020},
+                          {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, 3025},
+                          {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, 3025},
+                          {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 3025},
+                          {IDC_COVER_F_COVER_PAPER_PROFILE, 40016},
+                          {IDC_COVER_F_COVER_PAPER_PROFILE_LIST, 40016},
+                          {IDC_COVER_F_COVER_PAPER_PROFILE_ICON, 40016},
+                          {IDC_COVER_BACK_COVER_ICON, 3030},
+                          {IDC_COVER_BACK_COVER, 3030},
+                          {IDC_COVER_BACK_COVER_LIST, 3030},
+                          {IDC_COVER_B_COVER_TRAY_ICON, 3040},
+                          {IDC_COVER_B_COVER_TRAY, 3040},
+                          {IDC_COVER_B_COVER_TRAY_LIST, 3040},
+                          {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, 3045},
+                          {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, 3045},
+                          {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3045},
+                          {IDC_COVER_B_COVER_PAPER_PROFILE, 40017},
+                          {IDC_COVER_B_COVER_PAPER_PROFILE_LIST, 40017},
+                          {IDC_COVER_B_COVER_PAPER_PROFILE_ICON, 40017},
+                          {IDC_COVER_OHP_INTERLEAVE_ICON, 3070},
+                          {IDC_COVER_OHP_INTERLEAVE, 3070},
+                          {IDC_COVER_OHP_INTERLEAVE_LIST, 3070},
+                          {IDC_COVER_OHP_INT_TRAY_ICON, 3080},
+                          {IDC_COVER_OHP_INT_TRAY, 3080},
+                          {IDC_COVER_OHP_INT_TRAY_LIST, 3080},
+                          {IDC_COVER_PER_PAGE_SETTING_ICON, 3100},
+                          {IDC_COVER_PER_PAGE_SETTING, 3100},
+                          {IDC_COVER_PER_PAGE_SETTING_LIST, 3100},
+                          {IDC_COVER_PER_PAGE_EDIT, 3110},
+                          {IDC_COVER_PI_FRONT_COVER, 3120},
+                          {IDC_COVER_PI_FRONT_COVER_LIST, 3120},
+                          {IDC_COVER_PIF_INSERT_PAGE, 3140},
+                          {IDC_COVER_PIF_INSERT_PAGE_EDIT, 3140},
+                          {IDC_COVER_PIF_INSERT_PAGE_SPIN, 3140},
+                          {IDC_COVER_PIF_RANGE, 3140},
+                          {IDC_COVER_PI_BACK_COVER, 3130},
+                          {IDC_COVER_PI_BACK_COVER_LIST, 3130},
+                          {IDC_COVER_PIB_INSERT_PAGE, 3150},
+                          {IDC_COVER_PIB_INSERT_PAGE_EDIT, 3150},
+                          {IDC_COVER_PIB_INSERT_PAGE_SPIN, 3150},
+                          {IDC_COVER_PIB_RANGE, 3150},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_COVER_ENTRY_NAME_SELECT, 9810},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_PAGE_FRAME_DEFAULT, 9510},
+                          {IDC_COVER_DEFAULT_MEDIA_TYPE, 9800},
+                          {0, 0}};
 
-const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_COVER_FRONT_COVER, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST,
-                                 IDC_COVER_BACK_COVER, IDC_COVER_BACK_COVER_LIST, IDC_COVER_B_COVER_TRAY, IDC_COVER_B_COVER_TRAY_LIST, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_OHP_INTERLEAVE, IDC_COVER_OHP_INTERLEAVE_LIST, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST, IDC_PAGE_FRAME_DEFAULT, 0};
-const int kStopIcons[] = {IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_BACK_COVER_ICON, IDC_COVER_B_COVER_TRAY_ICON, IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_FRONT_COVER_ICON, IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE_ICON};
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW,
+                                 IDC_PAGE_FRAME_FUNCTION_VIEW,
+                                 IDC_PAGE_FRAME_VIEW_PRINTER,
+                                 IDC_PAGE_FRAME_EASY_SET,
+                                 IDC_PAGE_FRAME_EASY_SET_LIST,
+                                 IDC_PAGE_FRAME_SAVE_EASY_SET,
+                                 IDC_PAGE_FRAME_EDIT_EASY_SET,
+                                 IDC_COVER_FRONT_COVER,
+                                 IDC_COVER_FRONT_COVER_LIST,
+                                 IDC_COVER_F_COVER_TRAY,
+                                 IDC_COVER_F_COVER_TRAY_LIST,
+                                 IDC_COVER_BACK_COVER,
+                                 IDC_COVER_BACK_COVER_LIST,
+                                 IDC_COVER_B_COVER_TRAY,
+                                 IDC_COVER_B_COVER_TRAY_LIST,
+                                 IDC_COVER_PER_PAGE_SETTING,
+                                 IDC_COVER_PER_PAGE_SETTING_LIST,
+                                 IDC_COVER_OHP_INTERLEAVE,
+                                 IDC_COVER_OHP_INTERLEAVE_LIST,
+                                 IDC_COVER_OHP_INT_TRAY,
+                                 IDC_COVER_OHP_INT_TRAY_LIST,
+                                 IDC_PAGE_FRAME_DEFAULT,
+                                 0};
+const int kStopIcons[] = {IDC_COVER_F_COVER_TRAY_ICON,
+                          IDC_COVER_BACK_COVER_ICON,
+                          IDC_COVER_B_COVER_TRAY_ICON,
+                          IDC_COVER_OHP_INTERLEAVE_ICON,
+                          IDC_COVER_OHP_INT_TRAY_ICON,
+                          IDC_COVER_FRONT_COVER_ICON,
+                          IDC_COVER_PER_PAGE_SETTING_ICON,
+                          IDC_COVER_PI_FRONT_COVER_ICON,
+                          IDC_COVER_PI_BACK_COVER_ICON,
+                          IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON,
+                          IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON,
+                          IDC_COVER_F_COVER_PAPER_PROFILE_ICON,
+                          IDC_COVER_B_COVER_PAPER_PROFILE_ICON};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
@@ -119,25 +224,28 @@ void FillCoverModeCombo(HWND page, SheetPage* param, bool front) {
     const ModelData* m = Model();
     if (!m) return;
     const bool driver = front ? m->FCoverPrint != 0 : m->BCoverPrint != 0;
-    const OptionItem* rows = driver ? BuiltIn(front ? "FrontCover" : "BackCover") : Rows(front ? m->pFCover : m->pBCover);
-    FillRowCombo(page, front ? IDC_COVER_FRONT_COVER_LIST : IDC_COVER_BACK_COVER_LIST, rows, CoreSheet(param) ? nullptr : KeepWithoutPrintedModes, nullptr, 32);
+    const OptionItem* rows =
+        driver ? BuiltIn(front ? "FrontCover" : "BackCover") : Rows(front ? m->pFCover : m->pBCover);
+    FillRowCombo(page, front ? IDC_COVER_FRONT_COVER_LIST : IDC_COVER_BACK_COVER_LIST, rows,
+                 CoreSheet(param) ? nullptr : KeepWithoutPrintedModes, nullptr, 32);
 }
 
 void FillTrayCombo(HWND page, int id) {
     const ModelData* m = Model();
     if (!m) return;
-    const OptionItem* rows = id == IDC_COVER_F_COVER_TRAY_LIST   ? m->pFCoverTray
-                             : id == IDC_COVER_B_COVER_TRAY_LIST ? m->pBCoverTray
-                             : id == IDC_COVER_OHP_INT_TRAY_LIST ? m->pOHPIntTray
+    const OptionItem* rows = id == IDC_COVER_F_COVER_TRAY_LIST     ? m->pFCoverTray
+                             : id == IDC_COVER_B_COVER_TRAY_LIST   ? m->pBCoverTray
+                             : id == IDC_COVER_OHP_INT_TRAY_LIST   ? m->pOHPIntTray
                              : id == IDC_COVER_PI_FRONT_COVER_LIST ? m->pPIFrontCover
-                                          : m->pPIBackCover;
+                                                                   : m->pPIBackCover;
     FillRowCombo(page, id, rows, nullptr, nullptr, 16);
 }
 
 void FillOhpModeCombo(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return;
-    FillRowCombo(page, IDC_COVER_OHP_INTERLEAVE_LIST, reinterpret_cast<const OptionItem*>(m->pOHP_Interleave), nullptr, nullptr, 32);
+    FillRowCombo(page, IDC_COVER_OHP_INTERLEAVE_LIST, reinterpret_cast<const OptionItem*>(m->pOHP_Interleave), nullptr,
+                 nullptr, 32);
     if (CoreSheet(param)) return;
     EnableIfVisible(page, IDC_COVER_OHP_INTERLEAVE_LIST, TRUE);
     OEMDEV* o = Settings(param);
@@ -210,8 +318,10 @@ void RearmTips(HWND page, SheetPage* param) {
 }
 
 void ComboTips(HWND page, SheetPage* param) {
-    if (IsPageInMyTab(param)) SetMyTabComboListTips(page, param);
-    else RearmTips(page, param);
+    if (IsPageInMyTab(param))
+        SetMyTabComboListTips(page, param);
+    else
+        RearmTips(page, param);
 }
 
 void ShowSettings(HWND page, SheetPage* param) {
@@ -282,7 +392,9 @@ void ArrangeCoverPageControls(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return;
     if (!m->OHP_Interleave || m->OHP_Interleave_op) {
-        HideUnlessAvailable(page, param, {IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INTERLEAVE, IDC_COVER_OHP_INTERLEAVE_LIST, IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST});
+        HideUnlessAvailable(page, param,
+                            {IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INTERLEAVE, IDC_COVER_OHP_INTERLEAVE_LIST,
+                             IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST});
     } else {
         // Without a mode choice the tray row takes the mode combo's place.
         if (!IsPageInMyTab(param) && HasControl(page, IDC_COVER_OHP_INTERLEAVE_LIST)) {
@@ -306,15 +418,30 @@ void ArrangeCoverPageControls(HWND page, SheetPage* param) {
         }
         Hide(page, {IDC_COVER_OHP_INTERLEAVE_LIST});
     }
-    HideUnlessAvailable(page, param, {IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_PER_PAGE_EDIT, IDC_COVER_PI_FRONT_COVER, IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER, IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT, IDC_COVER_PIF_INSERT_PAGE_SPIN,
-                                      IDC_COVER_PIF_RANGE, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE});
-    if (!m->EntryPaperName) Hide(page, {IDC_COVER_ENTRY_NAME_SELECT, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
+    HideUnlessAvailable(page, param,
+                        {IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST,
+                         IDC_COVER_PER_PAGE_EDIT, IDC_COVER_PI_FRONT_COVER, IDC_COVER_PI_FRONT_COVER_LIST,
+                         IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER, IDC_COVER_PI_BACK_COVER_LIST,
+                         IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT,
+                         IDC_COVER_PIF_INSERT_PAGE_SPIN, IDC_COVER_PIF_RANGE, IDC_COVER_PIB_INSERT_PAGE,
+                         IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE});
+    if (!m->EntryPaperName)
+        Hide(page, {IDC_COVER_ENTRY_NAME_SELECT, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY,
+                    IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY,
+                    IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
     if (!m->DefMediaType_Cover) Hide(page, {IDC_COVER_DEFAULT_MEDIA_TYPE});
     if (m->EntryPaperType == 1) {
-        Hide(page, {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON});
+        Hide(page, {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST,
+                    IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE,
+                    IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON});
     } else {
-        Hide(page, {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
-        HideUnlessAvailable(page, param, {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON});
+        Hide(page, {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY,
+                    IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON,
+                    IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
+        HideUnlessAvailable(page, param,
+                            {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST,
+                             IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE,
+                             IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON});
     }
 }
 
@@ -394,7 +521,10 @@ INT_PTR OnRowCombo(HWND page, SheetPage* param, WORD id, Member member, bool hel
     if (!row) return 1;
     const bool changed = Change(page, param, id, member, row->nValue, held, slot);
     OEMDEV* o = Settings(param);
-    if (id == IDC_COVER_F_COVER_TRAY_LIST || id == IDC_COVER_B_COVER_TRAY_LIST) CheckStopEntryPapers(page, param, id == IDC_COVER_F_COVER_TRAY_LIST ? IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST : IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
+    if (id == IDC_COVER_F_COVER_TRAY_LIST || id == IDC_COVER_B_COVER_TRAY_LIST)
+        CheckStopEntryPapers(page, param,
+                             id == IDC_COVER_F_COVER_TRAY_LIST ? IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST
+                                                               : IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
     // Both covers of a booklet come from one tray.
     if (id == IDC_COVER_F_COVER_TRAY_LIST && changed && (o->nDuplex == 3 || o->nDuplex == 4)) {
         o->nBackCoverTray = o->nFrontCoverTray;
@@ -425,7 +555,8 @@ INT_PTR OnPerPageList(HWND page, SheetPage* param) {
 
 INT_PTR OnEntryName(HWND page, SheetPage* param, bool front) {
     OEMDEV* o = Settings(param);
-    OemTrayEntryName* record = front ? o->TrayEntryNameSetInfo.FCTaryEntryName : o->TrayEntryNameSetInfo.BCTaryEntryName;
+    OemTrayEntryName* record =
+        front ? o->TrayEntryNameSetInfo.FCTaryEntryName : o->TrayEntryNameSetInfo.BCTaryEntryName;
     const int id = front ? IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST : IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
     ChangeRoad road = Road(page, param, static_cast<WORD>(id));
     road.hint = false;
@@ -497,8 +628,10 @@ INT_PTR OnEntryNameSelect(HWND page, SheetPage* param) {
     if (m && m->EntryPaperType == 1) {
         GetEntryNameForFrontCover(page, param);
         GetEntryNameForBackCover(page, param);
-        if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) == 2) ReselectEntryPapers(page, param);
-        else Activate(page, param);
+        if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) == 2)
+            ReselectEntryPapers(page, param);
+        else
+            Activate(page, param);
     } else {
         Popup(page, param, IDD_REGISTERED_PAPERS, PaperProfileSelectDlgProc);
         Activate(page, param);
@@ -530,8 +663,10 @@ INT_PTR DocCoverPageDefault(HWND page, SheetPage* param) {
     take(IDC_COVER_B_COVER_TRAY_LIST, OEM_MEMBER(o, nBackCoverTray));
     if (ClearEntryNameRecord(o->TrayEntryNameSetInfo.FCTaryEntryName)) changed = true;
     if (ClearEntryNameRecord(o->TrayEntryNameSetInfo.BCTaryEntryName)) changed = true;
-    if (HasControl(page, IDC_COVER_F_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->FCoverPPFValue)) changed = true;
-    if (HasControl(page, IDC_COVER_B_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->BCoverPPFValue)) changed = true;
+    if (HasControl(page, IDC_COVER_F_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->FCoverPPFValue))
+        changed = true;
+    if (HasControl(page, IDC_COVER_B_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->BCoverPPFValue))
+        changed = true;
     take(IDC_COVER_OHP_INTERLEAVE, OEM_MEMBER(o, bOHP));
     take(IDC_COVER_OHP_INTERLEAVE_LIST, OEM_MEMBER(o, nOHPMode));
     take(IDC_COVER_OHP_INT_TRAY_LIST, OEM_MEMBER(o, nOHPTray));
@@ -569,8 +704,10 @@ INT_PTR DocCoverPageCommand(HWND page, SheetPage* param, WPARAM wp) {
             case IDC_COVER_B_COVER_TRAY_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nBackCoverTray));
             case IDC_COVER_OHP_INTERLEAVE_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nOHPMode));
             case IDC_COVER_OHP_INT_TRAY_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nOHPTray));
-            case IDC_COVER_PI_FRONT_COVER_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIFCoverTray), true, g_front.heldTray);
-            case IDC_COVER_PI_BACK_COVER_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIBCoverTray), true, g_back.heldTray);
+            case IDC_COVER_PI_FRONT_COVER_LIST:
+                return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIFCoverTray), true, g_front.heldTray);
+            case IDC_COVER_PI_BACK_COVER_LIST:
+                return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIBCoverTray), true, g_back.heldTray);
             case IDC_COVER_PER_PAGE_SETTING_LIST: return OnPerPageList(page, param);
             case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: return OnEntryName(page, param, true);
             case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: return OnEntryName(page, param, false);
@@ -584,19 +721,25 @@ INT_PTR DocCoverPageCommand(HWND page, SheetPage* param, WPARAM wp) {
         return 1;
     }
     for (const InsertCount* c : {&g_front, &g_back})
-        if (id == c->edit) return code == EN_CHANGE     ? (CountTyped(Road(page, param, id), Typed(*c), CountMember(Settings(param), *c)), 1)
-                                  : code == EN_KILLFOCUS ? (CountLeft(Road(page, param, id), Typed(*c)), 1)
-                                                         : 0;
+        if (id == c->edit)
+            return code == EN_CHANGE
+                       ? (CountTyped(Road(page, param, id), Typed(*c), CountMember(Settings(param), *c)), 1)
+                   : code == EN_KILLFOCUS ? (CountLeft(Road(page, param, id), Typed(*c)), 1)
+                                          : 0;
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case IDC_COVER_FRONT_COVER: case IDC_COVER_BACK_COVER: case IDC_COVER_OHP_INTERLEAVE: case IDC_COVER_PER_PAGE_SETTING: return OnCheck(page, param, id);
+        case IDC_COVER_FRONT_COVER:
+        case IDC_COVER_BACK_COVER:
+        case IDC_COVER_OHP_INTERLEAVE:
+        case IDC_COVER_PER_PAGE_SETTING: return OnCheck(page, param, id);
         case IDC_COVER_PI_FRONT_COVER: return OnInsertCover(page, param, g_front);
         case IDC_COVER_PI_BACK_COVER: return OnInsertCover(page, param, g_back);
         case IDC_COVER_PER_PAGE_EDIT: return EditPerPageLists(page, param);
         case IDC_COVER_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
         case IDC_COVER_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_PAGE_FRAME_DEFAULT: return DocCoverPageDefault(page, param);
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: DocCoverPageControlState(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: DocCoverPageControlState(page, param); return 1;
         default: return 0;
     }
 }
@@ -657,10 +800,12 @@ BOOL DocCoverPageValidate(HWND page, SheetPage* param) {
 // The cover mode's cell of the picture strip.
 int CoverModeCell(LONG value) {
     switch (value) {
-        case 1: case 4: return 1;
+        case 1:
+        case 4: return 1;
         case 2: return 3;
         case 3: return 4;
-        case 5: case 6: return 2;
+        case 5:
+        case 6: return 2;
         default: return 0;
     }
 }
@@ -697,15 +842,22 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
             return 1;
         }
     switch (id) {
-        case IDC_COVER_F_COVER_TRAY_LIST: case IDC_COVER_B_COVER_TRAY_LIST: case IDC_COVER_OHP_INT_TRAY_LIST: case IDC_COVER_PI_FRONT_COVER_LIST: case IDC_COVER_PI_BACK_COVER_LIST: DrawRowItem(item); return 1;
-        case IDC_COVER_FRONT_COVER_LIST: case IDC_COVER_BACK_COVER_LIST: case IDC_COVER_OHP_INTERLEAVE_LIST: {
+        case IDC_COVER_F_COVER_TRAY_LIST:
+        case IDC_COVER_B_COVER_TRAY_LIST:
+        case IDC_COVER_OHP_INT_TRAY_LIST:
+        case IDC_COVER_PI_FRONT_COVER_LIST:
+        case IDC_COVER_PI_BACK_COVER_LIST: DrawRowItem(item); return 1;
+        case IDC_COVER_FRONT_COVER_LIST:
+        case IDC_COVER_BACK_COVER_LIST:
+        case IDC_COVER_OHP_INTERLEAVE_LIST: {
             DrawItemBackground(item);
             if (const OptionItem* row = ItemRow(item)) {
                 if (id == IDC_COVER_OHP_INTERLEAVE_LIST) {
                     DrawListItemText(item, 183, 184, row->nValue == 1 ? 1 : row->nValue == 2 ? 2 : 0, RowText(row));
                 } else {
                     const bool marked = RowMark(row) != 0;
-                    DrawBitmapListItem(item, id == IDC_COVER_FRONT_COVER_LIST ? 178 : 181, id == IDC_COVER_FRONT_COVER_LIST ? 180 : 182, CoverModeCell(row->nValue),
+                    DrawBitmapListItem(item, id == IDC_COVER_FRONT_COVER_LIST ? 178 : 181,
+                                       id == IDC_COVER_FRONT_COVER_LIST ? 180 : 182, CoverModeCell(row->nValue),
                                        marked ? 779 : 0, marked ? 780 : 0, RowText(row));
                 }
             }
@@ -713,16 +865,29 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
             return 1;
         }
         case IDC_COVER_PER_PAGE_SETTING_LIST: DrawPerPageListItem(page, param, item); return 1;
-        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: DrawPaperProfileItem(item); return 1;
+        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST:
+        case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST:
+        case IDC_COVER_F_COVER_PAPER_PROFILE_LIST:
+        case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: DrawPaperProfileItem(item); return 1;
         default: return 0;
     }
 }
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_COVER_PER_PAGE_SETTING_LIST: case IDC_COVER_F_COVER_TRAY_LIST: case IDC_COVER_B_COVER_TRAY_LIST: case IDC_COVER_OHP_INT_TRAY_LIST: case IDC_COVER_PI_FRONT_COVER_LIST: case IDC_COVER_PI_BACK_COVER_LIST: case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: case IDC_COVER_B_COVER_PAPER_PROFILE_LIST:
-            return 16;
-        case IDC_COVER_FRONT_COVER_LIST: case IDC_COVER_BACK_COVER_LIST: case IDC_COVER_OHP_INTERLEAVE_LIST: return 32;
+        case IDC_COVER_PER_PAGE_SETTING_LIST:
+        case IDC_COVER_F_COVER_TRAY_LIST:
+        case IDC_COVER_B_COVER_TRAY_LIST:
+        case IDC_COVER_OHP_INT_TRAY_LIST:
+        case IDC_COVER_PI_FRONT_COVER_LIST:
+        case IDC_COVER_PI_BACK_COVER_LIST:
+        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST:
+        case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST:
+        case IDC_COVER_F_COVER_PAPER_PROFILE_LIST:
+        case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: return 16;
+        case IDC_COVER_FRONT_COVER_LIST:
+        case IDC_COVER_BACK_COVER_LIST:
+        case IDC_COVER_OHP_INTERLEAVE_LIST: return 32;
         default: return 0;
     }
 }
@@ -735,7 +900,8 @@ void LoadRange(InsertCount& c) {
 void SetUpCount(HWND page, const InsertCount& c) {
     FormatDlgItemRange(page, c.range, static_cast<DWORD>(c.low), static_cast<DWORD>(c.high));
     SendDlgItemMessageW(page, c.edit, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(c.low, c.high)), 0);
-    if (SendDlgItemMessageW(page, c.spin, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, c.spin, UDM_SETBASE, 10, 0);
+    if (SendDlgItemMessageW(page, c.spin, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(page, c.spin, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(page, c.spin, UDM_SETRANGE32, static_cast<WPARAM>(c.low), c.high);
 }
 
@@ -752,9 +918,26 @@ void Destroy(HWND, SheetPage* param) {
         }
 }
 
-const DocPage kPage = {kTemplate, kHook, 3,       3002,    kHelp,   true,         true,     true,
-                       &g_toolTip, DocCoverPageInit, DocCoverPageCommand, Activate, DocCoverPageValidate,
-                       nullptr,    DrawItem, ItemHeight, Destroy, RearmTips, nullptr, true};
+const DocPage kPage = {kTemplate,
+                       kHook,
+                       3,
+                       3002,
+                       kHelp,
+                       true,
+                       true,
+                       true,
+                       &g_toolTip,
+                       DocCoverPageInit,
+                       DocCoverPageCommand,
+                       Activate,
+                       DocCoverPageValidate,
+                       nullptr,
+                       DrawItem,
+                       ItemHeight,
+                       Destroy,
+                       RearmTips,
+                       nullptr,
+                       true};
 
 INT_PTR DocCoverPageInit(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_3", nullptr, false);
@@ -776,11 +959,17 @@ void DocCoverPageControlState(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;
     const BOOL front = IsChecked(page, IDC_COVER_FRONT_COVER);
-    for (int id : {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST}) EnableIfVisible(page, id, front);
-    for (int id : {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST}) EnableIfVisible(page, id, front);
+    for (int id : {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST})
+        EnableIfVisible(page, id, front);
+    for (int id : {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST,
+                   IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST})
+        EnableIfVisible(page, id, front);
     HWND backBox = GetDlgItem(page, IDC_COVER_BACK_COVER);
     const BOOL back = backBox && IsWindowEnabled(backBox) && IsChecked(page, IDC_COVER_BACK_COVER);
-    for (int id : {IDC_COVER_BACK_COVER_LIST, IDC_COVER_B_COVER_TRAY, IDC_COVER_B_COVER_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST}) EnableIfVisible(page, id, back);
+    for (int id : {IDC_COVER_BACK_COVER_LIST, IDC_COVER_B_COVER_TRAY, IDC_COVER_B_COVER_TRAY_LIST,
+                   IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST,
+                   IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST})
+        EnableIfVisible(page, id, back);
     const BOOL ohp = IsChecked(page, IDC_COVER_OHP_INTERLEAVE);
     if (m->OHPPrint) EnableIfVisible(page, IDC_COVER_OHP_INTERLEAVE, OhpInterleaveEnabled != 0);
     if (m->OHP_Interleave_op) EnableIfVisible(page, IDC_COVER_OHP_INTERLEAVE_LIST, ohp);
@@ -795,8 +984,12 @@ void DocCoverPageControlState(HWND page, SheetPage* param) {
     EnableIfVisible(page, IDC_COVER_PER_PAGE_SETTING_LIST, perPage);
     EnableIfVisible(page, IDC_COVER_PER_PAGE_EDIT, perPage);
     const BOOL piFront = IsChecked(page, IDC_COVER_PI_FRONT_COVER), piBack = IsChecked(page, IDC_COVER_PI_BACK_COVER);
-    for (int id : {IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT, IDC_COVER_PIF_INSERT_PAGE_SPIN, IDC_COVER_PIF_RANGE}) EnableIfVisible(page, id, piFront);
-    for (int id : {IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE}) EnableIfVisible(page, id, piBack);
+    for (int id : {IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT,
+                   IDC_COVER_PIF_INSERT_PAGE_SPIN, IDC_COVER_PIF_RANGE})
+        EnableIfVisible(page, id, piFront);
+    for (int id : {IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT,
+                   IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE})
+        EnableIfVisible(page, id, piBack);
     UpdateDeviceLinkButton(page, param);
     EnablePaperTypeControls(page, param);
     EnableIfVisible(page, IDC_COVER_ENTRY_NAME_SELECT, TRUE);
@@ -809,7 +1002,8 @@ DRVEXPORT INT_PTR WINAPI Prc_DocCoverPageProc_T3(HWND page, UINT message, WPARAM
         RunDocPage(kPage, page, message, wp, lp);
         const auto* step = reinterpret_cast<const NMUPDOWN*>(lp);
         for (const InsertCount* c : {&g_front, &g_back})
-            if (step->hdr.idFrom == static_cast<UINT_PTR>(c->spin)) CountStepped(page, Typed(*c), step->iPos, step->iDelta);
+            if (step->hdr.idFrom == static_cast<UINT_PTR>(c->spin))
+                CountStepped(page, Typed(*c), step->iPos, step->iDelta);
         return 1;
     }
     const INT_PTR result = RunDocPage(kPage, page, message, wp, lp);

@@ -19,7 +19,8 @@
 bool DrawFrameItem(int hook, HWND page, SheetPage* param, HWND toolTip, const DRAWITEMSTRUCT* item) {
     switch (item->CtlID) {
         case IDC_LAYOUT_POPUPS_PREVIEW:
-            DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
+            DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param,
+                            IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
             return true;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
         case IDC_LAYOUT_POPUPS_HINT_LAMP: DrawBitmapItem(item); return true;

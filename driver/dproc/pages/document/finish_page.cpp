@@ -52,7 +52,7 @@ constexpr WORD kHook = 110;
 constexpr WORD kTemplate = 202;
 
 HWND g_toolTip = nullptr;
-bool g_validating = false;   // the leave-page check runs: range messages appear only then
+bool g_validating = false;  // the leave-page check runs: range messages appear only then
 // The sheet count and the model's "DivideFinish" range when it has one; message 50 names the range.
 TypedCount g_count = {IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN, 1, 9999, 50};
 
@@ -62,24 +62,136 @@ void LoadDivideRange() {
     if (GetSettingRange("DivideFinish", &low, &high) && low <= high) g_count.low = low, g_count.high = high;
 }
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_PERPAGE_POPUPS_SEPARATOR, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
-    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590}, {IDC_FINISH_STAPLE, 12190}, {IDC_FINISH_STAPLE_LIST, 12190}, {IDC_FINISH_STAPLE_WIDTH, 12191}, {IDC_FINISH_STAPLE_WIDTH_LIST, 12191}, {IDC_FINISH_HOLE_PUNCH, 12200}, {IDC_FINISH_HOLE_PUNCH_LIST, 12200},
-    {IDC_FINISH_CENTER_STAPLE, 12210}, {IDC_FINISH_CENTER_ERASE, 12215}, {IDC_FINISH_FOLDING, 12220}, {IDC_FINISH_FOLDING_LIST, 12220}, {IDC_FINISH_TRIM, 12240}, {IDC_FINISH_DIVIDE_OUTPUT, 12250}, {IDC_FINISH_DIVIDE_FINISH, 12260},
-    {IDC_FINISH_DIVIDE_FINISH_EDIT, 12260}, {IDC_FINISH_DIVIDE_FINISH_SPIN, 12260}, {IDC_FINISH_DIVIDE_FINISH_RANGE, 12270}, {IDC_FINISH_OUTPUT_TRAY, 12280}, {IDC_FINISH_OUTPUT_TRAY_LIST, 12280}, {IDC_FINISH_OUTPUT_ORDER, 12290}, {IDC_FINISH_OUTPUT_ORDER_LIST, 12290},
-    {IDC_FINISH_PILE_MODE, 12300}, {IDC_FINISH_TANDEM, 12310}, {IDC_FINISH_RING_BINDING, 12500}, {IDC_FINISH_SET_RING_BINDING, 12510}, {IDC_FINISH_PERFECT_BINDING, 12330}, {IDC_FINISH_SET_PERFECT_BINDING, 12340}, {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
-    {IDC_FINISH_ENTRY_NAME_SELECT, 9810}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000}, {IDC_FINISH_PAPER_ARRANGEMENT, 12320}, {IDC_FINISH_PAPER_ARRANGEMENT_LIST, 12320}, {IDC_PAGE_FRAME_DEFAULT, 9510}, {IDC_FINISH_DEFAULT_MEDIA_TYPE, 9800}, {IDC_FINISH_TAB_PAPER_EJECTION, 12450},
-    {0, 0}};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_SEPARATOR, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_FINISH_STAPLE, 12190},
+                          {IDC_FINISH_STAPLE_LIST, 12190},
+                          {IDC_FINISH_STAPLE_WIDTH, 12191},
+                          {IDC_FINISH_STAPLE_WIDTH_LIST, 12191},
+                          {IDC_FINISH_HOLE_PUNCH, 12200},
+                          {IDC_FINISH_HOLE_PUNCH_LIST, 12200},
+                          {IDC_FINISH_CENTER_STAPLE, 12210},
+                          {IDC_FINISH_CENTER_ERASE, 12215},
+                          {IDC_FINISH_FOLDING, 12220},
+                          {IDC_FINISH_FOLDING_LIST, 12220},
+                          {IDC_FINISH_TRIM, 12240},
+                          {IDC_FINISH_DIVIDE_OUTPUT, 12250},
+                          {IDC_FINISH_DIVIDE_FINISH, 12260},
+                          {IDC_FINISH_DIVIDE_FINISH_EDIT, 12260},
+                          {IDC_FINISH_DIVIDE_FINISH_SPIN, 12260},
+                          {IDC_FINISH_DIVIDE_FINISH_RANGE, 12270},
+                          {IDC_FINISH_OUTPUT_TRAY, 12280},
+                          {IDC_FINISH_OUTPUT_TRAY_LIST, 12280},
+                          {IDC_FINISH_OUTPUT_ORDER, 12290},
+                          {IDC_FINISH_OUTPUT_ORDER_LIST, 12290},
+                          {IDC_FINISH_PILE_MODE, 12300},
+                          {IDC_FINISH_TANDEM, 12310},
+                          {IDC_FINISH_RING_BINDING, 12500},
+                          {IDC_FINISH_SET_RING_BINDING, 12510},
+                          {IDC_FINISH_PERFECT_BINDING, 12330},
+                          {IDC_FINISH_SET_PERFECT_BINDING, 12340},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_FINISH_ENTRY_NAME_SELECT, 9810},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_FINISH_PAPER_ARRANGEMENT, 12320},
+                          {IDC_FINISH_PAPER_ARRANGEMENT_LIST, 12320},
+                          {IDC_PAGE_FRAME_DEFAULT, 9510},
+                          {IDC_FINISH_DEFAULT_MEDIA_TYPE, 9800},
+                          {IDC_FINISH_TAB_PAPER_EJECTION, 12450},
+                          {0, 0}};
 
-const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_FINISH_STAPLE, IDC_FINISH_STAPLE_LIST, IDC_FINISH_STAPLE_WIDTH, IDC_FINISH_STAPLE_WIDTH_LIST, IDC_FINISH_HOLE_PUNCH,
-                                 IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_CENTER_STAPLE, IDC_FINISH_CENTER_ERASE, IDC_FINISH_FOLDING, IDC_FINISH_FOLDING_LIST, IDC_FINISH_TRIM, IDC_FINISH_DIVIDE_OUTPUT, IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_RANGE, IDC_FINISH_OUTPUT_TRAY, IDC_FINISH_OUTPUT_TRAY_LIST,
-                                 IDC_FINISH_OUTPUT_ORDER, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_PILE_MODE, IDC_FINISH_TANDEM, IDC_FINISH_RING_BINDING, IDC_FINISH_PERFECT_BINDING, IDC_FINISH_PAPER_ARRANGEMENT, IDC_FINISH_PAPER_ARRANGEMENT_LIST, IDC_FINISH_TAB_PAPER_EJECTION, IDC_PAGE_FRAME_DEFAULT, 0};
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW,
+                                 IDC_PAGE_FRAME_FUNCTION_VIEW,
+                                 IDC_PAGE_FRAME_VIEW_PRINTER,
+                                 IDC_PAGE_FRAME_EASY_SET,
+                                 IDC_PAGE_FRAME_EASY_SET_LIST,
+                                 IDC_PAGE_FRAME_SAVE_EASY_SET,
+                                 IDC_PAGE_FRAME_EDIT_EASY_SET,
+                                 IDC_FINISH_STAPLE,
+                                 IDC_FINISH_STAPLE_LIST,
+                                 IDC_FINISH_STAPLE_WIDTH,
+                                 IDC_FINISH_STAPLE_WIDTH_LIST,
+                                 IDC_FINISH_HOLE_PUNCH,
+                                 IDC_FINISH_HOLE_PUNCH_LIST,
+                                 IDC_FINISH_CENTER_STAPLE,
+                                 IDC_FINISH_CENTER_ERASE,
+                                 IDC_FINISH_FOLDING,
+                                 IDC_FINISH_FOLDING_LIST,
+                                 IDC_FINISH_TRIM,
+                                 IDC_FINISH_DIVIDE_OUTPUT,
+                                 IDC_FINISH_DIVIDE_FINISH,
+                                 IDC_FINISH_DIVIDE_FINISH_EDIT,
+                                 IDC_FINISH_DIVIDE_FINISH_RANGE,
+                                 IDC_FINISH_OUTPUT_TRAY,
+                                 IDC_FINISH_OUTPUT_TRAY_LIST,
+                                 IDC_FINISH_OUTPUT_ORDER,
+                                 IDC_FINISH_OUTPUT_ORDER_LIST,
+                                 IDC_FINISH_PILE_MODE,
+                                 IDC_FINISH_TANDEM,
+                                 IDC_FINISH_RING_BINDING,
+                                 IDC_FINISH_PERFECT_BINDING,
+                                 IDC_FINISH_PAPER_ARRANGEMENT,
+                                 IDC_FINISH_PAPER_ARRANGEMENT_LIST,
+                                 IDC_FINISH_TAB_PAPER_EJECTION,
+                                 IDC_PAGE_FRAME_DEFAULT,
+                                 0};
 // Every control the model may leave out, with its stop icon.
-const int kModelControls[] = {IDC_FINISH_STAPLE, IDC_FINISH_STAPLE_ICON, IDC_FINISH_STAPLE_LIST, IDC_FINISH_STAPLE_WIDTH, IDC_FINISH_STAPLE_WIDTH_LIST, IDC_FINISH_STAPLE_WIDTH_ICON, IDC_FINISH_CENTER_STAPLE, IDC_FINISH_CENTER_STAPLE_ICON, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_HOLE_PUNCH_ICON, IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_FOLDING, IDC_FINISH_FOLDING_ICON,
-                              IDC_FINISH_FOLDING_LIST, IDC_FINISH_CENTER_ERASE, IDC_FINISH_CENTER_ERASE_ICON, IDC_FINISH_TRIM, IDC_FINISH_TRIM_ICON, IDC_FINISH_DIVIDE_OUTPUT, IDC_FINISH_DIVIDE_OUTPUT_ICON, IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN, IDC_FINISH_DIVIDE_FINISH_RANGE, IDC_FINISH_OUTPUT_TRAY, IDC_FINISH_OUTPUT_TRAY_LIST,
-                              IDC_FINISH_OUTPUT_TRAY_ICON, IDC_FINISH_OUTPUT_ORDER, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_OUTPUT_ORDER_ICON, IDC_FINISH_PAPER_ARRANGEMENT, IDC_FINISH_PAPER_ARRANGEMENT_LIST, IDC_FINISH_PAPER_ARRANGEMENT_ICON, IDC_FINISH_TAB_PAPER_EJECTION, IDC_FINISH_TAB_PAPER_EJECTION_ICON, IDC_FINISH_PILE_MODE, IDC_FINISH_PILE_MODE_ICON, IDC_FINISH_TANDEM, IDC_FINISH_TANDEM_ICON,
-                              IDC_FINISH_RING_BINDING, IDC_FINISH_RING_BINDING_ICON, IDC_FINISH_SET_RING_BINDING, IDC_FINISH_PERFECT_BINDING, IDC_FINISH_PERFECT_BINDING_ICON, IDC_FINISH_SET_PERFECT_BINDING, 0};
+const int kModelControls[] = {IDC_FINISH_STAPLE,
+                              IDC_FINISH_STAPLE_ICON,
+                              IDC_FINISH_STAPLE_LIST,
+                              IDC_FINISH_STAPLE_WIDTH,
+                              IDC_FINISH_STAPLE_WIDTH_LIST,
+                              IDC_FINISH_STAPLE_WIDTH_ICON,
+                              IDC_FINISH_CENTER_STAPLE,
+                              IDC_FINISH_CENTER_STAPLE_ICON,
+                              IDC_FINISH_HOLE_PUNCH,
+                              IDC_FINISH_HOLE_PUNCH_ICON,
+                              IDC_FINISH_HOLE_PUNCH_LIST,
+                              IDC_FINISH_FOLDING,
+                              IDC_FINISH_FOLDING_ICON,
+                              IDC_FINISH_FOLDING_LIST,
+                              IDC_FINISH_CENTER_ERASE,
+                              IDC_FINISH_CENTER_ERASE_ICON,
+                              IDC_FINISH_TRIM,
+                              IDC_FINISH_TRIM_ICON,
+                              IDC_FINISH_DIVIDE_OUTPUT,
+                              IDC_FINISH_DIVIDE_OUTPUT_ICON,
+                              IDC_FINISH_DIVIDE_FINISH,
+                              IDC_FINISH_DIVIDE_FINISH_EDIT,
+                              IDC_FINISH_DIVIDE_FINISH_SPIN,
+                              IDC_FINISH_DIVIDE_FINISH_RANGE,
+                              IDC_FINISH_OUTPUT_TRAY,
+                              IDC_FINISH_OUTPUT_TRAY_LIST,
+                              IDC_FINISH_OUTPUT_TRAY_ICON,
+                              IDC_FINISH_OUTPUT_ORDER,
+                              IDC_FINISH_OUTPUT_ORDER_LIST,
+                              IDC_FINISH_OUTPUT_ORDER_ICON,
+                              IDC_FINISH_PAPER_ARRANGEMENT,
+                              IDC_FINISH_PAPER_ARRANGEMENT_LIST,
+                              IDC_FINISH_PAPER_ARRANGEMENT_ICON,
+                              IDC_FINISH_TAB_PAPER_EJECTION,
+                              IDC_FINISH_TAB_PAPER_EJECTION_ICON,
+                              IDC_FINISH_PILE_MODE,
+                              IDC_FINISH_PILE_MODE_ICON,
+                              IDC_FINISH_TANDEM,
+                              IDC_FINISH_TANDEM_ICON,
+                              IDC_FINISH_RING_BINDING,
+                              IDC_FINISH_RING_BINDING_ICON,
+                              IDC_FINISH_SET_RING_BINDING,
+                              IDC_FINISH_PERFECT_BINDING,
+                              IDC_FINISH_PERFECT_BINDING_ICON,
+                              IDC_FINISH_SET_PERFECT_BINDING,
+                              0};
 const int kFitButtons[] = {IDC_FINISH_TAB_PAPER_EJECTION, 0};
 
 const ModelData* Model() { return ProcModel(); }
@@ -101,12 +213,17 @@ struct ComboList {
 };
 const ComboList kCombos[] = {
     {IDC_FINISH_STAPLE_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStaple); }, 16},
-    {IDC_FINISH_HOLE_PUNCH_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pHolePunch); }, 16},
+    {IDC_FINISH_HOLE_PUNCH_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pHolePunch); },
+     16},
     {IDC_FINISH_FOLDING_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pFolding); }, 32},
-    {IDC_FINISH_OUTPUT_TRAY_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputTray); }, 16},
-    {IDC_FINISH_OUTPUT_ORDER_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputOrder); }, 16},
-    {IDC_FINISH_PAPER_ARRANGEMENT_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pPaperArrangement); }, 16},
-    {IDC_FINISH_STAPLE_WIDTH_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStapleWidth); }, 16},
+    {IDC_FINISH_OUTPUT_TRAY_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputTray); },
+     16},
+    {IDC_FINISH_OUTPUT_ORDER_LIST,
+     [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputOrder); }, 16},
+    {IDC_FINISH_PAPER_ARRANGEMENT_LIST,
+     [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pPaperArrangement); }, 16},
+    {IDC_FINISH_STAPLE_WIDTH_LIST,
+     [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStapleWidth); }, 16},
 };
 
 void FillCombos(HWND page, SheetPage* param) {
@@ -124,8 +241,10 @@ void FillCombos(HWND page, SheetPage* param) {
 
 void ShowCount(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
-    if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT)) SetDlgItemInt(page, IDC_FINISH_DIVIDE_FINISH_EDIT, static_cast<UINT>(o->nPageLoopNum), TRUE);
-    if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_SPIN)) SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETPOS32, 0, o->nPageLoopNum);
+    if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT))
+        SetDlgItemInt(page, IDC_FINISH_DIVIDE_FINISH_EDIT, static_cast<UINT>(o->nPageLoopNum), TRUE);
+    if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_SPIN))
+        SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETPOS32, 0, o->nPageLoopNum);
 }
 
 void ShowSettings(HWND page, SheetPage* param) {
@@ -155,7 +274,8 @@ void ShowSettings(HWND page, SheetPage* param) {
 
 void RearmTips(HWND page, SheetPage* param) {
     if (!BeginComboListTips(param, page, 3)) return;
-    for (int id : {IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST}) AddComboListTip(param, page, id);
+    for (int id : {IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST})
+        AddComboListTip(param, page, id);
 }
 
 // ---- Readers ----------------------------------------------------------------------------------------
@@ -173,16 +293,19 @@ struct CheckMember {
 const CheckMember kChecks[] = {
     {CHECK_MEMBER(IDC_FINISH_STAPLE, bStaple), PRINTER_VIEW_HELD_SLOTS, HELD_STAPLE_ON, true, true},
     {CHECK_MEMBER(IDC_FINISH_HOLE_PUNCH, bPunch), PRINTER_VIEW_HELD_SLOTS, HELD_PUNCH_ON, true, true},
-    {CHECK_MEMBER(IDC_FINISH_CENTER_STAPLE, bCenterStapleFold), HELD_CENTER_STAPLE_FOLD, PAPER_VIEW_HELD_SLOTS, true, false},
+    {CHECK_MEMBER(IDC_FINISH_CENTER_STAPLE, bCenterStapleFold), HELD_CENTER_STAPLE_FOLD, PAPER_VIEW_HELD_SLOTS, true,
+     false},
     {CHECK_MEMBER(IDC_FINISH_CENTER_ERASE, bCenterErase), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
     {CHECK_MEMBER(IDC_FINISH_FOLDING, bFolding), HELD_FOLDING_ON, PAPER_VIEW_HELD_SLOTS, true, false},
     {CHECK_MEMBER(IDC_FINISH_TRIM, bTrim), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
     {CHECK_MEMBER(IDC_FINISH_DIVIDE_OUTPUT, bPageLoop), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
     {CHECK_MEMBER(IDC_FINISH_PILE_MODE, bPileMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
     {CHECK_MEMBER(IDC_FINISH_TANDEM, bTandem), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(IDC_FINISH_TAB_PAPER_EJECTION, nTabPaperEjection), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_TAB_PAPER_EJECTION, nTabPaperEjection), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS,
+     false, false},
     {CHECK_MEMBER(IDC_FINISH_RING_BINDING, bRingBinding), HELD_RING_BINDING, PAPER_VIEW_HELD_SLOTS, true, false},
-    {CHECK_MEMBER(IDC_FINISH_PERFECT_BINDING, bPerfectBinding), HELD_PERFECT_BINDING, PAPER_VIEW_HELD_SLOTS, true, false},
+    {CHECK_MEMBER(IDC_FINISH_PERFECT_BINDING, bPerfectBinding), HELD_PERFECT_BINDING, PAPER_VIEW_HELD_SLOTS, true,
+     false},
 };
 
 struct ComboMember {
@@ -200,9 +323,12 @@ const ComboMember kComboMembers[] = {
     {COMBO_MEMBER(IDC_FINISH_HOLE_PUNCH_LIST, nPunchNum), PRINTER_VIEW_HELD_SLOTS, HELD_PUNCH_NUM, true, true},
     {COMBO_MEMBER(IDC_FINISH_FOLDING_LIST, nFoldingMode), HELD_FOLDING_MODE, PAPER_VIEW_HELD_SLOTS, true, false},
     {COMBO_MEMBER(IDC_FINISH_OUTPUT_TRAY_LIST, nOutBin), HELD_OUT_BIN, PAPER_VIEW_HELD_SLOTS, true, false},
-    {COMBO_MEMBER(IDC_FINISH_OUTPUT_ORDER_LIST, nOutputMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {COMBO_MEMBER(IDC_FINISH_PAPER_ARRANGEMENT_LIST, bPaperArrangement), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {COMBO_MEMBER(IDC_FINISH_STAPLE_WIDTH_LIST, nStapleWidth), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {COMBO_MEMBER(IDC_FINISH_OUTPUT_ORDER_LIST, nOutputMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false,
+     false},
+    {COMBO_MEMBER(IDC_FINISH_PAPER_ARRANGEMENT_LIST, bPaperArrangement), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS,
+     false, false},
+    {COMBO_MEMBER(IDC_FINISH_STAPLE_WIDTH_LIST, nStapleWidth), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false,
+     false},
 };
 
 BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
@@ -229,7 +355,8 @@ void ResetCount(HWND page, SheetPage* param) {
 }
 
 bool CountOutOfRange(HWND page, SheetPage* param) {
-    const LONG n = HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT) ? TypedNumber(page, g_count) : Settings(param)->nPageLoopNum;
+    const LONG n =
+        HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT) ? TypedNumber(page, g_count) : Settings(param)->nPageLoopNum;
     return !CountInRange(g_count, n);
 }
 
@@ -334,12 +461,16 @@ INT_PTR Default(HWND page, SheetPage* param) {
     };
 #define TAKE(control, field) take(control, offsetof(OEMDEV, field), sizeof(o->field))
     TAKE(IDC_FINISH_STAPLE, bStaple);
-    if (TAKE(IDC_FINISH_STAPLE_LIST, nStapleMode)) NormalizeStaplePosition(m, o);
-    else if (HasControl(page, IDC_FINISH_STAPLE_LIST) && SelectedRow(page, IDC_FINISH_STAPLE_LIST) && SelectedRow(page, IDC_FINISH_STAPLE_LIST)->nValue != o->nStapleMode)
+    if (TAKE(IDC_FINISH_STAPLE_LIST, nStapleMode))
+        NormalizeStaplePosition(m, o);
+    else if (HasControl(page, IDC_FINISH_STAPLE_LIST) && SelectedRow(page, IDC_FINISH_STAPLE_LIST) &&
+             SelectedRow(page, IDC_FINISH_STAPLE_LIST)->nValue != o->nStapleMode)
         changed = true;
     TAKE(IDC_FINISH_HOLE_PUNCH, bPunch);
-    if (TAKE(IDC_FINISH_HOLE_PUNCH_LIST, nPunchNum)) NormalizePunchPosition(m, o);
-    else if (HasControl(page, IDC_FINISH_HOLE_PUNCH_LIST) && SelectedRow(page, IDC_FINISH_HOLE_PUNCH_LIST) && SelectedRow(page, IDC_FINISH_HOLE_PUNCH_LIST)->nValue != o->nPunchNum)
+    if (TAKE(IDC_FINISH_HOLE_PUNCH_LIST, nPunchNum))
+        NormalizePunchPosition(m, o);
+    else if (HasControl(page, IDC_FINISH_HOLE_PUNCH_LIST) && SelectedRow(page, IDC_FINISH_HOLE_PUNCH_LIST) &&
+             SelectedRow(page, IDC_FINISH_HOLE_PUNCH_LIST)->nValue != o->nPunchNum)
         changed = true;
     TAKE(IDC_FINISH_CENTER_STAPLE, bCenterStapleFold);
     TAKE(IDC_FINISH_CENTER_ERASE, bCenterErase);
@@ -378,15 +509,19 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             if (c.id == id) return OnCombo(page, param, c);
         return 0;
     }
-    if (code == CBN_CLOSEUP && (id == IDC_FINISH_FOLDING_LIST || id == IDC_FINISH_OUTPUT_ORDER_LIST || id == IDC_FINISH_OUTPUT_TRAY_LIST)) {
+    if (code == CBN_CLOSEUP &&
+        (id == IDC_FINISH_FOLDING_LIST || id == IDC_FINISH_OUTPUT_ORDER_LIST || id == IDC_FINISH_OUTPUT_TRAY_LIST)) {
         DestroyComboTip(param);
         return 1;
     }
     if (id == IDC_FINISH_DIVIDE_FINISH_EDIT) {
         const ChangeRoad road = Road(page, param, id);
-        if (code == EN_CHANGE) CountTyped(road, g_count, OEM_MEMBER(Settings(param), nPageLoopNum));
-        else if (code == EN_KILLFOCUS) CountLeft(road, g_count);
-        else return 0;
+        if (code == EN_CHANGE)
+            CountTyped(road, g_count, OEM_MEMBER(Settings(param), nPageLoopNum));
+        else if (code == EN_KILLFOCUS)
+            CountLeft(road, g_count);
+        else
+            return 0;
         return 1;
     }
     if (code != BN_CLICKED) return 0;
@@ -394,9 +529,11 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         if (c.id == id) return OnCheck(page, param, c);
     switch (id) {
         case IDC_PAGE_FRAME_DEFAULT: return Default(page, param);
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: DocFinishingControlState(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: DocFinishingControlState(page, param); return 1;
         case IDC_FINISH_SET_RING_BINDING: return OnBindingPopup(page, param, IDD_RING_BINDING, RingBindingDlgProc);
-        case IDC_FINISH_SET_PERFECT_BINDING: return OnBindingPopup(page, param, IDD_PERFECT_BINDING, PerfectBindingDlgProc);
+        case IDC_FINISH_SET_PERFECT_BINDING:
+            return OnBindingPopup(page, param, IDD_PERFECT_BINDING, PerfectBindingDlgProc);
         case IDC_FINISH_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_FINISH_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
         default: return 0;
@@ -428,8 +565,10 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     ShowSettings(page, param);
     DocFinishingControlState(page, param);
     if (MyTabResync(param)) return 0;
-    if (IsPageInMyTab(param)) SetMyTabComboListTips(page, param);
-    else RearmTips(page, param);
+    if (IsPageInMyTab(param))
+        SetMyTabComboListTips(page, param);
+    else
+        RearmTips(page, param);
     return 0;
 }
 
@@ -437,20 +576,26 @@ BOOL KillActive(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     g_validating = true;
     int bad = 0;
-    for (int id : {IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_FOLDING_LIST, IDC_FINISH_STAPLE_WIDTH_LIST}) {
+    for (int id : {IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_OUTPUT_TRAY_LIST,
+                   IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_FOLDING_LIST, IDC_FINISH_STAPLE_WIDTH_LIST}) {
         if (id == IDC_FINISH_STAPLE_WIDTH_LIST && !(m && m->StapleWidth)) continue;
         for (const ComboMember& c : kComboMembers)
             if (c.id == id && !bad && !ReadCombo(page, param, c)) bad = id;
     }
     if (!bad && HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT)) {
-        if (!CountAcceptable(page, g_count)) bad = IDC_FINISH_DIVIDE_FINISH_EDIT;
-        else Settings(param)->nPageLoopNum = static_cast<SHORT>(TypedNumber(page, g_count));
+        if (!CountAcceptable(page, g_count))
+            bad = IDC_FINISH_DIVIDE_FINISH_EDIT;
+        else
+            Settings(param)->nPageLoopNum = static_cast<SHORT>(TypedNumber(page, g_count));
     }
     if (!bad) {
         OEMDEV* o = Settings(param);
-        if (HasControl(page, IDC_FINISH_RING_BINDING)) o->bRingBinding = IsChecked(page, IDC_FINISH_RING_BINDING) ? 1 : 0;
-        if (HasControl(page, IDC_FINISH_PERFECT_BINDING)) o->bPerfectBinding = IsChecked(page, IDC_FINISH_PERFECT_BINDING) ? 1 : 0;
-        if (HasControl(page, IDC_FINISH_TAB_PAPER_EJECTION)) o->nTabPaperEjection = IsChecked(page, IDC_FINISH_TAB_PAPER_EJECTION) ? 1 : 0;
+        if (HasControl(page, IDC_FINISH_RING_BINDING))
+            o->bRingBinding = IsChecked(page, IDC_FINISH_RING_BINDING) ? 1 : 0;
+        if (HasControl(page, IDC_FINISH_PERFECT_BINDING))
+            o->bPerfectBinding = IsChecked(page, IDC_FINISH_PERFECT_BINDING) ? 1 : 0;
+        if (HasControl(page, IDC_FINISH_TAB_PAPER_EJECTION))
+            o->nTabPaperEjection = IsChecked(page, IDC_FINISH_TAB_PAPER_EJECTION) ? 1 : 0;
     }
     if (bad) FocusDlgItem(page, bad);
     ClearControlTips(FrameworkArea(param), page);
@@ -464,11 +609,10 @@ void FoldPicture(LONG value, WORD* image, WORD* mask) {
         LONG value;
         WORD image, mask;
     };
-    static constexpr Pic kPics[] = {{1, 1002, 1003}, {2, 1002, 1003}, {17, 1002, 1003}, {3, 988, 979},
-                                    {4, 990, 991},   {5, 992, 993},   {6, 994, 995},    {7, 1004, 1005},
-                                    {8, 1006, 999},  {9, 980, 981},   {10, 982, 983},   {11, 984, 985},
-                                    {12, 986, 987},  {13, 998, 989},  {14, 1000, 1001}, {15, 996, 997},
-                                    {16, 1141, 1142}};
+    static constexpr Pic kPics[] = {
+        {1, 1002, 1003}, {2, 1002, 1003}, {17, 1002, 1003}, {3, 988, 979},  {4, 990, 991},   {5, 992, 993},
+        {6, 994, 995},   {7, 1004, 1005}, {8, 1006, 999},   {9, 980, 981},  {10, 982, 983},  {11, 984, 985},
+        {12, 986, 987},  {13, 998, 989},  {14, 1000, 1001}, {15, 996, 997}, {16, 1141, 1142}};
     *image = 178, *mask = 180;
     for (const Pic& p : kPics)
         if (p.value == value) *image = p.image, *mask = p.mask;
@@ -478,7 +622,12 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     switch (item->CtlID) {
-        case IDC_FINISH_STAPLE_LIST: case IDC_FINISH_HOLE_PUNCH_LIST: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_TRAY_LIST: case IDC_FINISH_PAPER_ARRANGEMENT_LIST: case IDC_FINISH_STAPLE_WIDTH_LIST: DrawRowItem(item); return 1;
+        case IDC_FINISH_STAPLE_LIST:
+        case IDC_FINISH_HOLE_PUNCH_LIST:
+        case IDC_FINISH_OUTPUT_ORDER_LIST:
+        case IDC_FINISH_OUTPUT_TRAY_LIST:
+        case IDC_FINISH_PAPER_ARRANGEMENT_LIST:
+        case IDC_FINISH_STAPLE_WIDTH_LIST: DrawRowItem(item); return 1;
         case IDC_FINISH_FOLDING_LIST: {
             DrawItemBackground(item);
             const auto* row = reinterpret_cast<const OptionItem*>(item->itemData);
@@ -491,7 +640,8 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
             return 1;
         }
         default:
-            if ((item->CtlID >= IDC_FINISH_STAPLE_ICON && item->CtlID <= IDC_FINISH_TANDEM_ICON) || item->CtlID == IDC_FINISH_PERFECT_BINDING_ICON || item->CtlID == IDC_FINISH_TAB_PAPER_EJECTION_ICON ||
+            if ((item->CtlID >= IDC_FINISH_STAPLE_ICON && item->CtlID <= IDC_FINISH_TANDEM_ICON) ||
+                item->CtlID == IDC_FINISH_PERFECT_BINDING_ICON || item->CtlID == IDC_FINISH_TAB_PAPER_EJECTION_ICON ||
                 item->CtlID == IDC_FINISH_RING_BINDING_ICON || item->CtlID == IDC_FINISH_STAPLE_WIDTH_ICON) {
                 ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
                 return 1;
@@ -502,7 +652,12 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_FINISH_STAPLE_LIST: case IDC_FINISH_HOLE_PUNCH_LIST: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_TRAY_LIST: case IDC_FINISH_PAPER_ARRANGEMENT_LIST: case IDC_FINISH_STAPLE_WIDTH_LIST: return 16;
+        case IDC_FINISH_STAPLE_LIST:
+        case IDC_FINISH_HOLE_PUNCH_LIST:
+        case IDC_FINISH_OUTPUT_ORDER_LIST:
+        case IDC_FINISH_OUTPUT_TRAY_LIST:
+        case IDC_FINISH_PAPER_ARRANGEMENT_LIST:
+        case IDC_FINISH_STAPLE_WIDTH_LIST: return 16;
         case IDC_FINISH_FOLDING_LIST: return 32;
         default: return 0;
     }
@@ -510,18 +665,23 @@ UINT ItemHeight(UINT id) {
 
 INT_PTR Init(HWND page, SheetPage* param);
 
-const DocPage kPage = {kTemplate, kHook, 2, 12001, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, nullptr, DrawItem, ItemHeight, nullptr, RearmTips};
+const DocPage kPage = {kTemplate, kHook,   2,         12001,      kHelp,   true,     true,       true,    &g_toolTip,
+                       Init,      Command, SetActive, KillActive, nullptr, DrawItem, ItemHeight, nullptr, RearmTips};
 
 INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_12", kFitButtons, true);
     LoadDivideRange();
     ShowHintText(page, param, kHook, TRUE);
-    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(g_count.low, g_count.high)), 0);
-    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_FINISH_DIVIDE_FINISH_EDIT)), 0);
-    if (SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETBASE, 10, 0);
-    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(g_count.low), g_count.high);
-    FormatDlgItemRange(page, IDC_FINISH_DIVIDE_FINISH_RANGE, static_cast<DWORD>(g_count.low), static_cast<DWORD>(g_count.high));
+    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_EDIT, EM_LIMITTEXT,
+                        static_cast<WPARAM>(GetMaxDigitCount(g_count.low, g_count.high)), 0);
+    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETBUDDY,
+                        reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_FINISH_DIVIDE_FINISH_EDIT)), 0);
+    if (SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(g_count.low),
+                        g_count.high);
+    FormatDlgItemRange(page, IDC_FINISH_DIVIDE_FINISH_RANGE, static_cast<DWORD>(g_count.low),
+                       static_cast<DWORD>(g_count.high));
     for (const int* id = kModelControls; *id; ++id)
         ShowDlgItem(page, *id, IsMyTabItemAvailable(*id, param) && IsFinishItemAvailable(*id, param));
     const ModelData* m = Model();
@@ -541,22 +701,51 @@ BOOL IsFinishItemAvailable(int id, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return TRUE;
     switch (id) {
-        case IDC_FINISH_STAPLE: case IDC_FINISH_STAPLE_ICON: case IDC_FINISH_STAPLE_LIST: return m->Staple != 0;
-        case IDC_FINISH_STAPLE_WIDTH: case IDC_FINISH_STAPLE_WIDTH_LIST: case IDC_FINISH_STAPLE_WIDTH_ICON: return m->StapleWidth != 0;
-        case IDC_FINISH_CENTER_STAPLE: case IDC_FINISH_CENTER_STAPLE_ICON: return m->CenterStaple != 0;
-        case IDC_FINISH_HOLE_PUNCH: case IDC_FINISH_HOLE_PUNCH_ICON: case IDC_FINISH_HOLE_PUNCH_LIST: return m->HolePunch != 0;
-        case IDC_FINISH_FOLDING: case IDC_FINISH_FOLDING_ICON: case IDC_FINISH_FOLDING_LIST: return m->Folding != 0;
-        case IDC_FINISH_CENTER_ERASE: case IDC_FINISH_CENTER_ERASE_ICON: return m->CenterErase != 0;
-        case IDC_FINISH_TRIM: case IDC_FINISH_TRIM_ICON: return m->Trim != 0;
-        case IDC_FINISH_DIVIDE_OUTPUT: case IDC_FINISH_DIVIDE_OUTPUT_ICON: case IDC_FINISH_DIVIDE_FINISH: case IDC_FINISH_DIVIDE_FINISH_EDIT: case IDC_FINISH_DIVIDE_FINISH_SPIN: case IDC_FINISH_DIVIDE_FINISH_RANGE: return m->DivideOutput != 0;
-        case IDC_FINISH_OUTPUT_TRAY: case IDC_FINISH_OUTPUT_TRAY_LIST: case IDC_FINISH_OUTPUT_TRAY_ICON: return m->OutputTray != 0;
-        case IDC_FINISH_OUTPUT_ORDER: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_ORDER_ICON: return m->OutputOrder != 0;
-        case IDC_FINISH_PAPER_ARRANGEMENT: case IDC_FINISH_PAPER_ARRANGEMENT_LIST: case IDC_FINISH_PAPER_ARRANGEMENT_ICON: return m->PaperArrangement != 0;
-        case IDC_FINISH_TAB_PAPER_EJECTION: case IDC_FINISH_TAB_PAPER_EJECTION_ICON: return m->TabPaperEjection != 0;
-        case IDC_FINISH_PILE_MODE: case IDC_FINISH_PILE_MODE_ICON: return m->PileMode != 0;
-        case IDC_FINISH_TANDEM: case IDC_FINISH_TANDEM_ICON: return m->Tandem != 0;
-        case IDC_FINISH_RING_BINDING: case IDC_FINISH_RING_BINDING_ICON: case IDC_FINISH_SET_RING_BINDING: return m->RingBinding != 0;
-        case IDC_FINISH_PERFECT_BINDING: case IDC_FINISH_PERFECT_BINDING_ICON: case IDC_FINISH_SET_PERFECT_BINDING: return m->PerfectBinding != 0;
+        case IDC_FINISH_STAPLE:
+        case IDC_FINISH_STAPLE_ICON:
+        case IDC_FINISH_STAPLE_LIST: return m->Staple != 0;
+        case IDC_FINISH_STAPLE_WIDTH:
+        case IDC_FINISH_STAPLE_WIDTH_LIST:
+        case IDC_FINISH_STAPLE_WIDTH_ICON: return m->StapleWidth != 0;
+        case IDC_FINISH_CENTER_STAPLE:
+        case IDC_FINISH_CENTER_STAPLE_ICON: return m->CenterStaple != 0;
+        case IDC_FINISH_HOLE_PUNCH:
+        case IDC_FINISH_HOLE_PUNCH_ICON:
+        case IDC_FINISH_HOLE_PUNCH_LIST: return m->HolePunch != 0;
+        case IDC_FINISH_FOLDING:
+        case IDC_FINISH_FOLDING_ICON:
+        case IDC_FINISH_FOLDING_LIST: return m->Folding != 0;
+        case IDC_FINISH_CENTER_ERASE:
+        case IDC_FINISH_CENTER_ERASE_ICON: return m->CenterErase != 0;
+        case IDC_FINISH_TRIM:
+        case IDC_FINISH_TRIM_ICON: return m->Trim != 0;
+        case IDC_FINISH_DIVIDE_OUTPUT:
+        case IDC_FINISH_DIVIDE_OUTPUT_ICON:
+        case IDC_FINISH_DIVIDE_FINISH:
+        case IDC_FINISH_DIVIDE_FINISH_EDIT:
+        case IDC_FINISH_DIVIDE_FINISH_SPIN:
+        case IDC_FINISH_DIVIDE_FINISH_RANGE: return m->DivideOutput != 0;
+        case IDC_FINISH_OUTPUT_TRAY:
+        case IDC_FINISH_OUTPUT_TRAY_LIST:
+        case IDC_FINISH_OUTPUT_TRAY_ICON: return m->OutputTray != 0;
+        case IDC_FINISH_OUTPUT_ORDER:
+        case IDC_FINISH_OUTPUT_ORDER_LIST:
+        case IDC_FINISH_OUTPUT_ORDER_ICON: return m->OutputOrder != 0;
+        case IDC_FINISH_PAPER_ARRANGEMENT:
+        case IDC_FINISH_PAPER_ARRANGEMENT_LIST:
+        case IDC_FINISH_PAPER_ARRANGEMENT_ICON: return m->PaperArrangement != 0;
+        case IDC_FINISH_TAB_PAPER_EJECTION:
+        case IDC_FINISH_TAB_PAPER_EJECTION_ICON: return m->TabPaperEjection != 0;
+        case IDC_FINISH_PILE_MODE:
+        case IDC_FINISH_PILE_MODE_ICON: return m->PileMode != 0;
+        case IDC_FINISH_TANDEM:
+        case IDC_FINISH_TANDEM_ICON: return m->Tandem != 0;
+        case IDC_FINISH_RING_BINDING:
+        case IDC_FINISH_RING_BINDING_ICON:
+        case IDC_FINISH_SET_RING_BINDING: return m->RingBinding != 0;
+        case IDC_FINISH_PERFECT_BINDING:
+        case IDC_FINISH_PERFECT_BINDING_ICON:
+        case IDC_FINISH_SET_PERFECT_BINDING: return m->PerfectBinding != 0;
         default: return TRUE;
     }
 }
@@ -568,7 +757,9 @@ void DocFinishingControlState(HWND page, SheetPage* param) {
     EnableIfVisible(page, IDC_FINISH_STAPLE_LIST, o->bStaple != 0);
     EnableIfVisible(page, IDC_FINISH_HOLE_PUNCH_LIST, o->bPunch != 0);
     EnableIfVisible(page, IDC_FINISH_FOLDING_LIST, o->bFolding != 0);
-    for (int id : {IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN, IDC_FINISH_DIVIDE_FINISH_RANGE}) EnableIfVisible(page, id, o->bPageLoop != 0);
+    for (int id : {IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN,
+                   IDC_FINISH_DIVIDE_FINISH_RANGE})
+        EnableIfVisible(page, id, o->bPageLoop != 0);
     EnableIfVisible(page, IDC_FINISH_SET_RING_BINDING, o->bRingBinding != 0);
     EnableIfVisible(page, IDC_FINISH_SET_PERFECT_BINDING, o->bPerfectBinding != 0);
     UpdateDeviceLinkButton(page, param);

@@ -44,15 +44,49 @@ constexpr WORD kHook = 161;
 HWND g_toolTip = nullptr;
 bool g_leaving = false;  // the page-leave check runs
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_SHEET_HINT_LAMP, DWORD(-1)}, {IDC_SHEET_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},     {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
-    {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},      {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_SHEET_USER_AUTHENTICATION, 13010},     {IDC_SHEET_USER_AUTHENTICATION_SETTING, 13020},     {IDC_SHEET_ACCOUNT_TRACK, 13030},
-    {IDC_SHEET_ACCOUNT_TRACK_SETTING, 13040},     {IDC_SHEET_DEPARTMENT_PASSWORD, 13050},     {IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, 13050},     {IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, 13050},     {IDC_SHEET_EMAIL_NOTIFY, 13060},
-    {IDC_SHEET_EMAIL_NOTIFICATION_SETTING, 13070},     {IDC_SHEET_DRIVER_VERSION, 13080},     {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},     {IDC_SHEET_DEFAULT, 9510},
-    {0, 0}};
-const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_USER_AUTHENTICATION,
-                                 IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK, IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING, IDC_SHEET_DRIVER_VERSION, IDC_SHEET_DEFAULT, 0};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_SHEET_HINT_LAMP, DWORD(-1)},
+                          {IDC_SHEET_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_SHEET_USER_AUTHENTICATION, 13010},
+                          {IDC_SHEET_USER_AUTHENTICATION_SETTING, 13020},
+                          {IDC_SHEET_ACCOUNT_TRACK, 13030},
+                          {IDC_SHEET_ACCOUNT_TRACK_SETTING, 13040},
+                          {IDC_SHEET_DEPARTMENT_PASSWORD, 13050},
+                          {IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, 13050},
+                          {IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, 13050},
+                          {IDC_SHEET_EMAIL_NOTIFY, 13060},
+                          {IDC_SHEET_EMAIL_NOTIFICATION_SETTING, 13070},
+                          {IDC_SHEET_DRIVER_VERSION, 13080},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_SHEET_DEFAULT, 9510},
+                          {0, 0}};
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW,
+                                 IDC_PAGE_FRAME_FUNCTION_VIEW,
+                                 IDC_PAGE_FRAME_VIEW_PRINTER,
+                                 IDC_PAGE_FRAME_PRINTER_INFO_BT,
+                                 IDC_PAGE_FRAME_EASY_SET_LIST,
+                                 IDC_PAGE_FRAME_SAVE_EASY_SET,
+                                 IDC_PAGE_FRAME_EDIT_EASY_SET,
+                                 IDC_SHEET_USER_AUTHENTICATION,
+                                 IDC_SHEET_USER_AUTHENTICATION_SETTING,
+                                 IDC_SHEET_ACCOUNT_TRACK,
+                                 IDC_SHEET_ACCOUNT_TRACK_SETTING,
+                                 IDC_SHEET_DEPARTMENT_PASSWORD_EDIT,
+                                 IDC_SHEET_EMAIL_NOTIFY,
+                                 IDC_SHEET_EMAIL_NOTIFICATION_SETTING,
+                                 IDC_SHEET_DRIVER_VERSION,
+                                 IDC_SHEET_DEFAULT,
+                                 0};
 
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 
@@ -108,8 +142,10 @@ INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
     ChangeRoad road{page, param, g_toolTip, static_cast<WORD>(id), kHook};
     auto read = [](HWND p, SheetPage* s) {
         OEMDEV* x = Settings(s);
-        if (HasControl(p, IDC_SHEET_USER_AUTHENTICATION)) x->bUserAuthentication = IsChecked(p, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
-        if (HasControl(p, IDC_SHEET_ACCOUNT_TRACK)) x->bDeptAccountTrack = IsChecked(p, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
+        if (HasControl(p, IDC_SHEET_USER_AUTHENTICATION))
+            x->bUserAuthentication = IsChecked(p, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
+        if (HasControl(p, IDC_SHEET_ACCOUNT_TRACK))
+            x->bDeptAccountTrack = IsChecked(p, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
         GetEmailNotifyCheck(p, x);
         return true;
     };
@@ -145,7 +181,8 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
 
 INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     switch (wp) {
-        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_USER_AUTHENTICATION);
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION, BN_CLICKED):
+            return OnCheck(page, param, IDC_SHEET_USER_AUTHENTICATION);
         case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_ACCOUNT_TRACK);
         case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFY, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_EMAIL_NOTIFY);
         case MAKEWPARAM(IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, EN_CHANGE): {
@@ -157,9 +194,12 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             if (std::memcmp(kept, o->szInitializeCode, sizeof kept) != 0) MarkChanged(page, param, true);
             return 1;
         }
-        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED): return Popup(page, param, IDD_ATTESTATION, AttestationDlgProc);
-        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED): return Popup(page, param, IDD_DEPARTMENT, DepartmentDlgProc);
-        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED): return Popup(page, param, IDD_EMAIL_SETTING, EmailSettingDlgProc);
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED):
+            return Popup(page, param, IDD_ATTESTATION, AttestationDlgProc);
+        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED):
+            return Popup(page, param, IDD_DEPARTMENT, DepartmentDlgProc);
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED):
+            return Popup(page, param, IDD_EMAIL_SETTING, EmailSettingDlgProc);
         case MAKEWPARAM(IDC_PAGE_FRAME_SAVE_EASY_SET, BN_CLICKED):
         case MAKEWPARAM(IDC_PAGE_FRAME_EDIT_EASY_SET, BN_CLICKED): EnableStep(page, param); return 1;
         case MAKEWPARAM(IDC_SHEET_DRIVER_VERSION, BN_CLICKED): return 1;
@@ -189,8 +229,10 @@ BOOL KillActive(HWND page, SheetPage* param) {
     }
     OEMDEV* o = Settings(param);
     if (o) {
-        if (HasControl(page, IDC_SHEET_USER_AUTHENTICATION)) o->bUserAuthentication = IsChecked(page, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
-        if (HasControl(page, IDC_SHEET_ACCOUNT_TRACK)) o->bDeptAccountTrack = IsChecked(page, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
+        if (HasControl(page, IDC_SHEET_USER_AUTHENTICATION))
+            o->bUserAuthentication = IsChecked(page, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
+        if (HasControl(page, IDC_SHEET_ACCOUNT_TRACK))
+            o->bDeptAccountTrack = IsChecked(page, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
         GetEmailNotifyCheck(page, o);
     }
     return FALSE;
@@ -208,8 +250,8 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     }
 }
 
-const DocPage kPage = {161, kHook, 6, 13000, kHelp, true, true, false, &g_toolTip, Init, Command, SetActive,
-                       KillActive, nullptr, DrawItem, nullptr, nullptr, nullptr};
+const DocPage kPage = {161,  kHook,   6,         13000,      kHelp,   true,     true,    false,   &g_toolTip,
+                       Init, Command, SetActive, KillActive, nullptr, DrawItem, nullptr, nullptr, nullptr};
 
 INT_PTR Init(HWND page, SheetPage* param) {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
@@ -223,7 +265,9 @@ INT_PTR Init(HWND page, SheetPage* param) {
     }
     SendDlgItemMessageW(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, EM_LIMITTEXT, 4, 0);
     ShowHintText(page, param, kHook, TRUE);
-    for (int id : {IDC_SHEET_USER_AUTHENTICATION, IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK, IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING})
+    for (int id : {IDC_SHEET_USER_AUTHENTICATION, IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK,
+                   IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT,
+                   IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING})
         if (HWND c = GetDlgItem(page, id)) ShowWindow(c, IsMyTabItemAvailable(id, param) ? SW_SHOW : SW_HIDE);
     DisableWithoutPermission(page, param, kSettingsControls);
     EnableStep(page, param);
@@ -232,10 +276,25 @@ INT_PTR Init(HWND page, SheetPage* param) {
 
 // ---- The popups ------------------------------------------------------------------------------------
 
-const HelpPair kAttestationHelp[] = {{IDC_SHEET_PUBLIC_USER, 13100}, {IDC_SHEET_RECIPIENT_USER, 13110}, {IDC_SHEET_RECIPIENT_USER_NAME, 13120}, {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 13120},
-                                     {IDC_SHEET_RECIPIENT_PASSWORD, 13130}, {IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 13130}, {IDC_SHEET_DEFAULT, 9510},  {0, 0}};
-const HelpPair kDepartmentHelp[] = {{IDC_SHEET_DEPARTMENT_NAME, 13150}, {IDC_SHEET_DEPARTMENT_NAME_EDIT, 13150}, {IDC_SHEET_RECIPIENT_PASSWORD, 13160}, {IDC_SHEET_ACCOUNT_PASSWORD_EDIT, 13160}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
-const HelpPair kEmailHelp[] = {{1881, 1330}, {IDC_SHEET_EMAIL_ADDRESS, 1330}, {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
+const HelpPair kAttestationHelp[] = {{IDC_SHEET_PUBLIC_USER, 13100},
+                                     {IDC_SHEET_RECIPIENT_USER, 13110},
+                                     {IDC_SHEET_RECIPIENT_USER_NAME, 13120},
+                                     {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 13120},
+                                     {IDC_SHEET_RECIPIENT_PASSWORD, 13130},
+                                     {IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 13130},
+                                     {IDC_SHEET_DEFAULT, 9510},
+                                     {0, 0}};
+const HelpPair kDepartmentHelp[] = {{IDC_SHEET_DEPARTMENT_NAME, 13150},
+                                    {IDC_SHEET_DEPARTMENT_NAME_EDIT, 13150},
+                                    {IDC_SHEET_RECIPIENT_PASSWORD, 13160},
+                                    {IDC_SHEET_ACCOUNT_PASSWORD_EDIT, 13160},
+                                    {IDC_SHEET_DEFAULT, 9510},
+                                    {0, 0}};
+const HelpPair kEmailHelp[] = {{1881, 1330},
+                               {IDC_SHEET_EMAIL_ADDRESS, 1330},
+                               {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330},
+                               {IDC_SHEET_DEFAULT, 9510},
+                               {0, 0}};
 
 struct PopupKind {
     WORD id;
@@ -244,15 +303,24 @@ struct PopupKind {
     const HelpPair* help;
     const int* noPermission;
 };
-const int kAttestationLocked[] = {IDC_SHEET_PUBLIC_USER, IDC_SHEET_RECIPIENT_USER, IDC_SHEET_RECIPIENT_USER_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD_EDIT, IDC_SHEET_DEFAULT, 0};
-const int kDepartmentLocked[] = {IDC_SHEET_DEPARTMENT_NAME, IDC_SHEET_DEPARTMENT_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD, IDC_SHEET_ACCOUNT_PASSWORD_EDIT, IDC_SHEET_DEFAULT, 0};
+const int kAttestationLocked[] = {IDC_SHEET_PUBLIC_USER,
+                                  IDC_SHEET_RECIPIENT_USER,
+                                  IDC_SHEET_RECIPIENT_USER_NAME_EDIT,
+                                  IDC_SHEET_RECIPIENT_PASSWORD_EDIT,
+                                  IDC_SHEET_DEFAULT,
+                                  0};
+const int kDepartmentLocked[] = {IDC_SHEET_DEPARTMENT_NAME,
+                                 IDC_SHEET_DEPARTMENT_NAME_EDIT,
+                                 IDC_SHEET_RECIPIENT_PASSWORD,
+                                 IDC_SHEET_ACCOUNT_PASSWORD_EDIT,
+                                 IDC_SHEET_DEFAULT,
+                                 0};
 const int kEmailLocked[] = {IDC_SHEET_EMAIL_ADDRESS, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_DEFAULT, 0};
 const PopupKind kAttestation{158, "Dlg_UserAuthenticationSetting", 13090, kAttestationHelp, kAttestationLocked};
 const PopupKind kDepartment{160, "Dlg_AccountTrackSetting", 13140, kDepartmentHelp, kDepartmentLocked};
 const PopupKind kEmail{159, "Dlg_EmailAddressSetting", 13170, kEmailHelp, kEmailLocked};
 
 HWND g_popupTip = nullptr;
-
 
 // The frame every popup of the page runs; true when the message was answered (result in *result).
 bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
@@ -329,7 +397,9 @@ void ShowPassword(HWND dlg, SheetPage* param, int id, const BYTE* field, size_t 
     BYTE buffer[128] = {};
     std::memcpy(buffer, field, fieldSize);
     DWORD n = 0;
-    if (length > 0) n = DecryptUIPassword(GetSessionPrinter(param), buffer, static_cast<DWORD>(length), static_cast<DWORD>(fieldSize));
+    if (length > 0)
+        n = DecryptUIPassword(GetSessionPrinter(param), buffer, static_cast<DWORD>(length),
+                              static_cast<DWORD>(fieldSize));
     if (n < sizeof buffer) buffer[n] = 0;
     buffer[fieldSize - 1] = 0;
     WCHAR text[128] = {};
@@ -343,8 +413,10 @@ void ShowPassword(HWND dlg, SheetPage* param, int id, const BYTE* field, size_t 
 bool SamePassword(HWND dlg, SheetPage* param, int id, const BYTE* field, size_t fieldSize, SHORT length, int bytes) {
     BYTE stored[128] = {};
     std::memcpy(stored, field, fieldSize);
-    if (length > 0) DecryptUIPassword(GetSessionPrinter(param), stored, static_cast<DWORD>(length), static_cast<DWORD>(fieldSize));
-    else stored[0] = 0;
+    if (length > 0)
+        DecryptUIPassword(GetSessionPrinter(param), stored, static_cast<DWORD>(length), static_cast<DWORD>(fieldSize));
+    else
+        stored[0] = 0;
     WCHAR typed[128] = {};
     GetDlgItemTextW(dlg, id, typed, 128);
     CHAR narrow[128] = {};
@@ -364,8 +436,10 @@ void AttestationEnable(HWND dlg, SheetPage* param) {
 }
 
 void ShowRecipient(HWND dlg, const OEMDEV* o) {
-    if (o->bRecipientUser == 0) SetCheck(dlg, IDC_SHEET_PUBLIC_USER, TRUE), SetCheck(dlg, IDC_SHEET_RECIPIENT_USER, FALSE);
-    else if (o->bRecipientUser == 1) SetCheck(dlg, IDC_SHEET_PUBLIC_USER, FALSE), SetCheck(dlg, IDC_SHEET_RECIPIENT_USER, TRUE);
+    if (o->bRecipientUser == 0)
+        SetCheck(dlg, IDC_SHEET_PUBLIC_USER, TRUE), SetCheck(dlg, IDC_SHEET_RECIPIENT_USER, FALSE);
+    else if (o->bRecipientUser == 1)
+        SetCheck(dlg, IDC_SHEET_PUBLIC_USER, FALSE), SetCheck(dlg, IDC_SHEET_RECIPIENT_USER, TRUE);
 }
 
 // A name box and a password box of a popup with the settings fields they edit.
@@ -378,12 +452,24 @@ struct Credentials {
     int passwordBytes;  // stored and compared
     size_t passwordAt, passwordSize, lengthAt;
 };
-constexpr Credentials kRecipient = {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 80, offsetof(OEMDEV, szRecipientUserName), IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 64, 80,
-                                    offsetof(OEMDEV, byRecipientPassword), sizeof(OEMDEV::byRecipientPassword),
+constexpr Credentials kRecipient = {IDC_SHEET_RECIPIENT_USER_NAME_EDIT,
+                                    80,
+                                    offsetof(OEMDEV, szRecipientUserName),
+                                    IDC_SHEET_RECIPIENT_PASSWORD_EDIT,
+                                    64,
+                                    80,
+                                    offsetof(OEMDEV, byRecipientPassword),
+                                    sizeof(OEMDEV::byRecipientPassword),
                                     offsetof(OEMDEV, nRecipientPasswordLen)};
-constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT, 12, offsetof(OEMDEV, szDepartmentName), IDC_SHEET_ACCOUNT_PASSWORD_EDIT, 8, 72,
+constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT,
+                                         12,
+                                         offsetof(OEMDEV, szDepartmentName),
+                                         IDC_SHEET_ACCOUNT_PASSWORD_EDIT,
+                                         8,
+                                         72,
                                          offsetof(OEMDEV, byDepartmentPassword),
-                                         sizeof(OEMDEV::byDepartmentPassword), offsetof(OEMDEV, nDepartmentPasswordLen)};
+                                         sizeof(OEMDEV::byDepartmentPassword),
+                                         offsetof(OEMDEV, nDepartmentPasswordLen)};
 
 BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
 const BYTE* At(const OEMDEV* o, size_t offset) { return reinterpret_cast<const BYTE*>(o) + offset; }
@@ -412,9 +498,12 @@ void InitCredentials(HWND dlg, SheetPage* param, const OEMDEV* o, const Credenti
 
 // The typed characters of either box checked as they change; false for another notification.
 bool CheckCredentialText(HWND dlg, SheetPage* param, WPARAM wp, const Credentials& c) {
-    if (wp == MAKEWPARAM(c.nameId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.nameId, c.nameChars);
-    else if (wp == MAKEWPARAM(c.passwordId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.passwordId, c.passwordChars);
-    else return false;
+    if (wp == MAKEWPARAM(c.nameId, EN_UPDATE))
+        CheckTextBoxChars(dlg, param, c.nameId, c.nameChars);
+    else if (wp == MAKEWPARAM(c.passwordId, EN_UPDATE))
+        CheckTextBoxChars(dlg, param, c.passwordId, c.passwordChars);
+    else
+        return false;
     return true;
 }
 
@@ -557,7 +646,8 @@ INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             GetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
             if (FitAddressBytes(address)) {
                 DWORD start = 0, end = 0;
-                SendDlgItemMessageW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                SendDlgItemMessageW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                    reinterpret_cast<LPARAM>(&end));
                 SetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address);
                 SendDlgItemMessageW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_SETSEL, start, end);
             }
@@ -568,7 +658,8 @@ INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             GetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
             std::memcpy(o->szEmailAddress, address, sizeof address);
             if (o->bEmailNotify && !address[0]) {
-                MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
+                MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING,
+                           MB_ICONWARNING | MB_OK, 0, 0);
                 FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }

@@ -91,8 +91,10 @@ LONG CombinationSheetKind(const ModelData* m, const OEMDEV* o) {
     LONG k = GetPreviewSheetKind(m, o->nOrientation, o);
     if (o->nLayoutMode != 7) return k;
     const LONG e = o->bNup && !(o->nNup >= 7 && o->nNup <= 9) ? o->nNup : 0;
-    if (e == 1 || e == 3) k = o->nOrientation == 1 ? 1 : 2;
-    else if (e == 0 || e == 2 || e == 4 || e == 5) k = o->nOrientation == 1 ? 2 : 1;
+    if (e == 1 || e == 3)
+        k = o->nOrientation == 1 ? 1 : 2;
+    else if (e == 0 || e == 2 || e == 4 || e == 5)
+        k = o->nOrientation == 1 ? 2 : 1;
     return k;
 }
 
@@ -225,7 +227,8 @@ void CombinationPicture(const OEMDEV* o, LONG kind, LONG value, WORD* image, WOR
 namespace {
 
 const OptionItem* ItemRow(const DRAWITEMSTRUCT* item) {
-    if (!item || item->itemID == static_cast<UINT>(-1) || item->itemData == static_cast<ULONG_PTR>(CB_ERR)) return nullptr;
+    if (!item || item->itemID == static_cast<UINT>(-1) || item->itemData == static_cast<ULONG_PTR>(CB_ERR))
+        return nullptr;
     return reinterpret_cast<const OptionItem*>(item->itemData);
 }
 

@@ -67,20 +67,104 @@ HWND g_toolTip = nullptr;
 // Tells the second image shift popup that a booklet or adhesive binding is on.
 LONG g_imageShiftBooklet = 0;
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
-    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590}, {IDC_LAYOUT_NUP_ICON, 2010}, {IDC_LAYOUT_COMBINATION, 2010}, {IDC_LAYOUT_COMBINATION_LIST, 2010}, {IDC_LAYOUT_NUP, 2025}, {IDC_LAYOUT_NUP_LIST, 2020}, {IDC_LAYOUT_SET_NUP_STYLE, 2030},
-    {IDC_LAYOUT_SET_NUP_STYLE_ICON, 2030}, {IDC_LAYOUT_ROTATE180, 2040}, {IDC_LAYOUT_SAVE_BLANK_PAPER, 2050}, {IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, 2050}, {IDC_LAYOUT_CHAPTER_ICON, 2500}, {IDC_LAYOUT_CHAPTER, 2500}, {IDC_LAYOUT_CHAPTER_TEXT_EDIT, 2500},
-    {IDC_LAYOUT_CHAPTER_TEXT, 2500}, {IDC_LAYOUT_DOUBLE_SIDES, 2060}, {IDC_LAYOUT_DOUBLE_SIDES_ICON, 2060}, {IDC_LAYOUT_DOUBLE_SIDES_LIST, 2060}, {IDC_LAYOUT_ADHESIVE_BIND, 2555}, {IDC_LAYOUT_DRIVER_BOOKLET, 2510}, {IDC_LAYOUT_BINDING_EDGE, 2520},
-    {IDC_LAYOUT_BINDING_EDGE_LIST, 2520}, {IDC_LAYOUT_BINDING_EDGE_ICON, 2520}, {IDC_LAYOUT_BINDING_SHIFT, 2530}, {IDC_LAYOUT_BINDING_SHIFT_ICON, 2530}, {IDC_LAYOUT_SET_BINDING_SHIFT, 2532}, {IDC_LAYOUT_IMAGE_SHIFT_ICON, 2540}, {IDC_LAYOUT_IMAGE_SHIFT, 2540},
-    {IDC_LAYOUT_SET_IMAGE_SHIFT, 2542}, {IDC_LAYOUT_PRINT_POSITION_SETTING, 2550}, {IDC_LAYOUT_TAB_IMAGE_SHIFT, 12350}, {IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, 12360}, {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_ENTRY_NAME_SELECT, 9810}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
-    {IDC_PAGE_FRAME_DEFAULT, 9510}, {IDC_LAYOUT_DEFAULT_MEDIA_TYPE, 9800}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_LAYOUT_NUP_ICON, 2010},
+                          {IDC_LAYOUT_COMBINATION, 2010},
+                          {IDC_LAYOUT_COMBINATION_LIST, 2010},
+                          {IDC_LAYOUT_NUP, 2025},
+                          {IDC_LAYOUT_NUP_LIST, 2020},
+                          {IDC_LAYOUT_SET_NUP_STYLE, 2030},
+                          {IDC_LAYOUT_SET_NUP_STYLE_ICON, 2030},
+                          {IDC_LAYOUT_ROTATE180, 2040},
+                          {IDC_LAYOUT_SAVE_BLANK_PAPER, 2050},
+                          {IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, 2050},
+                          {IDC_LAYOUT_CHAPTER_ICON, 2500},
+                          {IDC_LAYOUT_CHAPTER, 2500},
+                          {IDC_LAYOUT_CHAPTER_TEXT_EDIT, 2500},
+                          {IDC_LAYOUT_CHAPTER_TEXT, 2500},
+                          {IDC_LAYOUT_DOUBLE_SIDES, 2060},
+                          {IDC_LAYOUT_DOUBLE_SIDES_ICON, 2060},
+                          {IDC_LAYOUT_DOUBLE_SIDES_LIST, 2060},
+                          {IDC_LAYOUT_ADHESIVE_BIND, 2555},
+                          {IDC_LAYOUT_DRIVER_BOOKLET, 2510},
+                          {IDC_LAYOUT_BINDING_EDGE, 2520},
+                          {IDC_LAYOUT_BINDING_EDGE_LIST, 2520},
+                          {IDC_LAYOUT_BINDING_EDGE_ICON, 2520},
+                          {IDC_LAYOUT_BINDING_SHIFT, 2530},
+                          {IDC_LAYOUT_BINDING_SHIFT_ICON, 2530},
+                          {IDC_LAYOUT_SET_BINDING_SHIFT, 2532},
+                          {IDC_LAYOUT_IMAGE_SHIFT_ICON, 2540},
+                          {IDC_LAYOUT_IMAGE_SHIFT, 2540},
+                          {IDC_LAYOUT_SET_IMAGE_SHIFT, 2542},
+                          {IDC_LAYOUT_PRINT_POSITION_SETTING, 2550},
+                          {IDC_LAYOUT_TAB_IMAGE_SHIFT, 12350},
+                          {IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, 12360},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_MYTAB_ENTRY_NAME_SELECT, 9810},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_PAGE_FRAME_DEFAULT, 9510},
+                          {IDC_LAYOUT_DEFAULT_MEDIA_TYPE, 9800},
+                          {0, 0}};
 
-const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_LAYOUT_NUP, IDC_LAYOUT_NUP_LIST, IDC_LAYOUT_DOUBLE_SIDES, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_LAYOUT_ADHESIVE_BIND,
-                                 IDC_LAYOUT_BINDING_EDGE, IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_BINDING_SHIFT, IDC_LAYOUT_ROTATE180, IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_CHAPTER, IDC_LAYOUT_CHAPTER_TEXT, IDC_LAYOUT_CHAPTER_TEXT_EDIT, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_PAGE_FRAME_DEFAULT, 0};
-const int kModelHidden[] = {IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, IDC_LAYOUT_COMBINATION_ICON, IDC_LAYOUT_COMBINATION, IDC_LAYOUT_COMBINATION_LIST, IDC_LAYOUT_CHAPTER, IDC_LAYOUT_CHAPTER_TEXT_EDIT, IDC_LAYOUT_CHAPTER_TEXT, IDC_LAYOUT_CHAPTER_ICON, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_ADHESIVE_BIND_ICON, IDC_LAYOUT_DRIVER_BOOKLET, IDC_LAYOUT_BINDING_SHIFT,
-                            IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_SHIFT_ICON, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_SET_IMAGE_SHIFT, IDC_LAYOUT_IMAGE_SHIFT_ICON, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, IDC_LAYOUT_ROTATE180, 0};
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW,
+                                 IDC_PAGE_FRAME_FUNCTION_VIEW,
+                                 IDC_PAGE_FRAME_VIEW_PRINTER,
+                                 IDC_PAGE_FRAME_EASY_SET,
+                                 IDC_PAGE_FRAME_EASY_SET_LIST,
+                                 IDC_PAGE_FRAME_SAVE_EASY_SET,
+                                 IDC_PAGE_FRAME_EDIT_EASY_SET,
+                                 IDC_LAYOUT_NUP,
+                                 IDC_LAYOUT_NUP_LIST,
+                                 IDC_LAYOUT_DOUBLE_SIDES,
+                                 IDC_LAYOUT_DOUBLE_SIDES_LIST,
+                                 IDC_LAYOUT_ADHESIVE_BIND,
+                                 IDC_LAYOUT_BINDING_EDGE,
+                                 IDC_LAYOUT_BINDING_EDGE_LIST,
+                                 IDC_LAYOUT_BINDING_SHIFT,
+                                 IDC_LAYOUT_ROTATE180,
+                                 IDC_LAYOUT_SAVE_BLANK_PAPER,
+                                 IDC_LAYOUT_IMAGE_SHIFT,
+                                 IDC_LAYOUT_PRINT_POSITION_SETTING,
+                                 IDC_LAYOUT_CHAPTER,
+                                 IDC_LAYOUT_CHAPTER_TEXT,
+                                 IDC_LAYOUT_CHAPTER_TEXT_EDIT,
+                                 IDC_LAYOUT_TAB_IMAGE_SHIFT,
+                                 IDC_PAGE_FRAME_DEFAULT,
+                                 0};
+const int kModelHidden[] = {IDC_LAYOUT_SAVE_BLANK_PAPER,
+                            IDC_LAYOUT_SAVE_BLANK_PAPER_ICON,
+                            IDC_LAYOUT_COMBINATION_ICON,
+                            IDC_LAYOUT_COMBINATION,
+                            IDC_LAYOUT_COMBINATION_LIST,
+                            IDC_LAYOUT_CHAPTER,
+                            IDC_LAYOUT_CHAPTER_TEXT_EDIT,
+                            IDC_LAYOUT_CHAPTER_TEXT,
+                            IDC_LAYOUT_CHAPTER_ICON,
+                            IDC_LAYOUT_ADHESIVE_BIND,
+                            IDC_LAYOUT_ADHESIVE_BIND_ICON,
+                            IDC_LAYOUT_DRIVER_BOOKLET,
+                            IDC_LAYOUT_BINDING_SHIFT,
+                            IDC_LAYOUT_SET_BINDING_SHIFT,
+                            IDC_LAYOUT_BINDING_SHIFT_ICON,
+                            IDC_LAYOUT_IMAGE_SHIFT,
+                            IDC_LAYOUT_SET_IMAGE_SHIFT,
+                            IDC_LAYOUT_IMAGE_SHIFT_ICON,
+                            IDC_LAYOUT_PRINT_POSITION_SETTING,
+                            IDC_LAYOUT_TAB_IMAGE_SHIFT,
+                            IDC_LAYOUT_SET_TAB_IMAGE_SHIFT,
+                            IDC_LAYOUT_ROTATE180,
+                            0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
@@ -108,8 +192,12 @@ void Refresh(HWND page, SheetPage* param) {
 // ---- Setters ----------------------------------------------------------------------------------------
 
 void SetNupCombo(HWND page, SheetPage* param) { SelectRowByValue(page, IDC_LAYOUT_NUP_LIST, Settings(param)->nNup); }
-void SetCombinationCombo(HWND page, SheetPage* param) { SelectRowByValue(page, IDC_LAYOUT_COMBINATION_LIST, Settings(param)->nLayoutMode); }
-void SetDuplexCombo(HWND page, SheetPage* param) { SelectRowByValue(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, Settings(param)->nDuplex); }
+void SetCombinationCombo(HWND page, SheetPage* param) {
+    SelectRowByValue(page, IDC_LAYOUT_COMBINATION_LIST, Settings(param)->nLayoutMode);
+}
+void SetDuplexCombo(HWND page, SheetPage* param) {
+    SelectRowByValue(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, Settings(param)->nDuplex);
+}
 
 void SetBindingEdgeCombo(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
@@ -121,7 +209,8 @@ void SetBindingEdgeCombo(HWND page, SheetPage* param) {
     static LRESULT s_before = 0;
     const LRESULT at = s_before >= 0 && s_before < n ? s_before : 0;
     SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    if (const OptionItem* row = SelectedRow(page, IDC_LAYOUT_BINDING_EDGE_LIST)) o->nBinding = static_cast<BYTE>(row->nValue);
+    if (const OptionItem* row = SelectedRow(page, IDC_LAYOUT_BINDING_EDGE_LIST))
+        o->nBinding = static_cast<BYTE>(row->nValue);
 }
 
 void SetChecks(HWND page, SheetPage* param) {
@@ -161,8 +250,7 @@ void ReportNupToHost(HWND page, SheetPage* param, bool poster) {
     const WORD host = row && !poster ? NupHostId(row->nValue) : 0;
     const WORD id = o->bNup && host ? host : IDS_CPSUI_NUP_NORMAL;
     SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(id));
-    if (GetOSVersionKind() == 0)
-        SetHostItem464Sel(param, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+    if (GetOSVersionKind() == 0) SetHostItem464Sel(param, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
 }
 
 bool GetNupCheck(HWND page, SheetPage* param) {
@@ -189,7 +277,8 @@ bool GetNupCombo(HWND page, SheetPage* param) {
 }
 
 bool GetCombinationCheck(HWND page, SheetPage* param) {
-    if (HasControl(page, IDC_LAYOUT_COMBINATION)) Settings(param)->bLayout = IsChecked(page, IDC_LAYOUT_COMBINATION) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_COMBINATION))
+        Settings(param)->bLayout = IsChecked(page, IDC_LAYOUT_COMBINATION) ? 1 : 0;
     AutoZoom(param);
     return true;
 }
@@ -258,7 +347,8 @@ bool GetPlainChecks(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (HasControl(page, IDC_LAYOUT_BINDING_SHIFT)) o->bBinding = IsChecked(page, IDC_LAYOUT_BINDING_SHIFT) ? 1 : 0;
     if (HasControl(page, IDC_LAYOUT_ROTATE180)) o->bRotate180 = IsChecked(page, IDC_LAYOUT_ROTATE180) ? 1 : 0;
-    if (HasControl(page, IDC_LAYOUT_SAVE_BLANK_PAPER)) o->bStopBlankPaper = IsChecked(page, IDC_LAYOUT_SAVE_BLANK_PAPER) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_SAVE_BLANK_PAPER))
+        o->bStopBlankPaper = IsChecked(page, IDC_LAYOUT_SAVE_BLANK_PAPER) ? 1 : 0;
     if (HasControl(page, IDC_LAYOUT_CHAPTER)) o->bChapterMode = IsChecked(page, IDC_LAYOUT_CHAPTER) ? 1 : 0;
     if (HasControl(page, IDC_LAYOUT_IMAGE_SHIFT)) o->bImgShift = IsChecked(page, IDC_LAYOUT_IMAGE_SHIFT) ? 1 : 0;
     return true;
@@ -289,8 +379,9 @@ void RebuildCombination(HWND page, SheetPage* param) {
 
 INT_PTR OnNupClick(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheckReported,
-               [](HWND p, SheetPage* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
+    if (Change(
+            page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheckReported,
+            [](HWND p, SheetPage* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
         RebuildCombination(page, param);
@@ -302,7 +393,8 @@ INT_PTR OnNupClick(HWND page, SheetPage* param) {
 INT_PTR OnNupComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const bool changed = Change(
-        page, param, IDC_LAYOUT_NUP_LIST, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
+        page, param, IDC_LAYOUT_NUP_LIST,
+        {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
         {HeldPaper(HELD_NUP, o->nNup), HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)},
         [](HWND p, SheetPage* s) {
             if (!GetNupCombo(p, s)) return false;
@@ -322,8 +414,10 @@ INT_PTR OnNupComboChange(HWND page, SheetPage* param) {
 
 INT_PTR OnCombinationClick(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, IDC_LAYOUT_COMBINATION, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {HeldPaper(HELD_LAYOUT_ON, o->bLayout)},
-               GetCombinationCheck, [](HWND p, SheetPage* s) { SetCheck(p, IDC_LAYOUT_COMBINATION, Settings(s)->bLayout); }, true)) {
+    if (Change(
+            page, param, IDC_LAYOUT_COMBINATION, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)},
+            {HeldPaper(HELD_LAYOUT_ON, o->bLayout)}, GetCombinationCheck,
+            [](HWND p, SheetPage* s) { SetCheck(p, IDC_LAYOUT_COMBINATION, Settings(s)->bLayout); }, true)) {
         RebuildCombination(page, param);
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
@@ -334,8 +428,8 @@ INT_PTR OnCombinationClick(HWND page, SheetPage* param) {
 
 INT_PTR OnCombinationComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
-    Change(page, param, IDC_LAYOUT_COMBINATION_LIST, {OEM_MEMBER(o, nLayoutMode)}, {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo,
-           SetCombinationCombo, false);
+    Change(page, param, IDC_LAYOUT_COMBINATION_LIST, {OEM_MEMBER(o, nLayoutMode)},
+           {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo, SetCombinationCombo, false);
     Refresh(page, param);
     return 1;
 }
@@ -356,8 +450,8 @@ INT_PTR OnDuplexComboChange(HWND page, SheetPage* param) {
     static DEVMODEW s_none;
     DEVMODEW* keep = dm ? dm : &s_none;
     if (Change(page, param, IDC_LAYOUT_DOUBLE_SIDES_LIST,
-               {OEM_MEMBER(o, nDuplex), OEM_MEMBER(o, nScale),
-                Member{&keep->dmDuplex, sizeof keep->dmDuplex}, Member{&keep->dmFields, sizeof keep->dmFields}},
+               {OEM_MEMBER(o, nDuplex), OEM_MEMBER(o, nScale), Member{&keep->dmDuplex, sizeof keep->dmDuplex},
+                Member{&keep->dmFields, sizeof keep->dmFields}},
                {HeldPaper(HELD_DUPLEX, o->nDuplex)}, GetDuplexCombo, SetDuplexCombo, true)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
@@ -371,8 +465,8 @@ INT_PTR OnDuplexComboChange(HWND page, SheetPage* param) {
 
 INT_PTR OnBindingEdgeComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, IDC_LAYOUT_BINDING_EDGE_LIST, {OEM_MEMBER(o, nBinding)}, {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo,
-               SetBindingEdgeCombo, false)) {
+    if (Change(page, param, IDC_LAYOUT_BINDING_EDGE_LIST, {OEM_MEMBER(o, nBinding)},
+               {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo, SetBindingEdgeCombo, false)) {
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
     }
@@ -438,7 +532,8 @@ INT_PTR OnChapterPagesEdit(HWND page, SheetPage* param) {
         MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, 513);
         if (back[0]) {
             DWORD start = 0, end = 0;
-            SendDlgItemMessageW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            SendDlgItemMessageW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                reinterpret_cast<LPARAM>(&end));
             SetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, back);
             SendDlgItemMessageW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, EM_SETSEL, start, end);
         }
@@ -465,8 +560,10 @@ LONG ChapterMaxPage() {
 
 // A message with a place for the pages or the number gets them; others are shown as they are.
 void ChapterMessage(HWND page, LONG number, const WCHAR* pages, LONG value) {
-    if (pages) MsgBoxByIdEx(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, pages, nullptr);
-    else MsgBoxById(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, value, 0);
+    if (pages)
+        MsgBoxByIdEx(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, pages, nullptr);
+    else
+        MsgBoxById(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, value, 0);
 }
 
 }  // namespace
@@ -477,7 +574,8 @@ BOOL CheckChapterPages(HWND page, SheetPage* param) {
     WCHAR text[PAGE_RANGE_TEXT_CHARS + 1] = {};
     GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, PAGE_RANGE_TEXT_CHARS);
     if (!text[0]) {
-        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_CHAPTER_PAGES_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_CHAPTER_PAGES_MISSING, MB_ICONWARNING | MB_OK,
+                   0, 0);
         return FALSE;
     }
     SetPageRangeLimits(ChapterMaxPage(), ChapterMaxCount());
@@ -513,12 +611,14 @@ void UpdateLayoutControls(HWND page, SheetPage* param) {
             o->bBinding = 0;
             SetCheck(page, IDC_LAYOUT_BINDING_SHIFT, FALSE);
         }
-        for (int id : {IDC_LAYOUT_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE})
+        for (int id : {IDC_LAYOUT_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_SET_BINDING_SHIFT,
+                       IDC_LAYOUT_BINDING_EDGE})
             if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
         EnableIfVisible(page, IDC_LAYOUT_DRIVER_BOOKLET, TRUE);
     } else {
         EnableIfVisible(page, IDC_LAYOUT_BINDING_SHIFT, TRUE);
-        for (int id : {IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE}) EnableIfVisible(page, id, TRUE);
+        for (int id : {IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE})
+            EnableIfVisible(page, id, TRUE);
         if (HWND c = GetDlgItem(page, IDC_LAYOUT_DRIVER_BOOKLET)) EnableWindow(c, FALSE);
     }
     EnableIfVisible(page, IDC_LAYOUT_COMBINATION_LIST, o->bLayout != 0);
@@ -538,16 +638,30 @@ BOOL IsLayoutItemAvailable(int id, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return TRUE;
     switch (id) {
-        case IDC_LAYOUT_COMBINATION: case IDC_LAYOUT_COMBINATION_LIST: case IDC_LAYOUT_COMBINATION_ICON: return m->Engine2in1 != 0;
+        case IDC_LAYOUT_COMBINATION:
+        case IDC_LAYOUT_COMBINATION_LIST:
+        case IDC_LAYOUT_COMBINATION_ICON: return m->Engine2in1 != 0;
         case IDC_LAYOUT_ROTATE180: return m->Rotate180 != 0;
-        case IDC_LAYOUT_SAVE_BLANK_PAPER: case IDC_LAYOUT_SAVE_BLANK_PAPER_ICON: return IsDocumentSheet(param) && m->SaveBlankPaper;
-        case IDC_LAYOUT_CHAPTER: case IDC_LAYOUT_CHAPTER_TEXT_EDIT: case IDC_LAYOUT_CHAPTER_TEXT: case IDC_LAYOUT_CHAPTER_ICON: return m->Chapter != 0;
-        case IDC_LAYOUT_ADHESIVE_BIND: case IDC_LAYOUT_ADHESIVE_BIND_ICON: return m->AdhesiveBind != 0;
+        case IDC_LAYOUT_SAVE_BLANK_PAPER:
+        case IDC_LAYOUT_SAVE_BLANK_PAPER_ICON: return IsDocumentSheet(param) && m->SaveBlankPaper;
+        case IDC_LAYOUT_CHAPTER:
+        case IDC_LAYOUT_CHAPTER_TEXT_EDIT:
+        case IDC_LAYOUT_CHAPTER_TEXT:
+        case IDC_LAYOUT_CHAPTER_ICON: return m->Chapter != 0;
+        case IDC_LAYOUT_ADHESIVE_BIND:
+        case IDC_LAYOUT_ADHESIVE_BIND_ICON: return m->AdhesiveBind != 0;
         case IDC_LAYOUT_DRIVER_BOOKLET: return m->BookletPrint != 0;
-        case IDC_LAYOUT_BINDING_SHIFT: case IDC_LAYOUT_SET_BINDING_SHIFT: case IDC_LAYOUT_BINDING_SHIFT_ICON: return m->BindingShift != 0;
-        case IDC_LAYOUT_IMAGE_SHIFT: case IDC_LAYOUT_SET_IMAGE_SHIFT: case IDC_LAYOUT_IMAGE_SHIFT_ICON: return m->ImageShift != 0;
-        case IDC_LAYOUT_TAB_IMAGE_SHIFT: case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: case IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON: return m->TABImageShift != 0;
-        case IDC_LAYOUT_PRINT_POSITION_SETTING: case IDC_LAYOUT_PRINT_POSITION_SETTING_ICON: return m->PrintPosition != 0;
+        case IDC_LAYOUT_BINDING_SHIFT:
+        case IDC_LAYOUT_SET_BINDING_SHIFT:
+        case IDC_LAYOUT_BINDING_SHIFT_ICON: return m->BindingShift != 0;
+        case IDC_LAYOUT_IMAGE_SHIFT:
+        case IDC_LAYOUT_SET_IMAGE_SHIFT:
+        case IDC_LAYOUT_IMAGE_SHIFT_ICON: return m->ImageShift != 0;
+        case IDC_LAYOUT_TAB_IMAGE_SHIFT:
+        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT:
+        case IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON: return m->TABImageShift != 0;
+        case IDC_LAYOUT_PRINT_POSITION_SETTING:
+        case IDC_LAYOUT_PRINT_POSITION_SETTING_ICON: return m->PrintPosition != 0;
         case IDC_LAYOUT_DEFAULT_MEDIA_TYPE: return m->DefMediaType_DocPaper2 != 0;
         default: return TRUE;
     }
@@ -569,8 +683,9 @@ void PrintPositionRule(HWND page, SheetPage* param) {
     if (!m || !m->PrintPositionDepend) return;
     const OEMDEV* o = Settings(param);
     const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
-    const ConstraintSheet sheet = w ? ConstraintSheet{o, w->InCustom, w->nInCustomCount, w->OutCustom, w->nOutCustomCount}
-                                    : ConstraintSheet{o, nullptr, 0, nullptr, 0};
+    const ConstraintSheet sheet =
+        w ? ConstraintSheet{o, w->InCustom, w->nInCustomCount, w->OutCustom, w->nOutCustomCount}
+          : ConstraintSheet{o, nullptr, 0, nullptr, 0};
     EnableIfVisible(page, IDC_LAYOUT_PRINT_POSITION_SETTING, !IsOutputPaperLargerRule(&sheet));
 }
 
@@ -613,8 +728,10 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     PrintPositionRule(page, param);
     UpdateLayoutControls(page, param);
     if (resync) return 0;
-    if (IsPageInMyTab(param)) SetMyTabComboListTips(page, param);
-    else RearmTips(page, param);
+    if (IsPageInMyTab(param))
+        SetMyTabComboListTips(page, param);
+    else
+        RearmTips(page, param);
     return 0;
 }
 
@@ -696,7 +813,8 @@ INT_PTR Default(HWND page, SheetPage* param) {
     }
     const bool outPaper = HasControl(page, IDC_BASICS_OUT_PAPER_SIZE_LIST);
     if (HasControl(page, IDC_LAYOUT_DOUBLE_SIDES_LIST) && TAKE(nDuplex)) SetDuplexCombo(page, param);
-    if (HasControl(page, IDC_LAYOUT_ADHESIVE_BIND) && TAKE(bMusenToji)) SetCheck(page, IDC_LAYOUT_ADHESIVE_BIND, o->bMusenToji);
+    if (HasControl(page, IDC_LAYOUT_ADHESIVE_BIND) && TAKE(bMusenToji))
+        SetCheck(page, IDC_LAYOUT_ADHESIVE_BIND, o->bMusenToji);
     if (HasControl(page, IDC_LAYOUT_BINDING_SHIFT)) TAKE(bBinding);
     if (outPaper) TAKE(nOutPaperSize);
     const bool edge = TAKE(nBinding);
@@ -817,18 +935,32 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     if (code != BN_CLICKED) return 0;
     switch (id) {
         case IDC_PAGE_FRAME_DEFAULT: return Default(page, param);
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateLayoutControls(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateLayoutControls(page, param); return 1;
         case IDC_LAYOUT_SET_NUP_STYLE: return OnStyleSetting(page, param);
-        case IDC_LAYOUT_DRIVER_BOOKLET: AfterPopup(page, param, Popup(page, param, IDD_BOOKLET_SETTING, BookletSettingDlgProc, true)); return 1;
-        case IDC_LAYOUT_PRINT_POSITION_SETTING: AfterPopup(page, param, Popup(page, param, IDD_PRINT_POSITION, PrintPositionDlgProc, true)); return 1;
-        case IDC_LAYOUT_SET_BINDING_SHIFT: AfterPopup(page, param, Popup(page, param, IDD_BINDING_MARGIN_SETTING, BindingMarginDlgProc, true)); return 1;
+        case IDC_LAYOUT_DRIVER_BOOKLET:
+            AfterPopup(page, param, Popup(page, param, IDD_BOOKLET_SETTING, BookletSettingDlgProc, true));
+            return 1;
+        case IDC_LAYOUT_PRINT_POSITION_SETTING:
+            AfterPopup(page, param, Popup(page, param, IDD_PRINT_POSITION, PrintPositionDlgProc, true));
+            return 1;
+        case IDC_LAYOUT_SET_BINDING_SHIFT:
+            AfterPopup(page, param, Popup(page, param, IDD_BINDING_MARGIN_SETTING, BindingMarginDlgProc, true));
+            return 1;
         case IDC_LAYOUT_SET_IMAGE_SHIFT: return OnImageShiftSetting(page, param);
-        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: AfterPopup(page, param, Popup(page, param, IDD_TAB_IMAGE_SHIFT, TabImageShiftDlgProc, false)); return 1;
+        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT:
+            AfterPopup(page, param, Popup(page, param, IDD_TAB_IMAGE_SHIFT, TabImageShiftDlgProc, false));
+            return 1;
         case IDC_LAYOUT_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_LAYOUT_NUP: return OnNupClick(page, param);
         case IDC_LAYOUT_COMBINATION: return OnCombinationClick(page, param);
-        case IDC_LAYOUT_ADHESIVE_BIND: case IDC_LAYOUT_TAB_IMAGE_SHIFT: return OnFinishingCheck(page, param, id);
-        case IDC_LAYOUT_BINDING_SHIFT: case IDC_LAYOUT_ROTATE180: case IDC_LAYOUT_SAVE_BLANK_PAPER: case IDC_LAYOUT_IMAGE_SHIFT: case IDC_LAYOUT_CHAPTER: return OnPlainCheck(page, param, id);
+        case IDC_LAYOUT_ADHESIVE_BIND:
+        case IDC_LAYOUT_TAB_IMAGE_SHIFT: return OnFinishingCheck(page, param, id);
+        case IDC_LAYOUT_BINDING_SHIFT:
+        case IDC_LAYOUT_ROTATE180:
+        case IDC_LAYOUT_SAVE_BLANK_PAPER:
+        case IDC_LAYOUT_IMAGE_SHIFT:
+        case IDC_LAYOUT_CHAPTER: return OnPlainCheck(page, param, id);
         default: return 0;
     }
 }
@@ -843,8 +975,18 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
         case IDC_LAYOUT_COMBINATION_LIST: DrawCombinationItem(item, m, o); return 1;
         case IDC_LAYOUT_BINDING_EDGE_LIST: DrawBindingEdgeItem(item, m, o); return 1;
         case IDC_LAYOUT_DOUBLE_SIDES_LIST: DrawDuplexItem(item, m, o); return 1;
-        case IDC_LAYOUT_NUP_ICON: case IDC_LAYOUT_DOUBLE_SIDES_ICON: case IDC_LAYOUT_SET_NUP_STYLE_ICON: case IDC_LAYOUT_ADHESIVE_BIND_ICON: case IDC_LAYOUT_COMBINATION_ICON: case IDC_LAYOUT_CHAPTER_ICON: case IDC_LAYOUT_IMAGE_SHIFT_ICON: case IDC_LAYOUT_BINDING_EDGE_ICON: case IDC_LAYOUT_BINDING_SHIFT_ICON:
-        case IDC_LAYOUT_SAVE_BLANK_PAPER_ICON: case IDC_LAYOUT_PRINT_POSITION_SETTING_ICON: case IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON:
+        case IDC_LAYOUT_NUP_ICON:
+        case IDC_LAYOUT_DOUBLE_SIDES_ICON:
+        case IDC_LAYOUT_SET_NUP_STYLE_ICON:
+        case IDC_LAYOUT_ADHESIVE_BIND_ICON:
+        case IDC_LAYOUT_COMBINATION_ICON:
+        case IDC_LAYOUT_CHAPTER_ICON:
+        case IDC_LAYOUT_IMAGE_SHIFT_ICON:
+        case IDC_LAYOUT_BINDING_EDGE_ICON:
+        case IDC_LAYOUT_BINDING_SHIFT_ICON:
+        case IDC_LAYOUT_SAVE_BLANK_PAPER_ICON:
+        case IDC_LAYOUT_PRINT_POSITION_SETTING_ICON:
+        case IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -853,15 +995,18 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_LAYOUT_NUP_LIST: case IDC_LAYOUT_COMBINATION_LIST: case IDC_LAYOUT_BINDING_EDGE_LIST: case IDC_LAYOUT_DOUBLE_SIDES_LIST: return 32;
+        case IDC_LAYOUT_NUP_LIST:
+        case IDC_LAYOUT_COMBINATION_LIST:
+        case IDC_LAYOUT_BINDING_EDGE_LIST:
+        case IDC_LAYOUT_DOUBLE_SIDES_LIST: return 32;
         default: return 0;
     }
 }
 
 INT_PTR Init(HWND page, SheetPage* param);
 
-const DocPage kPage = {kTemplate, kHook, 2, 2000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, nullptr, DrawItem, ItemHeight, nullptr, RearmTips};
+const DocPage kPage = {kTemplate, kHook,   2,         2000,       kHelp,   true,     true,       true,    &g_toolTip,
+                       Init,      Command, SetActive, KillActive, nullptr, DrawItem, ItemHeight, nullptr, RearmTips};
 
 INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_2", nullptr, true);
@@ -871,7 +1016,8 @@ INT_PTR Init(HWND page, SheetPage* param) {
         ShowDlgItem(page, *id, shown);
         if (*id == IDC_LAYOUT_PRINT_POSITION_SETTING) ShowDlgItem(page, IDC_LAYOUT_PRINT_POSITION_SETTING_ICON, shown);
     }
-    if (!IsLayoutItemAvailable(IDC_LAYOUT_DEFAULT_MEDIA_TYPE, param)) ShowDlgItem(page, IDC_LAYOUT_DEFAULT_MEDIA_TYPE, FALSE);
+    if (!IsLayoutItemAvailable(IDC_LAYOUT_DEFAULT_MEDIA_TYPE, param))
+        ShowDlgItem(page, IDC_LAYOUT_DEFAULT_MEDIA_TYPE, FALSE);
     for (int id : {IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON})
         if (!IsLayoutItemAvailable(id, param)) ShowDlgItem(page, id, FALSE);
     DisableWithoutPermission(page, param, kSettingsControls);

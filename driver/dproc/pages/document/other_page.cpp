@@ -48,21 +48,64 @@ constexpr int kOptionsGroup = IDC_SHEET_DLG_COLOR_SETTING;  // the group box of 
 HWND g_toolTip = nullptr;
 std::vector<PageItem> g_ratios;
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_SHEET_CHK_BLANK_RATIO_OP, DWORD(-1)}, {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_SHEET_HINT_LAMP, DWORD(-1)}, {IDC_SHEET_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},
-    {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},      {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},      {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_SHEET_DRIVER_VERSION, 9230},      {IDC_SHEET_EXCEL_JOB_CTRL, 9210},
-    {IDC_SHEET_EXCEL_JOB_CTRL_ICON, 9210},      {IDC_SHEET_OVERLAY_FOR_PPT, 9220},      {IDC_SHEET_OVERLAY_FOR_PPT_ICON, 9220},      {IDC_SHEET_EMAIL_NOTIFY_ICON, 13060},     {IDC_SHEET_EMAIL_NOTIFY, 13060},
-    {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330},      {IDC_SHEET_RECT_OUT_MODE, 9240},      {IDC_SHEET_RECT_OUT_MODE_ICON, 9240},      {IDC_SHEET_TWO_COLOUR_GRADATION, 9250},      {IDC_SHEET_TWO_COLOUR_GRADATION_ICON, 9250},
-    {IDC_SHEET_CHK_BLANK_RATIO, 1331},      {IDC_SHEET_CHK_BLANK_RATIO_ICON, 1331},      {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},      {IDC_SHEET_DEFAULT, 9510},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
-    {0, 0}};
-const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT,
-                                 IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_OP, IDC_SHEET_DEFAULT, 0};
-const int kFitButtons[] = {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, 0};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_SHEET_CHK_BLANK_RATIO_OP, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_SHEET_HINT_LAMP, DWORD(-1)},
+                          {IDC_SHEET_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_SHEET_DRIVER_VERSION, 9230},
+                          {IDC_SHEET_EXCEL_JOB_CTRL, 9210},
+                          {IDC_SHEET_EXCEL_JOB_CTRL_ICON, 9210},
+                          {IDC_SHEET_OVERLAY_FOR_PPT, 9220},
+                          {IDC_SHEET_OVERLAY_FOR_PPT_ICON, 9220},
+                          {IDC_SHEET_EMAIL_NOTIFY_ICON, 13060},
+                          {IDC_SHEET_EMAIL_NOTIFY, 13060},
+                          {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330},
+                          {IDC_SHEET_RECT_OUT_MODE, 9240},
+                          {IDC_SHEET_RECT_OUT_MODE_ICON, 9240},
+                          {IDC_SHEET_TWO_COLOUR_GRADATION, 9250},
+                          {IDC_SHEET_TWO_COLOUR_GRADATION_ICON, 9250},
+                          {IDC_SHEET_CHK_BLANK_RATIO, 1331},
+                          {IDC_SHEET_CHK_BLANK_RATIO_ICON, 1331},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_SHEET_DEFAULT, 9510},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {0, 0}};
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW,
+                                 IDC_PAGE_FRAME_FUNCTION_VIEW,
+                                 IDC_PAGE_FRAME_VIEW_PRINTER,
+                                 IDC_PAGE_FRAME_EASY_SET,
+                                 IDC_PAGE_FRAME_EASY_SET_LIST,
+                                 IDC_PAGE_FRAME_SAVE_EASY_SET,
+                                 IDC_PAGE_FRAME_EDIT_EASY_SET,
+                                 IDC_SHEET_EXCEL_JOB_CTRL,
+                                 IDC_SHEET_OVERLAY_FOR_PPT,
+                                 IDC_SHEET_EMAIL_NOTIFY,
+                                 IDC_SHEET_EMAIL_NOTIFY_EDIT,
+                                 IDC_SHEET_RECT_OUT_MODE,
+                                 IDC_SHEET_TWO_COLOUR_GRADATION,
+                                 IDC_SHEET_CHK_BLANK_RATIO,
+                                 IDC_SHEET_CHK_BLANK_RATIO_OP,
+                                 IDC_SHEET_DEFAULT,
+                                 0};
+const int kFitButtons[] = {IDC_SHEET_EXCEL_JOB_CTRL,
+                           IDC_SHEET_OVERLAY_FOR_PPT,
+                           IDC_SHEET_EMAIL_NOTIFY,
+                           IDC_SHEET_RECT_OUT_MODE,
+                           IDC_SHEET_TWO_COLOUR_GRADATION,
+                           IDC_SHEET_CHK_BLANK_RATIO,
+                           0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
-
 
 bool EmfSpooling(SheetPage* param) {
     const DEVOPTION* d = GetDevOption(param);
@@ -114,10 +157,13 @@ void ShowChecks(HWND page, SheetPage* param) {
 bool ReadChecks(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return false;
-    if (HasControl(page, IDC_SHEET_OVERLAY_FOR_PPT)) o->bPPTRmvWhiteBkg = IsChecked(page, IDC_SHEET_OVERLAY_FOR_PPT) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_OVERLAY_FOR_PPT))
+        o->bPPTRmvWhiteBkg = IsChecked(page, IDC_SHEET_OVERLAY_FOR_PPT) ? 1 : 0;
     if (HasControl(page, IDC_SHEET_RECT_OUT_MODE)) o->bRectOutMode = IsChecked(page, IDC_SHEET_RECT_OUT_MODE) ? 1 : 0;
-    if (HasControl(page, IDC_SHEET_TWO_COLOUR_GRADATION)) o->b2ColorGradation = IsChecked(page, IDC_SHEET_TWO_COLOUR_GRADATION) ? 1 : 0;
-    if (HasControl(page, IDC_SHEET_CHK_BLANK_RATIO)) o->bChkBlankRatio = IsChecked(page, IDC_SHEET_CHK_BLANK_RATIO) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_TWO_COLOUR_GRADATION))
+        o->b2ColorGradation = IsChecked(page, IDC_SHEET_TWO_COLOUR_GRADATION) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_CHK_BLANK_RATIO))
+        o->bChkBlankRatio = IsChecked(page, IDC_SHEET_CHK_BLANK_RATIO) ? 1 : 0;
     return true;
 }
 
@@ -153,13 +199,14 @@ INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
 INT_PTR OnRatio(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, IDC_SHEET_CHK_BLANK_RATIO_OP), {OEM_MEMBER(o, nChkBlankRatio)},
-              [](HWND p, SheetPage* s) {
-                  const PageItem* item = SelectedItem(p, IDC_SHEET_CHK_BLANK_RATIO_OP);
-                  if (item) Settings(s)->nChkBlankRatio = static_cast<BYTE>(item->code);
-                  return item != nullptr;
-              },
-              [](HWND p, SheetPage* s) { SelectByCode(p, IDC_SHEET_CHK_BLANK_RATIO_OP, Settings(s)->nChkBlankRatio); });
+    RunChange(
+        Road(page, param, IDC_SHEET_CHK_BLANK_RATIO_OP), {OEM_MEMBER(o, nChkBlankRatio)},
+        [](HWND p, SheetPage* s) {
+            const PageItem* item = SelectedItem(p, IDC_SHEET_CHK_BLANK_RATIO_OP);
+            if (item) Settings(s)->nChkBlankRatio = static_cast<BYTE>(item->code);
+            return item != nullptr;
+        },
+        [](HWND p, SheetPage* s) { SelectByCode(p, IDC_SHEET_CHK_BLANK_RATIO_OP, Settings(s)->nChkBlankRatio); });
     SetOtherPageState(page, param);
     return 1;
 }
@@ -167,12 +214,13 @@ INT_PTR OnRatio(HWND page, SheetPage* param) {
 INT_PTR OnEmailNotify(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, IDC_SHEET_EMAIL_NOTIFY, false), {OEM_MEMBER(o, bEmailNotify)},
-              [](HWND p, SheetPage* s) {
-                  GetEmailNotifyCheck(p, Settings(s));
-                  return true;
-              },
-              [](HWND p, SheetPage* s) { ShowEmailNotifyCheck(p, Settings(s)); });
+    RunChange(
+        Road(page, param, IDC_SHEET_EMAIL_NOTIFY, false), {OEM_MEMBER(o, bEmailNotify)},
+        [](HWND p, SheetPage* s) {
+            GetEmailNotifyCheck(p, Settings(s));
+            return true;
+        },
+        [](HWND p, SheetPage* s) { ShowEmailNotifyCheck(p, Settings(s)); });
     SetOtherPageState(page, param);
     RefreshPreviewPane(page);
     return 1;
@@ -196,7 +244,8 @@ INT_PTR OnAddress(HWND page, SheetPage* param) {
     GetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
     if (FitAddressBytes(address)) {
         DWORD start = 0, end = 0;
-        SendDlgItemMessageW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendDlgItemMessageW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                            reinterpret_cast<LPARAM>(&end));
         if (address[0]) SetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, address);
         SendDlgItemMessageW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_SETSEL, start, end);
         NotifySheetChanged(page, param);
@@ -256,7 +305,8 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     ShowChecks(page, param);
     ShowEmailNotifyCheck(page, o);
     ShowAddress(page, o);
-    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, IDC_SHEET_EXCEL_JOB_CTRL, GetSheetExcelJobCtrl(area) == 1);
+    if (BYTE* area = GetSessionWorkArea(param))
+        SetCheck(page, IDC_SHEET_EXCEL_JOB_CTRL, GetSheetExcelJobCtrl(area) == 1);
     if (any) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
@@ -275,7 +325,10 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     if (code == EN_UPDATE && id == IDC_SHEET_EMAIL_NOTIFY_EDIT) return OnAddress(page, param);
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case IDC_SHEET_OVERLAY_FOR_PPT: case IDC_SHEET_RECT_OUT_MODE: case IDC_SHEET_TWO_COLOUR_GRADATION: case IDC_SHEET_CHK_BLANK_RATIO: return OnCheck(page, param, id);
+        case IDC_SHEET_OVERLAY_FOR_PPT:
+        case IDC_SHEET_RECT_OUT_MODE:
+        case IDC_SHEET_TWO_COLOUR_GRADATION:
+        case IDC_SHEET_CHK_BLANK_RATIO: return OnCheck(page, param, id);
         case IDC_SHEET_EMAIL_NOTIFY: return OnEmailNotify(page, param);
         case IDC_SHEET_EXCEL_JOB_CTRL: return OnExcel(page, param);
         case IDC_SHEET_DRIVER_VERSION:
@@ -285,7 +338,8 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             SetOtherPageState(page, param);
             RefreshPreviewPane(page);
             return 1;
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: SetOtherPageState(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: SetOtherPageState(page, param); return 1;
         case IDC_SHEET_DEFAULT: return OnDefaults(page, param);
         default: return 0;
     }
@@ -311,7 +365,8 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     FillCombo(page, IDC_SHEET_CHK_BLANK_RATIO_OP, g_ratios);
     ShowChecks(page, param);
     EnableIfVisible(page, IDC_SHEET_EXCEL_JOB_CTRL, HasChangePermission(param) && IsHostExplorer());
-    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, IDC_SHEET_EXCEL_JOB_CTRL, GetSheetExcelJobCtrl(area) == 1);
+    if (BYTE* area = GetSessionWorkArea(param))
+        SetCheck(page, IDC_SHEET_EXCEL_JOB_CTRL, GetSheetExcelJobCtrl(area) == 1);
     if (const OEMDEV* o = Settings(param)) {
         ShowEmailNotifyCheck(page, o);
         ShowAddress(page, o);
@@ -330,7 +385,8 @@ BOOL KillActive(HWND page, SheetPage* param) {
     address[128] = 0;
     bool refused = false;
     if (o->bEmailNotify && !address[0]) {
-        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK,
+                   0, 0);
         refused = true;
     } else if (address[0] && !IsValidEmailAddress(address)) {
         MsgBoxById(page, MSG_SETTING_ERROR, MSG_EMAIL_ADDRESS_INVALID, 0, MB_ICONWARNING | MB_OK, 0, 0);
@@ -354,7 +410,12 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_SHEET_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_SHEET_CHK_BLANK_RATIO_OP: DrawPageItem(item); return 1;
-        case IDC_SHEET_OVERLAY_FOR_PPT_ICON: case IDC_SHEET_EXCEL_JOB_CTRL_ICON: case IDC_SHEET_EMAIL_NOTIFY_ICON: case IDC_SHEET_RECT_OUT_MODE_ICON: case IDC_SHEET_TWO_COLOUR_GRADATION_ICON: case IDC_SHEET_CHK_BLANK_RATIO_ICON:
+        case IDC_SHEET_OVERLAY_FOR_PPT_ICON:
+        case IDC_SHEET_EXCEL_JOB_CTRL_ICON:
+        case IDC_SHEET_EMAIL_NOTIFY_ICON:
+        case IDC_SHEET_RECT_OUT_MODE_ICON:
+        case IDC_SHEET_TWO_COLOUR_GRADATION_ICON:
+        case IDC_SHEET_CHK_BLANK_RATIO_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -363,8 +424,8 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) { return id == IDC_SHEET_CHK_BLANK_RATIO_OP ? 16 : 0; }
 
-const DocPage kPage = {206, kHook, 1, 9200, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, Apply, DrawItem, ItemHeight, nullptr, nullptr};
+const DocPage kPage = {206,  kHook,   1,         9200,       kHelp, true,     true,       true,    &g_toolTip,
+                       Init, Command, SetActive, KillActive, Apply, DrawItem, ItemHeight, nullptr, nullptr};
 
 // Moves the window up by dy dialog pixels, keeping its size.
 void MoveUp(HWND page, int id, int dy) {
@@ -395,8 +456,12 @@ void CloseRowGaps(HWND page) {
         int lead;
         std::initializer_list<int> ids;
     };
-    const Row rows[] = {{IDC_SHEET_EMAIL_NOTIFY, {IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_ICON, IDC_SHEET_EMAIL_NOTIFY_EDIT}}, {IDC_SHEET_RECT_OUT_MODE, {IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_RECT_OUT_MODE_ICON}}, {IDC_SHEET_TWO_COLOUR_GRADATION, {IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_TWO_COLOUR_GRADATION_ICON}},
-                        {IDC_SHEET_CHK_BLANK_RATIO, {IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_ICON, IDC_SHEET_CHK_BLANK_RATIO_OP}}};
+    const Row rows[] = {
+        {IDC_SHEET_EMAIL_NOTIFY, {IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_ICON, IDC_SHEET_EMAIL_NOTIFY_EDIT}},
+        {IDC_SHEET_RECT_OUT_MODE, {IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_RECT_OUT_MODE_ICON}},
+        {IDC_SHEET_TWO_COLOUR_GRADATION, {IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_TWO_COLOUR_GRADATION_ICON}},
+        {IDC_SHEET_CHK_BLANK_RATIO,
+         {IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_ICON, IDC_SHEET_CHK_BLANK_RATIO_OP}}};
     int slot = TopOf(page, IDC_SHEET_EMAIL_NOTIFY);
     int step = TopOf(page, IDC_SHEET_RECT_OUT_MODE) - slot;
     int bottom = slot;
@@ -426,7 +491,10 @@ INT_PTR Init(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (o && EmfSpooling(param)) o->bChkBlankRatio = 0;
     DisableWithoutPermission(page, param, kSettingsControls);
-    for (int id : {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_EXCEL_JOB_CTRL_ICON, IDC_SHEET_OVERLAY_FOR_PPT, IDC_SHEET_OVERLAY_FOR_PPT_ICON, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_RECT_OUT_MODE_ICON, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_TWO_COLOUR_GRADATION_ICON, IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_OP, IDC_SHEET_CHK_BLANK_RATIO_ICON})
+    for (int id : {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_EXCEL_JOB_CTRL_ICON, IDC_SHEET_OVERLAY_FOR_PPT,
+                   IDC_SHEET_OVERLAY_FOR_PPT_ICON, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_RECT_OUT_MODE_ICON,
+                   IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_TWO_COLOUR_GRADATION_ICON, IDC_SHEET_CHK_BLANK_RATIO,
+                   IDC_SHEET_CHK_BLANK_RATIO_OP, IDC_SHEET_CHK_BLANK_RATIO_ICON})
         if (!IsMyTabItemAvailable(id, param))
             if (HWND c = GetDlgItem(page, id)) ShowWindow(c, SW_HIDE);
     if (HWND c = GetDlgItem(page, 3001)) ShowWindow(c, m && m->EntryPaperName ? SW_SHOW : SW_HIDE);
@@ -453,7 +521,8 @@ void ShowEmailNotifyCheck(HWND page, const OEMDEV* o) {
 }
 
 void GetEmailNotifyCheck(HWND page, OEMDEV* o) {
-    if (o && HasControl(page, IDC_SHEET_EMAIL_NOTIFY)) o->bEmailNotify = IsChecked(page, IDC_SHEET_EMAIL_NOTIFY) ? 1 : 0;
+    if (o && HasControl(page, IDC_SHEET_EMAIL_NOTIFY))
+        o->bEmailNotify = IsChecked(page, IDC_SHEET_EMAIL_NOTIFY) ? 1 : 0;
 }
 
 BOOL FitAddressBytes(WCHAR (&address)[129]) {
@@ -497,10 +566,12 @@ void SetOtherPageState(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     UpdateDeviceLinkButton(page, param);
-    if (m && m->EmailNotify) EnableIfVisible(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, IsChecked(page, IDC_SHEET_EMAIL_NOTIFY));
+    if (m && m->EmailNotify)
+        EnableIfVisible(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, IsChecked(page, IDC_SHEET_EMAIL_NOTIFY));
     if (m && m->ChkBlankRatio && o) {
         const bool possible = BlankCheckPossible(param);
-        if (HWND icon = GetDlgItem(page, IDC_SHEET_CHK_BLANK_RATIO_ICON)) ShowWindow(icon, possible ? SW_HIDE : SW_SHOW);
+        if (HWND icon = GetDlgItem(page, IDC_SHEET_CHK_BLANK_RATIO_ICON))
+            ShowWindow(icon, possible ? SW_HIDE : SW_SHOW);
         if (possible) {
             EnableIfVisible(page, IDC_SHEET_CHK_BLANK_RATIO, TRUE);
             EnableIfVisible(page, IDC_SHEET_CHK_BLANK_RATIO_OP, IsChecked(page, IDC_SHEET_CHK_BLANK_RATIO));

@@ -31,7 +31,6 @@
 
 namespace {
 
-
 INT_PTR Notify(const DocPage& p, HWND hwnd, SheetPage* param, const NMHDR* hdr) {
     if (!hdr) return 0;
     switch (hdr->code) {
@@ -62,12 +61,10 @@ INT_PTR Notify(const DocPage& p, HWND hwnd, SheetPage* param, const NMHDR* hdr) 
 INT_PTR OwnSwitch(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     SheetPage* param = PageOf(hwnd);
     switch (message) {
-        case WM_INITDIALOG:
-            return p.init ? p.init(hwnd, PageOf(lp)) : 0;
+        case WM_INITDIALOG: return p.init ? p.init(hwnd, PageOf(lp)) : 0;
         case WM_COMMAND: return param && p.command ? p.command(hwnd, param, wp) : 0;
         case WM_NOTIFY: return Notify(p, hwnd, param, reinterpret_cast<const NMHDR*>(lp));
-        case WM_DRAWITEM:
-            return p.drawItem ? p.drawItem(hwnd, param, reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) : 0;
+        case WM_DRAWITEM: return p.drawItem ? p.drawItem(hwnd, param, reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) : 0;
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             const UINT height = m && p.itemHeight ? p.itemHeight(m->CtlID) : 0;
@@ -131,8 +128,10 @@ INT_PTR RunDocPage(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM 
 static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     if (p.presets) EasySetPageProc(hwnd, message, wp, lp);
     if (p.paperAndPreview) {
-        if (message == WM_INITDIALOG) OnPageActivateCustomPaper(hwnd, message, wp, lp);
-        else if (message == WM_DESTROY) ResetPaperItemLists(hwnd, lp);
+        if (message == WM_INITDIALOG)
+            OnPageActivateCustomPaper(hwnd, message, wp, lp);
+        else if (message == WM_DESTROY)
+            ResetPaperItemLists(hwnd, lp);
         PreviewPaneCommonProc(p.hookId, hwnd, message, wp, lp);
     }
     if (auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc))) {

@@ -14,7 +14,6 @@ struct SheetPage;
 struct OEMDEV;
 struct DispStringEntry;
 
-
 // What one page adds to the frame. A null handler skips its case.
 struct DocPage {
     WORD templateId;
@@ -45,7 +44,6 @@ struct DocPage {
 
 INT_PTR RunDocPage(const DocPage& page, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
-
 // Common initialisation steps 1 to 6: the parameter stored, the display tables applied (the page's
 // own table by name), the tool-tip window made outside My Tab and the stop-icon places kept (or the
 // listed buttons fitted inside My Tab), the hint shown. `captureEarly` captures the page's controls
@@ -57,9 +55,9 @@ const DispStringEntry* PageDispTable(const char* table);
 // Activation's first step: the keyboard focus on the sheet's tab row.
 void FocusSheetTabs(HWND page);
 // Activation's settings state of a page whose hint comes first and whose pass runs again: with My Tab
-// the page refresher (hint first, run again, layout and duplex resets); without it the constraint pass and the hint, the
-// session's layout and duplex resets (each change marks the sheet and the preset changed), then the
-// pass and the hint once more.
+// the page refresher (hint first, run again, layout and duplex resets); without it the constraint pass and the hint,
+// the session's layout and duplex resets (each change marks the sheet and the preset changed), then the pass and the
+// hint once more.
 void RefreshActivatedPage(HWND page, SheetPage* param, HWND toolTip, WORD hook);
 // After a settings normaliser: when it changed something, the sheet learns of it and, when asked,
 // the preset is marked changed.

@@ -48,25 +48,137 @@ constexpr LONG kAutoSource = 7;
 HWND g_toolTip = nullptr;
 std::vector<WORD> g_fittedSizes;  // the watermark size that fits at each resolution row
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {1236, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
-    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590}, {1292, 6010}, {1060, 6010}, {1061, 6010}, {IDC_QUALITY_SELECT_COLOR, 6500}, {IDC_QUALITY_SELECT_COLOR_LIST, 6500}, {IDC_QUALITY_SELECT_COLOR_ICON, 6500},
-    {1834, 6510}, {1835, 6510}, {IDC_QUALITY_COLOR_ADJUSTMENT, 6020}, {IDC_QUALITY_COLOR_ADJUSTMENT_ICON, 6020}, {1117, 6030}, {1019, 6030}, {1028, 6030},
-    {IDC_OVERLAY_FORMS_FILE_CONTROLS_MARK, 6040}, {1007, 6040}, {IDC_QUALITY_OUTLINE, 6130}, {IDC_QUALITY_OUTLINE_ICON, 6130}, {IDC_QUALITY_RESOLUTION, 6050}, {IDC_QUALITY_RESOLUTION_ICON, 6050}, {IDC_QUALITY_RESOLUTION_LIST, 6050},
-    {IDC_QUALITY_DNST_TONER_SAVE_ICON, 6082}, {IDC_QUALITY_DNST_TONER_SAVE, 6082}, {2257, 6061}, {2256, 6061}, {2259, 6062}, {2258, 6062}, {IDC_QUALITY_COLOR_SEPARATION_ICON, 6070},
-    {IDC_QUALITY_COLOR_SEPARATION, 6070}, {IDC_QUALITY_IMAGE_COMPRESSION, 6080}, {IDC_QUALITY_IMAGE_COMPRESSION_LIST, 6080}, {IDC_QUALITY_IMAGE_COMPRESSION_ICON, 6080}, {IDC_QUALITY_FONT_SETTING, 6090}, {1129, 6100}, {IDC_QUALITY_PATTERN, 6110},
-    {IDC_QUALITY_PATTERN_LIST, 6110}, {IDC_QUALITY_GLOSSY_MODE_ICON, 6120}, {IDC_QUALITY_GLOSSY_MODE, 6120}, {IDC_QUALITY_SMOOTHING_ICON, 6084}, {IDC_QUALITY_SMOOTHING, 6084}, {IDC_QUALITY_SMOOTHING_LIST, 6084}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 6081},
-    {IDC_QUALITY_PRINT_WITH_BLACK, 6081}, {IDC_QUALITY_PRINT_WITH_BLACK_LIST, 6081}, {IDC_QUALITY_DNST_DRAFT_PRINT_ICON, 6083}, {IDC_QUALITY_DNST_DRAFT_PRINT, 6083}, {IDC_QUALITY_THINNING_ICON, 6085}, {IDC_QUALITY_THINNING, 6085}, {IDC_QUALITY_THINNING_LIST, 6085},
-    {IDC_QUALITY_THINNING_AREA, 6085}, {IDC_QUALITY_THINNING_AREA_LIST, 6085}, {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000}, {IDC_PAGE_FRAME_DEFAULT, 9510}, {IDC_QUALITY_DEFAULT_MEDIA_TYPE, 9800}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {1236, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {1292, 6010},
+                          {1060, 6010},
+                          {1061, 6010},
+                          {IDC_QUALITY_SELECT_COLOR, 6500},
+                          {IDC_QUALITY_SELECT_COLOR_LIST, 6500},
+                          {IDC_QUALITY_SELECT_COLOR_ICON, 6500},
+                          {1834, 6510},
+                          {1835, 6510},
+                          {IDC_QUALITY_COLOR_ADJUSTMENT, 6020},
+                          {IDC_QUALITY_COLOR_ADJUSTMENT_ICON, 6020},
+                          {1117, 6030},
+                          {1019, 6030},
+                          {1028, 6030},
+                          {IDC_OVERLAY_FORMS_FILE_CONTROLS_MARK, 6040},
+                          {1007, 6040},
+                          {IDC_QUALITY_OUTLINE, 6130},
+                          {IDC_QUALITY_OUTLINE_ICON, 6130},
+                          {IDC_QUALITY_RESOLUTION, 6050},
+                          {IDC_QUALITY_RESOLUTION_ICON, 6050},
+                          {IDC_QUALITY_RESOLUTION_LIST, 6050},
+                          {IDC_QUALITY_DNST_TONER_SAVE_ICON, 6082},
+                          {IDC_QUALITY_DNST_TONER_SAVE, 6082},
+                          {2257, 6061},
+                          {2256, 6061},
+                          {2259, 6062},
+                          {2258, 6062},
+                          {IDC_QUALITY_COLOR_SEPARATION_ICON, 6070},
+                          {IDC_QUALITY_COLOR_SEPARATION, 6070},
+                          {IDC_QUALITY_IMAGE_COMPRESSION, 6080},
+                          {IDC_QUALITY_IMAGE_COMPRESSION_LIST, 6080},
+                          {IDC_QUALITY_IMAGE_COMPRESSION_ICON, 6080},
+                          {IDC_QUALITY_FONT_SETTING, 6090},
+                          {1129, 6100},
+                          {IDC_QUALITY_PATTERN, 6110},
+                          {IDC_QUALITY_PATTERN_LIST, 6110},
+                          {IDC_QUALITY_GLOSSY_MODE_ICON, 6120},
+                          {IDC_QUALITY_GLOSSY_MODE, 6120},
+                          {IDC_QUALITY_SMOOTHING_ICON, 6084},
+                          {IDC_QUALITY_SMOOTHING, 6084},
+                          {IDC_QUALITY_SMOOTHING_LIST, 6084},
+                          {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 6081},
+                          {IDC_QUALITY_PRINT_WITH_BLACK, 6081},
+                          {IDC_QUALITY_PRINT_WITH_BLACK_LIST, 6081},
+                          {IDC_QUALITY_DNST_DRAFT_PRINT_ICON, 6083},
+                          {IDC_QUALITY_DNST_DRAFT_PRINT, 6083},
+                          {IDC_QUALITY_THINNING_ICON, 6085},
+                          {IDC_QUALITY_THINNING, 6085},
+                          {IDC_QUALITY_THINNING_LIST, 6085},
+                          {IDC_QUALITY_THINNING_AREA, 6085},
+                          {IDC_QUALITY_THINNING_AREA_LIST, 6085},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_PAGE_FRAME_DEFAULT, 9510},
+                          {IDC_QUALITY_DEFAULT_MEDIA_TYPE, 9800},
+                          {0, 0}};
 
-const int kNoPermission[] = {1236, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_QUALITY_SELECT_COLOR, IDC_QUALITY_SELECT_COLOR_LIST, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_DNST_TONER_SAVE,
-                             IDC_QUALITY_DNST_DRAFT_PRINT, IDC_QUALITY_RESOLUTION, IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PATTERN, IDC_QUALITY_PATTERN_LIST, IDC_QUALITY_IMAGE_COMPRESSION, IDC_QUALITY_IMAGE_COMPRESSION_LIST, IDC_QUALITY_THINNING, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST, IDC_PAGE_FRAME_DEFAULT, IDC_QUALITY_THINNING_AREA, IDC_QUALITY_THINNING_AREA_LIST, 0};
+const int kNoPermission[] = {1236,
+                             IDC_PAGE_FRAME_FUNCTION_VIEW,
+                             IDC_PAGE_FRAME_VIEW_PRINTER,
+                             IDC_PAGE_FRAME_EASY_SET,
+                             IDC_PAGE_FRAME_EASY_SET_LIST,
+                             IDC_PAGE_FRAME_SAVE_EASY_SET,
+                             IDC_PAGE_FRAME_EDIT_EASY_SET,
+                             IDC_QUALITY_SELECT_COLOR,
+                             IDC_QUALITY_SELECT_COLOR_LIST,
+                             IDC_QUALITY_COLOR_SEPARATION,
+                             IDC_QUALITY_GLOSSY_MODE,
+                             IDC_QUALITY_SMOOTHING,
+                             IDC_QUALITY_SMOOTHING_LIST,
+                             IDC_QUALITY_DNST_TONER_SAVE,
+                             IDC_QUALITY_DNST_DRAFT_PRINT,
+                             IDC_QUALITY_RESOLUTION,
+                             IDC_QUALITY_RESOLUTION_LIST,
+                             IDC_QUALITY_PATTERN,
+                             IDC_QUALITY_PATTERN_LIST,
+                             IDC_QUALITY_IMAGE_COMPRESSION,
+                             IDC_QUALITY_IMAGE_COMPRESSION_LIST,
+                             IDC_QUALITY_THINNING,
+                             IDC_QUALITY_THINNING_LIST,
+                             IDC_QUALITY_PRINT_WITH_BLACK,
+                             IDC_QUALITY_PRINT_WITH_BLACK_LIST,
+                             IDC_PAGE_FRAME_DEFAULT,
+                             IDC_QUALITY_THINNING_AREA,
+                             IDC_QUALITY_THINNING_AREA_LIST,
+                             0};
 // Hidden and disabled at initialisation when My Tab's availability rule says no, in this order.
-const int kAvailability[] = {IDC_QUALITY_COLOR_ADJUSTMENT, IDC_QUALITY_COLOR_ADJUSTMENT_ICON, IDC_QUALITY_DNST_TONER_SAVE, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_DNST_DRAFT_PRINT, IDC_QUALITY_DNST_DRAFT_PRINT_ICON, IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_ICON, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_THINNING,
-                             IDC_QUALITY_THINNING_ICON, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_PATTERN, IDC_QUALITY_PATTERN_LIST, IDC_QUALITY_IMAGE_COMPRESSION, IDC_QUALITY_IMAGE_COMPRESSION_LIST, IDC_QUALITY_IMAGE_COMPRESSION_ICON, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST, IDC_QUALITY_FONT_SETTING, 0};
+const int kAvailability[] = {IDC_QUALITY_COLOR_ADJUSTMENT,
+                             IDC_QUALITY_COLOR_ADJUSTMENT_ICON,
+                             IDC_QUALITY_DNST_TONER_SAVE,
+                             IDC_QUALITY_DNST_TONER_SAVE_ICON,
+                             IDC_QUALITY_DNST_DRAFT_PRINT,
+                             IDC_QUALITY_DNST_DRAFT_PRINT_ICON,
+                             IDC_QUALITY_SMOOTHING,
+                             IDC_QUALITY_SMOOTHING_ICON,
+                             IDC_QUALITY_SMOOTHING_LIST,
+                             IDC_QUALITY_RESOLUTION_LIST,
+                             IDC_QUALITY_THINNING,
+                             IDC_QUALITY_THINNING_ICON,
+                             IDC_QUALITY_THINNING_LIST,
+                             IDC_QUALITY_PATTERN,
+                             IDC_QUALITY_PATTERN_LIST,
+                             IDC_QUALITY_IMAGE_COMPRESSION,
+                             IDC_QUALITY_IMAGE_COMPRESSION_LIST,
+                             IDC_QUALITY_IMAGE_COMPRESSION_ICON,
+                             IDC_QUALITY_PRINT_WITH_BLACK,
+                             IDC_QUALITY_PRINT_WITH_BLACK_LIST,
+                             IDC_QUALITY_FONT_SETTING,
+                             0};
 // The smoothing and thinning controls that the outline popup takes over (with their group box).
-const int kLineControls[] = {IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_ICON, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_THINNING, IDC_QUALITY_THINNING_ICON, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_THINNING_AREA_LIST, IDC_QUALITY_THINNING_AREA, kLineGroup, 0};
+const int kLineControls[] = {IDC_QUALITY_SMOOTHING,
+                             IDC_QUALITY_SMOOTHING_ICON,
+                             IDC_QUALITY_SMOOTHING_LIST,
+                             IDC_QUALITY_THINNING,
+                             IDC_QUALITY_THINNING_ICON,
+                             IDC_QUALITY_THINNING_LIST,
+                             IDC_QUALITY_THINNING_AREA_LIST,
+                             IDC_QUALITY_THINNING_AREA,
+                             kLineGroup,
+                             0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
@@ -128,22 +240,40 @@ bool ModelOffers(int id, SheetPage* param) {
     if (!m) return false;
     const bool lines = !m->Outline;
     switch (id) {
-        case IDC_QUALITY_SELECT_COLOR: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SELECT_COLOR_ICON: return m->SelectColorUI != 0 && ColorModeShown(param);
-        case IDC_QUALITY_PRINT_WITH_BLACK_ICON: case IDC_QUALITY_PRINT_WITH_BLACK: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: return m->PrintWithBlack != 0;
-        case IDC_QUALITY_COLOR_ADJUSTMENT: case IDC_QUALITY_COLOR_ADJUSTMENT_ICON: return m->Dlg_ColorAdjust != 0;
-        case IDC_QUALITY_SMOOTHING_ICON: case IDC_QUALITY_SMOOTHING: return m->Smoothing && lines;
+        case IDC_QUALITY_SELECT_COLOR:
+        case IDC_QUALITY_SELECT_COLOR_LIST:
+        case IDC_QUALITY_SELECT_COLOR_ICON: return m->SelectColorUI != 0 && ColorModeShown(param);
+        case IDC_QUALITY_PRINT_WITH_BLACK_ICON:
+        case IDC_QUALITY_PRINT_WITH_BLACK:
+        case IDC_QUALITY_PRINT_WITH_BLACK_LIST: return m->PrintWithBlack != 0;
+        case IDC_QUALITY_COLOR_ADJUSTMENT:
+        case IDC_QUALITY_COLOR_ADJUSTMENT_ICON: return m->Dlg_ColorAdjust != 0;
+        case IDC_QUALITY_SMOOTHING_ICON:
+        case IDC_QUALITY_SMOOTHING: return m->Smoothing && lines;
         case IDC_QUALITY_SMOOTHING_LIST: return m->Smoothing && m->Smoothing_op && lines;
-        case IDC_QUALITY_THINNING_ICON: case IDC_QUALITY_THINNING: return m->Thinning && lines;
+        case IDC_QUALITY_THINNING_ICON:
+        case IDC_QUALITY_THINNING: return m->Thinning && lines;
         case IDC_QUALITY_THINNING_LIST: return m->Thinning && m->Thinning_op && lines;
-        case IDC_QUALITY_THINNING_AREA_LIST: case IDC_QUALITY_THINNING_AREA: return m->ThinningArea && lines;
-        case IDC_QUALITY_OUTLINE: case IDC_QUALITY_OUTLINE_ICON: return m->Outline != 0;
-        case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_RESOLUTION: case IDC_QUALITY_RESOLUTION_ICON: return ResolutionRows().size() > 1;
-        case IDC_QUALITY_PATTERN: case IDC_QUALITY_PATTERN_LIST: return CoreSheet(param) && m->Pattern;
-        case IDC_QUALITY_IMAGE_COMPRESSION: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_ICON: return CoreSheet(param) && m->ImageCompression;
-        case IDC_QUALITY_DNST_TONER_SAVE: case IDC_QUALITY_DNST_TONER_SAVE_ICON: return m->Dnst_TonerSave != 0;
-        case IDC_QUALITY_DNST_DRAFT_PRINT_ICON: case IDC_QUALITY_DNST_DRAFT_PRINT: return m->Dnst_DraftPrint != 0;
-        case IDC_QUALITY_COLOR_SEPARATION_ICON: case IDC_QUALITY_COLOR_SEPARATION: return m->ColorSeparation != 0;
-        case IDC_QUALITY_GLOSSY_MODE: case IDC_QUALITY_GLOSSY_MODE_ICON: return m->GlossyMode != 0;
+        case IDC_QUALITY_THINNING_AREA_LIST:
+        case IDC_QUALITY_THINNING_AREA: return m->ThinningArea && lines;
+        case IDC_QUALITY_OUTLINE:
+        case IDC_QUALITY_OUTLINE_ICON: return m->Outline != 0;
+        case IDC_QUALITY_RESOLUTION_LIST:
+        case IDC_QUALITY_RESOLUTION:
+        case IDC_QUALITY_RESOLUTION_ICON: return ResolutionRows().size() > 1;
+        case IDC_QUALITY_PATTERN:
+        case IDC_QUALITY_PATTERN_LIST: return CoreSheet(param) && m->Pattern;
+        case IDC_QUALITY_IMAGE_COMPRESSION:
+        case IDC_QUALITY_IMAGE_COMPRESSION_LIST:
+        case IDC_QUALITY_IMAGE_COMPRESSION_ICON: return CoreSheet(param) && m->ImageCompression;
+        case IDC_QUALITY_DNST_TONER_SAVE:
+        case IDC_QUALITY_DNST_TONER_SAVE_ICON: return m->Dnst_TonerSave != 0;
+        case IDC_QUALITY_DNST_DRAFT_PRINT_ICON:
+        case IDC_QUALITY_DNST_DRAFT_PRINT: return m->Dnst_DraftPrint != 0;
+        case IDC_QUALITY_COLOR_SEPARATION_ICON:
+        case IDC_QUALITY_COLOR_SEPARATION: return m->ColorSeparation != 0;
+        case IDC_QUALITY_GLOSSY_MODE:
+        case IDC_QUALITY_GLOSSY_MODE_ICON: return m->GlossyMode != 0;
         default: return true;
     }
 }
@@ -219,9 +349,12 @@ const Setting kLists[] = {
     {IDC_QUALITY_RESOLUTION_LIST, offsetof(OEMDEV, byResolution), ResolutionRows},
 };
 const Setting kChecks[] = {
-    {IDC_QUALITY_DNST_TONER_SAVE, offsetof(OEMDEV, bTonerSave), nullptr},      {IDC_QUALITY_DNST_DRAFT_PRINT, offsetof(OEMDEV, bDraftPrint), nullptr},
-    {IDC_QUALITY_SMOOTHING, offsetof(OEMDEV, bSmoothing), nullptr},      {IDC_QUALITY_THINNING, offsetof(OEMDEV, bThinning), nullptr},
-    {IDC_QUALITY_PRINT_WITH_BLACK, offsetof(OEMDEV, bPrintBlack), nullptr},     {IDC_QUALITY_COLOR_SEPARATION, offsetof(OEMDEV, bColorSeparation), nullptr},
+    {IDC_QUALITY_DNST_TONER_SAVE, offsetof(OEMDEV, bTonerSave), nullptr},
+    {IDC_QUALITY_DNST_DRAFT_PRINT, offsetof(OEMDEV, bDraftPrint), nullptr},
+    {IDC_QUALITY_SMOOTHING, offsetof(OEMDEV, bSmoothing), nullptr},
+    {IDC_QUALITY_THINNING, offsetof(OEMDEV, bThinning), nullptr},
+    {IDC_QUALITY_PRINT_WITH_BLACK, offsetof(OEMDEV, bPrintBlack), nullptr},
+    {IDC_QUALITY_COLOR_SEPARATION, offsetof(OEMDEV, bColorSeparation), nullptr},
     {IDC_QUALITY_GLOSSY_MODE, offsetof(OEMDEV, bGlossyMode), nullptr},
 };
 
@@ -241,8 +374,10 @@ void SetControl(HWND page, SheetPage* param, WORD control) {
     OEMDEV* o = Settings(param);
     const Setting* s = FindSetting(control);
     if (!o || !s || !HasControl(page, control)) return;
-    if (s->rows) SelectRow(page, control, Byte(o, s->offset));
-    else SetCheck(page, control, Byte(o, s->offset) != 0);
+    if (s->rows)
+        SelectRow(page, control, Byte(o, s->offset));
+    else
+        SetCheck(page, control, Byte(o, s->offset) != 0);
 }
 
 // The control into its member: 0 when a list has no selection (the member stays).
@@ -296,7 +431,12 @@ void UpdateQualityControlsImpl(HWND page, SheetPage* param) {
     DisableWithoutPermission(page, param, kNoPermission);
 }
 
-WORD HintOf(WORD control) { return control == IDC_QUALITY_SELECT_COLOR_LIST || control == IDC_QUALITY_COLOR_SEPARATION || control == IDC_QUALITY_GLOSSY_MODE ? kColorHint : kHook; }
+WORD HintOf(WORD control) {
+    return control == IDC_QUALITY_SELECT_COLOR_LIST || control == IDC_QUALITY_COLOR_SEPARATION ||
+                   control == IDC_QUALITY_GLOSSY_MODE
+               ? kColorHint
+               : kHook;
+}
 
 // One change of a check box or list: keep, read, ask the constraint engine, restore on refusal, hint,
 // notices, state and (for the check boxes and the colour mode) the preview.
@@ -385,7 +525,8 @@ void ShowAll(HWND page, SheetPage* param) {
         if (m->Pattern) SetControl(page, param, IDC_QUALITY_PATTERN_LIST);
         if (m->ImageCompression) SetControl(page, param, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
-    for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) SetControl(page, param, id);
+    for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST})
+        SetControl(page, param, id);
 }
 
 INT_PTR SetActive(HWND page, SheetPage* param) {
@@ -427,7 +568,8 @@ BOOL KillActive(HWND page, SheetPage* param) {
         if (m->Pattern) GetControl(page, param, IDC_QUALITY_PATTERN_LIST);
         if (m->ImageCompression) GetControl(page, param, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
-    for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) GetControl(page, param, id);
+    for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST})
+        GetControl(page, param, id);
     if (ColorModeShown(param)) GetControl(page, param, IDC_QUALITY_SELECT_COLOR_LIST);
     GetControl(page, param, IDC_QUALITY_COLOR_SEPARATION);
     GetControl(page, param, IDC_QUALITY_GLOSSY_MODE);
@@ -485,16 +627,29 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (code == CBN_SELENDOK) {
         switch (id) {
-            case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST:
-                return OnChange(page, param, id);
+            case IDC_QUALITY_RESOLUTION_LIST:
+            case IDC_QUALITY_IMAGE_COMPRESSION_LIST:
+            case IDC_QUALITY_PATTERN_LIST:
+            case IDC_QUALITY_SELECT_COLOR_LIST:
+            case IDC_QUALITY_SMOOTHING_LIST:
+            case IDC_QUALITY_THINNING_LIST:
+            case IDC_QUALITY_PRINT_WITH_BLACK_LIST:
+            case IDC_QUALITY_THINNING_AREA_LIST: return OnChange(page, param, id);
             default: return 0;
         }
     }
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case IDC_QUALITY_DNST_TONER_SAVE: case IDC_QUALITY_GLOSSY_MODE: case IDC_QUALITY_COLOR_SEPARATION: case IDC_QUALITY_SMOOTHING: case IDC_QUALITY_DNST_DRAFT_PRINT: case IDC_QUALITY_THINNING: case IDC_QUALITY_PRINT_WITH_BLACK: return OnChange(page, param, id);
+        case IDC_QUALITY_DNST_TONER_SAVE:
+        case IDC_QUALITY_GLOSSY_MODE:
+        case IDC_QUALITY_COLOR_SEPARATION:
+        case IDC_QUALITY_SMOOTHING:
+        case IDC_QUALITY_DNST_DRAFT_PRINT:
+        case IDC_QUALITY_THINNING:
+        case IDC_QUALITY_PRINT_WITH_BLACK: return OnChange(page, param, id);
         case IDC_PAGE_FRAME_DEFAULT: return OnDefaults(page, param);
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateQualityControlsImpl(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateQualityControlsImpl(page, param); return 1;
         case IDC_QUALITY_COLOR_ADJUSTMENT: return OnColorAdjustment(page, param);
         case IDC_QUALITY_FONT_SETTING: return OnPopup(page, param, IDD_FONT_SETTING, FontSettingDlgProc, false);
         case IDC_QUALITY_OUTLINE: return OnPopup(page, param, IDD_OUTLINE_SETTINGS, OutLineDlgProc, false);
@@ -506,16 +661,30 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
 INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST:
-            DrawRow(item);
-            return 1;
+        case IDC_QUALITY_RESOLUTION_LIST:
+        case IDC_QUALITY_IMAGE_COMPRESSION_LIST:
+        case IDC_QUALITY_PATTERN_LIST:
+        case IDC_QUALITY_SELECT_COLOR_LIST:
+        case IDC_QUALITY_SMOOTHING_LIST:
+        case IDC_QUALITY_THINNING_LIST:
+        case IDC_QUALITY_PRINT_WITH_BLACK_LIST:
+        case IDC_QUALITY_THINNING_AREA_LIST: DrawRow(item); return 1;
         case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case 1236:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case IDC_QUALITY_DNST_TONER_SAVE_ICON: case IDC_QUALITY_COLOR_SEPARATION_ICON: case IDC_QUALITY_RESOLUTION_ICON: case IDC_QUALITY_GLOSSY_MODE_ICON: case IDC_QUALITY_SELECT_COLOR_ICON: case IDC_QUALITY_SMOOTHING_ICON: case IDC_QUALITY_DNST_DRAFT_PRINT_ICON: case IDC_QUALITY_THINNING_ICON: case IDC_QUALITY_PRINT_WITH_BLACK_ICON:
-        case IDC_QUALITY_IMAGE_COMPRESSION_ICON: case IDC_QUALITY_COLOR_ADJUSTMENT_ICON:
+        case IDC_QUALITY_DNST_TONER_SAVE_ICON:
+        case IDC_QUALITY_COLOR_SEPARATION_ICON:
+        case IDC_QUALITY_RESOLUTION_ICON:
+        case IDC_QUALITY_GLOSSY_MODE_ICON:
+        case IDC_QUALITY_SELECT_COLOR_ICON:
+        case IDC_QUALITY_SMOOTHING_ICON:
+        case IDC_QUALITY_DNST_DRAFT_PRINT_ICON:
+        case IDC_QUALITY_THINNING_ICON:
+        case IDC_QUALITY_PRINT_WITH_BLACK_ICON:
+        case IDC_QUALITY_IMAGE_COMPRESSION_ICON:
+        case IDC_QUALITY_COLOR_ADJUSTMENT_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -524,15 +693,22 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST: return 16;
+        case IDC_QUALITY_RESOLUTION_LIST:
+        case IDC_QUALITY_IMAGE_COMPRESSION_LIST:
+        case IDC_QUALITY_PATTERN_LIST:
+        case IDC_QUALITY_SELECT_COLOR_LIST:
+        case IDC_QUALITY_SMOOTHING_LIST:
+        case IDC_QUALITY_THINNING_LIST:
+        case IDC_QUALITY_PRINT_WITH_BLACK_LIST:
+        case IDC_QUALITY_THINNING_AREA_LIST: return 16;
         default: return 0;
     }
 }
 
 INT_PTR Init(HWND page, SheetPage* param);
 
-const DocPage kPage = {kTemplate, kHook, 6, 6000, kHelp, true, true, true, &g_toolTip, Init, Command,
-                       SetActive, KillActive, nullptr, DrawItem, ItemHeight, nullptr, nullptr};
+const DocPage kPage = {kTemplate, kHook,   6,         6000,       kHelp,   true,     true,       true,    &g_toolTip,
+                       Init,      Command, SetActive, KillActive, nullptr, DrawItem, ItemHeight, nullptr, nullptr};
 
 INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_6", nullptr, true);
@@ -541,15 +717,18 @@ INT_PTR Init(HWND page, SheetPage* param) {
     for (const int* id = kAvailability; *id; ++id) {
         if (Available(*id, param)) continue;
         Hide(page, *id);
-        if (*id == IDC_QUALITY_RESOLUTION_LIST) Hide(page, IDC_QUALITY_RESOLUTION_ICON), Hide(page, IDC_QUALITY_RESOLUTION);
+        if (*id == IDC_QUALITY_RESOLUTION_LIST)
+            Hide(page, IDC_QUALITY_RESOLUTION_ICON), Hide(page, IDC_QUALITY_RESOLUTION);
     }
-    for (int id : {IDC_QUALITY_SELECT_COLOR, IDC_QUALITY_SELECT_COLOR_LIST, IDC_QUALITY_SELECT_COLOR_ICON}) ShowByAvailability(page, param, id);
+    for (int id : {IDC_QUALITY_SELECT_COLOR, IDC_QUALITY_SELECT_COLOR_LIST, IDC_QUALITY_SELECT_COLOR_ICON})
+        ShowByAvailability(page, param, id);
     if (OutlineAvailable(param)) {
         for (const int* id = kLineControls; *id; ++id) Hide(page, *id);
     } else {
         Hide(page, IDC_QUALITY_OUTLINE), Hide(page, IDC_QUALITY_OUTLINE_ICON);
     }
-    for (int id : {IDC_QUALITY_COLOR_SEPARATION_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_GLOSSY_MODE})
+    for (int id : {IDC_QUALITY_COLOR_SEPARATION_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE_ICON,
+                   IDC_QUALITY_GLOSSY_MODE})
         if (!Available(id, param)) Hide(page, id);
     if (!m || !m->DefMediaType_Quality) Hide(page, IDC_QUALITY_DEFAULT_MEDIA_TYPE);
     if (!m || !m->ThinningArea) Hide(page, IDC_QUALITY_THINNING_AREA_LIST), Hide(page, IDC_QUALITY_THINNING_AREA);

@@ -46,24 +46,50 @@ struct ValueKey {
     const char* value;
     const char* key;
 };
-const ValueKey kPaperKeys[] = {
-    {"A3", "DevOvlQRVX_A3"}, {"B4", "DevOvlQRVX_B4"}, {"A4", "DevOvlQRVX_A4"}, {"B5", "DevOvlQRVX_B5"},
-    {"A5", "DevOvlQRVX_A5"}, {"B6", "DevOvlQRVX_B6"}, {"A6", "DevOvlQRVX_A6"}, {"Fls1", "DevOvlQRVX_8x13"},
-    {"Fls2", "DevOvlQRVX_8qtr13"}, {"Fls3", "DevOvlQRVX_8half13"}, {"Fls4", "DevOvlQRVX_220330mm"},
-    {"Fls5", "DevOvlQRVX_8half13half"}, {"Fls6", "DevOvlQRVX_8hq13qtr"}, {"In11x17", "DevOvlQRVX_11x17inch"},
-    {"In8_1_2x14", "DevOvlQRVX_8half14"}, {"In8_1_2x11", "DevOvlQRVX_8half11"},
-    {"In7_1_4x10_1_2", "DevOvlQRVX_7qtr10half"}, {"In5_1_2x8_1_2", "DevOvlQRVX_5half8half"},
-    {"JapanesePostCard", "DevOvlQRVX_JpnPostcard"}, {"PostCard4x6", "DevOvlQRVX_4x6Postcard"},
-    {"8K_3", "DevOvlQRVX_8K"}, {"16K_3", "DevOvlQRVX_16K"}, {"PhotoE", "DevOvlQRVX_E_Size"},
-    {"PhotoL", "DevOvlQRVX_L_Sise"}, {"9x13", "DevOvlQRVX_9cm13cm"}, {"10x15", "DevOvlQRVX_10cm15cm"},
-    {"13x18", "DevOvlQRVX_13cm18cm"}, {"In4x6", "DevOvlQRVX_4x6inch"}, {"In3x5", "DevOvlQRVX_3x5inch"},
-    {"In225x325", "DevOvlQRVX__2qtr13qtr1"}, {"Custom", "DevOvlQRVX_UserPaper"}, {"Unknown", "DevOvl_Unknown"},
-    {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
-const ValueKey kOrientationKeys[] = {
-    {"Sef", "DevOvlQRVX_Landscape"}, {"Lef", "DevOvlQRVX_Portrait"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
-const ValueKey kColorKeys[] = {
-    {"Black", "DevOvlQRVX_Black"}, {"FullColor", "DevOvlQRVX_FullColor"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
-const ValueKey kResolutionKeys[] = {{"Dpi600x600", "DevOvlQRVX_600dpi"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
+const ValueKey kPaperKeys[] = {{"A3", "DevOvlQRVX_A3"},
+                               {"B4", "DevOvlQRVX_B4"},
+                               {"A4", "DevOvlQRVX_A4"},
+                               {"B5", "DevOvlQRVX_B5"},
+                               {"A5", "DevOvlQRVX_A5"},
+                               {"B6", "DevOvlQRVX_B6"},
+                               {"A6", "DevOvlQRVX_A6"},
+                               {"Fls1", "DevOvlQRVX_8x13"},
+                               {"Fls2", "DevOvlQRVX_8qtr13"},
+                               {"Fls3", "DevOvlQRVX_8half13"},
+                               {"Fls4", "DevOvlQRVX_220330mm"},
+                               {"Fls5", "DevOvlQRVX_8half13half"},
+                               {"Fls6", "DevOvlQRVX_8hq13qtr"},
+                               {"In11x17", "DevOvlQRVX_11x17inch"},
+                               {"In8_1_2x14", "DevOvlQRVX_8half14"},
+                               {"In8_1_2x11", "DevOvlQRVX_8half11"},
+                               {"In7_1_4x10_1_2", "DevOvlQRVX_7qtr10half"},
+                               {"In5_1_2x8_1_2", "DevOvlQRVX_5half8half"},
+                               {"JapanesePostCard", "DevOvlQRVX_JpnPostcard"},
+                               {"PostCard4x6", "DevOvlQRVX_4x6Postcard"},
+                               {"8K_3", "DevOvlQRVX_8K"},
+                               {"16K_3", "DevOvlQRVX_16K"},
+                               {"PhotoE", "DevOvlQRVX_E_Size"},
+                               {"PhotoL", "DevOvlQRVX_L_Sise"},
+                               {"9x13", "DevOvlQRVX_9cm13cm"},
+                               {"10x15", "DevOvlQRVX_10cm15cm"},
+                               {"13x18", "DevOvlQRVX_13cm18cm"},
+                               {"In4x6", "DevOvlQRVX_4x6inch"},
+                               {"In3x5", "DevOvlQRVX_3x5inch"},
+                               {"In225x325", "DevOvlQRVX__2qtr13qtr1"},
+                               {"Custom", "DevOvlQRVX_UserPaper"},
+                               {"Unknown", "DevOvl_Unknown"},
+                               {"Unidentified", "DevOvl_Unknown"},
+                               {nullptr, nullptr}};
+const ValueKey kOrientationKeys[] = {{"Sef", "DevOvlQRVX_Landscape"},
+                                     {"Lef", "DevOvlQRVX_Portrait"},
+                                     {"Unidentified", "DevOvl_Unknown"},
+                                     {nullptr, nullptr}};
+const ValueKey kColorKeys[] = {{"Black", "DevOvlQRVX_Black"},
+                               {"FullColor", "DevOvlQRVX_FullColor"},
+                               {"Unidentified", "DevOvl_Unknown"},
+                               {nullptr, nullptr}};
+const ValueKey kResolutionKeys[] = {
+    {"Dpi600x600", "DevOvlQRVX_600dpi"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
 
 // One record of the device's overlay list.
 constexpr size_t kRecord = 184, kRecordsAt = 4;
@@ -95,7 +121,10 @@ void CopyField(const BYTE* rec, size_t at, size_t n, char* out) {
 }  // namespace
 
 const char* DevOverlayValueKey(int field, const char* value) {
-    const ValueKey* table = field == 0 ? kPaperKeys : field == 1 ? kOrientationKeys : field == 2 ? kColorKeys : kResolutionKeys;
+    const ValueKey* table = field == 0   ? kPaperKeys
+                            : field == 1 ? kOrientationKeys
+                            : field == 2 ? kColorKeys
+                                         : kResolutionKeys;
     for (const ValueKey* k = table; value && k->value; ++k)
         if (SameTextNoCase(k->value, value)) return k->key;
     return "DevOvl_Unknown";

@@ -45,8 +45,8 @@ std::vector<HeaderFooterItem>& SheetHeaderFooterItems(SheetPage* param) {
     if (items.empty()) {
         DWORD size = 0;
         const BYTE* list = FindBuiltInList("HFE_SelectDevSetting", 1, &size);
-        for (const BYTE* at = list; at && size >= sizeof(OptionItem) && reinterpret_cast<const OptionItem*>(at)->szName[0];
-             at += size) {
+        for (const BYTE* at = list;
+             at && size >= sizeof(OptionItem) && reinterpret_cast<const OptionItem*>(at)->szName[0]; at += size) {
             HeaderFooterItem item{};
             std::memcpy(&item.row, at, sizeof item.row);
             items.push_back(item);
@@ -120,8 +120,10 @@ void DrawHeaderFooterItem(HWND, const DRAWITEMSTRUCT* item) {
         DrawItemBackground(item);
         WCHAR name[48] = {}, text[50] = {};
         HeaderFooterText(*h, name);
-        if (h->bDevice) wsprintfW(text, u"*%s", name);
-        else CopyWide(text, name, 48);
+        if (h->bDevice)
+            wsprintfW(text, u"*%s", name);
+        else
+            CopyWide(text, name, 48);
         DrawIconTextItem(item, h->row.nValueHigh ? h->row.wMarker : static_cast<WORD>(0), text);
     }
     if (!entry || item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))

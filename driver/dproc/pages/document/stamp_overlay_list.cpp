@@ -101,18 +101,22 @@ const WCHAR* FileNameOf(const WCHAR* path) {
 // "<file> (<form name>)", or the file name alone when the form has no name.
 void FormText(const OverlayForm& f, WCHAR* out, size_t cap, const WCHAR* lead) {
     WCHAR name[65] = {};
-    if (f.szNameA[0]) MultiByteToWideChar(CP_ACP, 0, f.szNameA, -1, name, 64);
-    else CopyWide(name, f.szNameW, 65);
-    if (name[0]) wsprintfW(out, u"%s%s (%s)", lead, FileNameOf(f.szPath), name);
-    else wsprintfW(out, u"%s%s", lead, FileNameOf(f.szPath));
+    if (f.szNameA[0])
+        MultiByteToWideChar(CP_ACP, 0, f.szNameA, -1, name, 64);
+    else
+        CopyWide(name, f.szNameW, 65);
+    if (name[0])
+        wsprintfW(out, u"%s%s (%s)", lead, FileNameOf(f.szPath), name);
+    else
+        wsprintfW(out, u"%s%s", lead, FileNameOf(f.szPath));
     out[cap - 1] = 0;
 }
 
 bool Shared(const ModelData* m) { return m && m->Overlay_Shared == 1; }
 
 bool TwoPageMode(const ModelData* m, const OEMDEV* o) {
-    return o->bEnable2p && ((m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2) ||
-                            (m->Overlay_DlgType == 1 && o->bOverlay));
+    return o->bEnable2p &&
+           ((m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2) || (m->Overlay_DlgType == 1 && o->bOverlay));
 }
 
 const OverlayForm* FormAt(const ModelData* m, const OverlayFormList& forms, LONG pos) {
@@ -151,8 +155,10 @@ void DeviceFormText(const DeviceForm& d, WCHAR* out, size_t cap) {
             break;
         }
     WCHAR text[200];
-    if (comment[0]) wsprintfW(text, u"%s (%s) %s", name, comment, where);
-    else wsprintfW(text, u"%s %s", name, where);
+    if (comment[0])
+        wsprintfW(text, u"%s (%s) %s", name, comment, where);
+    else
+        wsprintfW(text, u"%s %s", name, where);
     CopyWide(out, text, cap);
 }
 
@@ -213,8 +219,9 @@ void FillOverlayList(HWND page, SheetPage* param) {
         if (twoPage) {
             bool single = false;
             for (int k = 0; k < 2 && !single; ++k) {
-                AddItem(list, k ? OverlayInfoLabel("OvlInfo_OtherPages", u"OtherPages")
-                                : OverlayInfoLabel("OvlInfo_FirstPage", u"FirstPage"),
+                AddItem(list,
+                        k ? OverlayInfoLabel("OvlInfo_OtherPages", u"OtherPages")
+                          : OverlayInfoLabel("OvlInfo_FirstPage", u"FirstPage"),
                         nullptr);
                 const LONG pos = k ? o->nFormListPos2p : o->nFormListPos;
                 if (pos == -1) {
@@ -318,19 +325,25 @@ void SetOverlayInfoText(HWND page, SheetPage* param) {
     WCHAR text[260] = {};
     if (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 3) {
         const DevOverlayEntry* table = SheetDevOverlayTable(param);
-        auto name = [&](LONG n, WCHAR (&out)[48]) {
-            if (n >= 1 && n <= DEV_OVERLAY_ENTRIES) CopyWide(out, table[n - 1].szName, 48);
-            else CopyWide(out, DevText("DevOvl_Unknown"), 48);
+        auto name = [&](LONG n, WCHAR(&out)[48]) {
+            if (n >= 1 && n <= DEV_OVERLAY_ENTRIES)
+                CopyWide(out, table[n - 1].szName, 48);
+            else
+                CopyWide(out, DevText("DevOvl_Unknown"), 48);
         };
         WCHAR front[48], back[48], surface[48], backLabel[48];
         CopyWide(surface, DevText("DevOvlSurface"), 48);
         CopyWide(backLabel, DevText("DevOvlBack"), 48);
-        if (o->DevOvlInfo.bDevOvlSurfacePrint) name(o->DevOvlInfo.DevOvlSurface.nDevOvlNo, front);
-        else CopyWide(front, DevText("DevOvl_OFF"), 48);
+        if (o->DevOvlInfo.bDevOvlSurfacePrint)
+            name(o->DevOvlInfo.DevOvlSurface.nDevOvlNo, front);
+        else
+            CopyWide(front, DevText("DevOvl_OFF"), 48);
         if (o->DevOvlInfo.bDevOvlBackPrint)
-            name(o->DevOvlInfo.bDevOvlSameSurface ? o->DevOvlInfo.DevOvlSurface.nDevOvlNo : o->DevOvlInfo.DevOvlBack.nDevOvlNo,
+            name(o->DevOvlInfo.bDevOvlSameSurface ? o->DevOvlInfo.DevOvlSurface.nDevOvlNo
+                                                  : o->DevOvlInfo.DevOvlBack.nDevOvlNo,
                  back);
-        else CopyWide(back, DevText("DevOvl_OFF"), 48);
+        else
+            CopyWide(back, DevText("DevOvl_OFF"), 48);
         wsprintfW(text, u"%s\r\n  %s\r\n%s\r\n  %s", surface, front, backLabel, back);
     } else if (o->bEnable2p && (m->Overlay_DlgType == 1 || (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2))) {
         OverlayFormList* forms = SheetOverlayForms(param);
@@ -370,7 +383,8 @@ void OpenOverlayInformation(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!m || !o) return;
     if (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 3) {
-        if (MyDialogBox(ProcDialogResourceModule(), page, IDD_DEVICE_OVERLAYS, DevOverlayInfoDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
+        if (MyDialogBox(ProcDialogResourceModule(), page, IDD_DEVICE_OVERLAYS, DevOverlayInfoDlgProc,
+                        reinterpret_cast<LPARAM>(param)) == 1)
             SetOverlayInfoText(page, param);
         return;
     }
@@ -407,13 +421,15 @@ void CheckChosenOverlayForms(HWND page, SheetPage* param) {
     if (!m || !o || !forms || (m->Overlay_DlgType != 1 && m->Overlay_DlgType != 2)) return;
     WCHAR path[520];
     HKEY key = nullptr;
-    const bool opened = UserKeyPath(param, path) && RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    const bool opened =
+        UserKeyPath(param, path) && RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS;
     auto valid = [&](LONG pos) {
         if (!opened || pos < 0) return false;
         WCHAR name[32], form[MAX_PATH] = {};
         wsprintfW(name, u"Form%d", static_cast<int>(pos + 1));
         DWORD type = 0, size = sizeof form - sizeof(WCHAR);
-        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(form), &size) != ERROR_SUCCESS) return false;
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(form), &size) != ERROR_SUCCESS)
+            return false;
         if (form[0] == u'\\' && form[1] == u'\\') return false;
         FormFileHeader header;
         return ReadFormFileHeader(form, &header) != FALSE;

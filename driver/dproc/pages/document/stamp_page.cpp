@@ -85,7 +85,8 @@ void RecordPopupValues(SheetPage* param) {
     WCHAR name[260] = {};
     g_popupValues.bPrinterAdmin = printer && GetPrinterName(printer, name, 260) && IsPrinterAdmin(name);
     g_popupValues.nBuiltInWatermarks = 0;
-    for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0]; ++r) ++g_popupValues.nBuiltInWatermarks;
+    for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0]; ++r)
+        ++g_popupValues.nBuiltInWatermarks;
     g_popupValues.bDefaultsEditable = FALSE;
     g_popupValues.bPrinterConnection = printer && IsPrinterConnection(printer);
 }
@@ -105,18 +106,70 @@ void FillSamplePaper(SheetPage* param) {
     std::memcpy(g_sampleBlock, values, sizeof values);
 }
 
-const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_OVERLAY_INFO_SEPARATOR, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
-    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
-    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590}, {IDC_STAMP_WATERMARK, 5010}, {IDC_STAMP_WATERMARK_LIST, 5010}, {IDC_STAMP_WM_ADD_EDIT, 5350}, {IDC_STAMP_HEADER_FOOTER, 5360}, {IDC_STAMP_HEADER_FOOTER_OP, 5360}, {IDC_STAMP_HEADER_FOOTER_DETAIL, 5362},
-    {IDC_STAMP_COPY_PROTECT, 5370}, {IDC_STAMP_COPY_PROTECT_LIST, 5370}, {IDC_STAMP_COPY_PROTECT_ICON, 5370}, {IDC_STAMP_COPY_PROTECT_DETAIL, 5372}, {IDC_STAMP_NUMBERING_STAMP, 5520}, {IDC_STAMP_DATE_TIME, 5390}, {IDC_STAMP_PAGE_NUMBER, 5392},
-    {IDC_STAMP_DATE_TIME_PAGE_DETAIL, 5394}, {IDC_STAMP_OVERLAY, 5380}, {IDC_STAMP_OVERLAY_ICON, 4020}, {IDC_STAMP_OVERLAY_SWITCH_LIST, 4020}, {IDC_STAMP_OVL_CREATE, 4050}, {IDC_STAMP_OVERLAY_SWITCH, 5381}, {IDC_STAMP_OVERLAY_SWITCH_COMBO, 5381},
-    {IDC_STAMP_OVL_INFO, 4080}, {IDC_STAMP_OVL_DOWNLOAD, 4080}, {IDC_STAMP_OVL_HOST_DEVICE_INFO, 5382}, {IDC_STAMP_OVL_PAGES, 4030}, {IDC_STAMP_OVL_PAGES_LIST, 4030}, {IDC_STAMP_OVL_PLACEMENT, 4040}, {IDC_STAMP_OVL_PLACEMENT_LIST, 4040},
-    {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000}, {IDC_PAGE_FRAME_DEFAULT, 9510}, {IDC_STAMP_DEFAULT_MEDIA_TYPE, 9800}, {IDC_STAMP_NUMBERING, 5410}, {IDC_STAMP_NUMBERING_DETAIL, 5411}, {IDC_STAMP_CROP_MARK_ICON, 40000},
-    {IDC_STAMP_CROP_MARK, 40000}, {IDC_STAMP_CROP_MARK_DETAIL, 40001}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)},
+                          {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)},
+                          {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)},
+                          {IDC_OVERLAY_INFO_SEPARATOR, DWORD(-1)},
+                          {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)},
+                          {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)},
+                          {IDC_PAGE_FRAME_EASY_SET, 9570},
+                          {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+                          {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+                          {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},
+                          {IDC_STAMP_WATERMARK, 5010},
+                          {IDC_STAMP_WATERMARK_LIST, 5010},
+                          {IDC_STAMP_WM_ADD_EDIT, 5350},
+                          {IDC_STAMP_HEADER_FOOTER, 5360},
+                          {IDC_STAMP_HEADER_FOOTER_OP, 5360},
+                          {IDC_STAMP_HEADER_FOOTER_DETAIL, 5362},
+                          {IDC_STAMP_COPY_PROTECT, 5370},
+                          {IDC_STAMP_COPY_PROTECT_LIST, 5370},
+                          {IDC_STAMP_COPY_PROTECT_ICON, 5370},
+                          {IDC_STAMP_COPY_PROTECT_DETAIL, 5372},
+                          {IDC_STAMP_NUMBERING_STAMP, 5520},
+                          {IDC_STAMP_DATE_TIME, 5390},
+                          {IDC_STAMP_PAGE_NUMBER, 5392},
+                          {IDC_STAMP_DATE_TIME_PAGE_DETAIL, 5394},
+                          {IDC_STAMP_OVERLAY, 5380},
+                          {IDC_STAMP_OVERLAY_ICON, 4020},
+                          {IDC_STAMP_OVERLAY_SWITCH_LIST, 4020},
+                          {IDC_STAMP_OVL_CREATE, 4050},
+                          {IDC_STAMP_OVERLAY_SWITCH, 5381},
+                          {IDC_STAMP_OVERLAY_SWITCH_COMBO, 5381},
+                          {IDC_STAMP_OVL_INFO, 4080},
+                          {IDC_STAMP_OVL_DOWNLOAD, 4080},
+                          {IDC_STAMP_OVL_HOST_DEVICE_INFO, 5382},
+                          {IDC_STAMP_OVL_PAGES, 4030},
+                          {IDC_STAMP_OVL_PAGES_LIST, 4030},
+                          {IDC_STAMP_OVL_PLACEMENT, 4040},
+                          {IDC_STAMP_OVL_PLACEMENT_LIST, 4040},
+                          {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+                          {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
+                          {IDC_PAGE_FRAME_DEFAULT, 9510},
+                          {IDC_STAMP_DEFAULT_MEDIA_TYPE, 9800},
+                          {IDC_STAMP_NUMBERING, 5410},
+                          {IDC_STAMP_NUMBERING_DETAIL, 5411},
+                          {IDC_STAMP_CROP_MARK_ICON, 40000},
+                          {IDC_STAMP_CROP_MARK, 40000},
+                          {IDC_STAMP_CROP_MARK_DETAIL, 40001},
+                          {0, 0}};
 
-const int kNoPermission[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_OVERLAY_SWITCH_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVL_PLACEMENT_LIST, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_COMBO,
-                             IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_PAGE_FRAME_DEFAULT, IDC_STAMP_WATERMARK, IDC_STAMP_WATERMARK_LIST, IDC_STAMP_NUMBERING_STAMP, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_COPY_PROTECT, IDC_STAMP_NUMBERING, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_CROP_MARK, 0};
+const int kNoPermission[] = {IDC_PAGE_FRAME_PREVIEW,        IDC_PAGE_FRAME_FUNCTION_VIEW,
+                             IDC_PAGE_FRAME_VIEW_PRINTER,   IDC_PAGE_FRAME_EASY_SET,
+                             IDC_PAGE_FRAME_EASY_SET_LIST,  IDC_PAGE_FRAME_SAVE_EASY_SET,
+                             IDC_PAGE_FRAME_EDIT_EASY_SET,  IDC_STAMP_OVERLAY_SWITCH_LIST,
+                             IDC_STAMP_OVL_PAGES_LIST,      IDC_STAMP_OVL_PLACEMENT_LIST,
+                             IDC_STAMP_OVL_CREATE,          IDC_STAMP_OVERLAY,
+                             IDC_STAMP_OVERLAY_SWITCH,      IDC_STAMP_OVERLAY_SWITCH_COMBO,
+                             IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_PAGE_FRAME_DEFAULT,
+                             IDC_STAMP_WATERMARK,           IDC_STAMP_WATERMARK_LIST,
+                             IDC_STAMP_NUMBERING_STAMP,     IDC_STAMP_DATE_TIME,
+                             IDC_STAMP_PAGE_NUMBER,         IDC_STAMP_HEADER_FOOTER,
+                             IDC_STAMP_HEADER_FOOTER_OP,    IDC_STAMP_COPY_PROTECT,
+                             IDC_STAMP_NUMBERING,           IDC_STAMP_COPY_PROTECT_LIST,
+                             IDC_STAMP_CROP_MARK,           0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
@@ -131,21 +184,39 @@ bool ModelOffers(int id) {
     if (!m) return false;
     const bool overlay = m->Overlay != 0, two = m->Overlay_DlgType == 2;
     switch (id) {
-        case IDC_STAMP_OVERLAY: case IDC_STAMP_OVERLAY_ICON: return overlay && !two;
+        case IDC_STAMP_OVERLAY:
+        case IDC_STAMP_OVERLAY_ICON: return overlay && !two;
         case IDC_STAMP_OVL_CREATE: return overlay && m->Overlay_DlgType == 1;
         case IDC_STAMP_OVL_CREATE_ICON: return !overlay || !two;
-        case IDC_STAMP_OVERLAY_SWITCH: case IDC_STAMP_OVERLAY_SWITCH_COMBO: case IDC_STAMP_OVERLAY_SWITCH_ICON: case IDC_STAMP_OVL_HOST_DEVICE_INFO: return overlay && two;
+        case IDC_STAMP_OVERLAY_SWITCH:
+        case IDC_STAMP_OVERLAY_SWITCH_COMBO:
+        case IDC_STAMP_OVERLAY_SWITCH_ICON:
+        case IDC_STAMP_OVL_HOST_DEVICE_INFO: return overlay && two;
         case IDC_STAMP_OVERLAY_SWITCH_LIST: return overlay;
         case IDC_STAMP_OVERLAY_SWITCH_EDIT: return overlay && m->Overlay_DlgType != 0;
         case IDC_STAMP_OVL_INFO: return overlay && !two;
         case IDC_STAMP_OVL_DOWNLOAD: return m->PrinterOverlay_DLMgr != 0;
-        case IDC_STAMP_COPY_PROTECT: case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_COPY_PROTECT_DETAIL: return m->CopyProtect != 0;
+        case IDC_STAMP_COPY_PROTECT:
+        case IDC_STAMP_COPY_PROTECT_ICON:
+        case IDC_STAMP_COPY_PROTECT_DETAIL: return m->CopyProtect != 0;
         case IDC_STAMP_COPY_PROTECT_LIST: return m->CopyProtect == 256 || m->CopyProtect == 2;
-        case IDC_STAMP_DATE_TIME: case IDC_STAMP_PAGE_NUMBER: case IDC_STAMP_DATE_TIME_PAGE_DETAIL: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: return m->DateTimePage != 0;
-        case IDC_STAMP_NUMBERING_STAMP: case IDC_STAMP_NUMBERING_STAMP_ICON: return m->DateTimePage && m->DateTimePage_DlgType == 3;
-        case IDC_STAMP_HEADER_FOOTER: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_HEADER_FOOTER_DETAIL: return m->HeaderFooterNumber_HeaderFooter != 0;
-        case IDC_STAMP_NUMBERING: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_DETAIL: return m->HeaderFooterNumber_Number && m->DateTimePage_DlgType != 3;
-        case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_CROP_MARK: case IDC_STAMP_CROP_MARK_DETAIL: return m->CropMark != 0;
+        case IDC_STAMP_DATE_TIME:
+        case IDC_STAMP_PAGE_NUMBER:
+        case IDC_STAMP_DATE_TIME_PAGE_DETAIL:
+        case IDC_STAMP_DATE_TIME_ICON:
+        case IDC_STAMP_PAGE_NUMBER_ICON: return m->DateTimePage != 0;
+        case IDC_STAMP_NUMBERING_STAMP:
+        case IDC_STAMP_NUMBERING_STAMP_ICON: return m->DateTimePage && m->DateTimePage_DlgType == 3;
+        case IDC_STAMP_HEADER_FOOTER:
+        case IDC_STAMP_HEADER_FOOTER_ICON:
+        case IDC_STAMP_HEADER_FOOTER_OP:
+        case IDC_STAMP_HEADER_FOOTER_DETAIL: return m->HeaderFooterNumber_HeaderFooter != 0;
+        case IDC_STAMP_NUMBERING:
+        case IDC_STAMP_NUMBERING_ICON:
+        case IDC_STAMP_NUMBERING_DETAIL: return m->HeaderFooterNumber_Number && m->DateTimePage_DlgType != 3;
+        case IDC_STAMP_CROP_MARK_ICON:
+        case IDC_STAMP_CROP_MARK:
+        case IDC_STAMP_CROP_MARK_DETAIL: return m->CropMark != 0;
         case IDC_STAMP_DEFAULT_MEDIA_TYPE: return m->DefMediaType_WaterMark != 0;
         default: return true;
     }
@@ -282,8 +353,9 @@ INT_PTR OnHeaderFooterSetting(HWND page, SheetPage* param) {
     const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
     if (data == CB_ERR || !data) return 1;
     ChangeValue(Road(page, param, IDC_STAMP_HEADER_FOOTER_OP), OEM_MEMBER(o, nHFE_DevSetting),
-                reinterpret_cast<const OptionItem*>(data)->nValue,
-                [](HWND p, SheetPage* x) { SelectOption(p, IDC_STAMP_HEADER_FOOTER_OP, Settings(x)->nHFE_DevSetting); });
+                reinterpret_cast<const OptionItem*>(data)->nValue, [](HWND p, SheetPage* x) {
+                    SelectOption(p, IDC_STAMP_HEADER_FOOTER_OP, Settings(x)->nHFE_DevSetting);
+                });
     return 1;
 }
 
@@ -298,7 +370,8 @@ INT_PTR OnOverlayCheck(HWND page, SheetPage* param) {
             s->bOverlay = IsChecked(p, IDC_STAMP_OVERLAY) ? 1 : 0;
             if (s->bOverlay && !old && ListCount(p, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0) {
                 if (s->nFormListPos == -1) s->nFormListPos = 0;
-                SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(s->nFormListPos), 0);
+                SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL,
+                                    static_cast<WPARAM>(s->nFormListPos), 0);
             }
             StoreOverlaySelection(p, x);
             return true;
@@ -314,9 +387,12 @@ INT_PTR OnOverlaySelection(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const SHORT old = o->nFormListPos;
     RunChange(
-        Road(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST), {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
+        Road(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST),
+        {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
         [](HWND p, SheetPage* x) { return StoreOverlaySelection(p, x) != FALSE; },
-        [old](HWND p, SheetPage*) { SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(old), 0); });
+        [old](HWND p, SheetPage*) {
+            SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(old), 0);
+        });
     return 1;
 }
 
@@ -414,9 +490,12 @@ INT_PTR OnCopyProtectSetting(HWND page, SheetPage* param) {
     }
     const LONG kind = m ? m->CopyProtect : 0;
     const WORD id = kind == 256 ? 3270 : kind == 2 ? 215 : 2124;
-    const DLGPROC proc = kind == 256 ? CopyProtectDrvEditDlgProc : kind == 2 ? CopyProtectDlgProc : CopyProtectEditDlgProc;
+    const DLGPROC proc = kind == 256 ? CopyProtectDrvEditDlgProc
+                         : kind == 2 ? CopyProtectDlgProc
+                                     : CopyProtectEditDlgProc;
     if (Popup(page, param, id, proc, kind != 2) == 1) {
-        if (kind == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
+        if (kind == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST))
+            SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
     }
@@ -432,7 +511,8 @@ INT_PTR SetActive(HWND page, SheetPage* param);
 bool CopyPasswordMet(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     WCHAR password[73] = {};
-    DecodeCopyProtectPassword(GetSessionPrinter(param), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73, password);
+    DecodeCopyProtectPassword(GetSessionPrinter(param), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73,
+                              password);
     const TextBoxRule* rule = GetTextBoxRule(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT);
     const LONG minimum = rule && rule->nMinLength > 0 ? rule->nMinLength : 1;
     const LONG length = lstrlenW(password);
@@ -441,7 +521,8 @@ bool CopyPasswordMet(HWND page, SheetPage* param) {
     SetCopyProtectPasswordRequest(param, 1);
     const bool ok = Popup(page, param, IDD_COPY_SECURITY_SETTINGS, CopyProtectDlgProc, false) == 1;
     SetCopyProtectPasswordRequest(param, 0);
-    if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
+    if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST))
+        SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     return ok;
 }
 
@@ -457,8 +538,9 @@ INT_PTR OnCopyProtectCheck(HWND page, SheetPage* param) {
             SetCheck(p, IDC_STAMP_COPY_PROTECT, FALSE);
         }
     };
-    const ChangeOutcome out = ChangeValue(road, OEM_MEMBER(o, bCopyProtect), IsChecked(page, IDC_STAMP_COPY_PROTECT) ? 1 : 0,
-                                          [](HWND p, SheetPage* x) { SetCheck(p, IDC_STAMP_COPY_PROTECT, Settings(x)->bCopyProtect); });
+    const ChangeOutcome out =
+        ChangeValue(road, OEM_MEMBER(o, bCopyProtect), IsChecked(page, IDC_STAMP_COPY_PROTECT) ? 1 : 0,
+                    [](HWND p, SheetPage* x) { SetCheck(p, IDC_STAMP_COPY_PROTECT, Settings(x)->bCopyProtect); });
     if (out.changed) UpdateSampleFont(param);
     AfterChange(page, param, true);
     return 1;
@@ -535,15 +617,18 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     ReconcileWatermarkChoice(page, param);
     SetCheck(page, IDC_STAMP_HEADER_FOOTER, o->bHeadFooter);
     SetCheck(page, IDC_STAMP_COPY_PROTECT, o->bCopyProtect);
-    if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
+    if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST))
+        SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
     if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_STAMP, o->DateTimePageNo.bNumbering);
     SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
-    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_COMBO) && take(OEM_MEMBER(o, nOverlay_Switch_op))) SetOverlayInfoText(page, param);
+    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_COMBO) && take(OEM_MEMBER(o, nOverlay_Switch_op)))
+        SetOverlayInfoText(page, param);
     if (HasControl(page, IDC_STAMP_OVERLAY)) take(OEM_MEMBER(o, bOverlay));
-    if (m->Overlay_DlgType == 2 && HasControl(page, IDC_STAMP_OVERLAY_SWITCH_COMBO)) take(OEM_MEMBER(o, nOverlay_Switch_op));
-    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST) && ((m->Overlay_DlgType == 1 && o->bOverlay) ||
-                                   (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2)))
+    if (m->Overlay_DlgType == 2 && HasControl(page, IDC_STAMP_OVERLAY_SWITCH_COMBO))
+        take(OEM_MEMBER(o, nOverlay_Switch_op));
+    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST) &&
+        ((m->Overlay_DlgType == 1 && o->bOverlay) || (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2)))
         take(OEM_MEMBER(o, nFormListPos));
     if (m->Overlay_DlgType == 1) {
         if (HasControl(page, IDC_STAMP_OVL_PAGES_LIST)) take(OEM_MEMBER(o, nOverlay));
@@ -599,9 +684,12 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             return 1;
         }
         case IDC_STAMP_NUMBERING: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING, &o->bNumbering, false);
-        case IDC_STAMP_NUMBERING_STAMP: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING_STAMP, &o->DateTimePageNo.bNumbering, false);
-        case IDC_STAMP_DATE_TIME: return OnPlainCheck(page, param, IDC_STAMP_DATE_TIME, &o->DateTimePageNo.bDateTime, false);
-        case IDC_STAMP_PAGE_NUMBER: return OnPlainCheck(page, param, IDC_STAMP_PAGE_NUMBER, &o->DateTimePageNo.bPageNo, false);
+        case IDC_STAMP_NUMBERING_STAMP:
+            return OnPlainCheck(page, param, IDC_STAMP_NUMBERING_STAMP, &o->DateTimePageNo.bNumbering, false);
+        case IDC_STAMP_DATE_TIME:
+            return OnPlainCheck(page, param, IDC_STAMP_DATE_TIME, &o->DateTimePageNo.bDateTime, false);
+        case IDC_STAMP_PAGE_NUMBER:
+            return OnPlainCheck(page, param, IDC_STAMP_PAGE_NUMBER, &o->DateTimePageNo.bPageNo, false);
         case IDC_STAMP_CROP_MARK: return OnPlainCheck(page, param, IDC_STAMP_CROP_MARK, &o->bCropMark, false);
         case IDC_STAMP_COPY_PROTECT: return OnCopyProtectCheck(page, param);
         case IDC_STAMP_OVL_CREATE: {
@@ -628,17 +716,21 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         }
         case IDC_STAMP_CROP_MARK_DETAIL: return OnSimplePopup(page, param, IDD_CROP_MARKS, CropmarkDlgProc);
         case IDC_STAMP_COPY_PROTECT_DETAIL: return OnCopyProtectSetting(page, param);
-        case IDC_STAMP_OVL_INFO: case IDC_STAMP_OVL_HOST_DEVICE_INFO: OpenOverlayInformation(page, param); return 1;
+        case IDC_STAMP_OVL_INFO:
+        case IDC_STAMP_OVL_HOST_DEVICE_INFO: OpenOverlayInformation(page, param); return 1;
         case IDC_STAMP_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_STAMP_OVL_DOWNLOAD: return OnDownloadManager(page, param);
-        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateOverlayControls(page, param); return 1;
+        case IDC_PAGE_FRAME_SAVE_EASY_SET:
+        case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateOverlayControls(page, param); return 1;
         case MAKEWPARAM(IDC_STAMP_WATERMARK_LIST, LBN_SELCHANGE): return OnWatermarkChoice(page, param);
         case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_LIST, LBN_SELCHANGE): return OnOverlaySelection(page, param);
         case MAKEWPARAM(IDC_STAMP_HEADER_FOOTER_OP, CBN_SELENDOK): return OnHeaderFooterSetting(page, param);
         case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_COMBO, CBN_SELENDOK): return OnOverlayMode(page, param);
         case MAKEWPARAM(IDC_STAMP_COPY_PROTECT_LIST, CBN_SELENDOK): return OnCopyGuardKind(page, param);
-        case MAKEWPARAM(IDC_STAMP_OVL_PAGES_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PAGES_LIST, &o->nOverlay);
-        case MAKEWPARAM(IDC_STAMP_OVL_PLACEMENT_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PLACEMENT_LIST, &o->nFormLaying);
+        case MAKEWPARAM(IDC_STAMP_OVL_PAGES_LIST, CBN_SELENDOK):
+            return OnOptionCombo(page, param, IDC_STAMP_OVL_PAGES_LIST, &o->nOverlay);
+        case MAKEWPARAM(IDC_STAMP_OVL_PLACEMENT_LIST, CBN_SELENDOK):
+            return OnOptionCombo(page, param, IDC_STAMP_OVL_PLACEMENT_LIST, &o->nFormLaying);
         default: return 0;
     }
 }
@@ -709,7 +801,8 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!m || !o) return 0;
-    if (Shared(m) && GetDevOption(param) && GetDevOption(param)->nOverlayShared == 1) CheckSharedFolder(GetDevOption(param));
+    if (Shared(m) && GetDevOption(param) && GetDevOption(param)->nOverlayShared == 1)
+        CheckSharedFolder(GetDevOption(param));
     FitWatermarkSize(param);
     RefreshActivatedPage(page, param, g_toolTip, kHook);
     FillSamplePaper(param);
@@ -728,7 +821,8 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     }
     const MyTabState* state = FindMyTabState(param);
     if (!state || !(state->dwFlags & MYTAB_FLAG_RESYNC)) FillOverlayList(page, param);
-    if (m->Overlay_DlgType == 2) FillOptions(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
+    if (m->Overlay_DlgType == 2)
+        FillOptions(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
     FillOptions(page, IDC_STAMP_OVL_PAGES_LIST, OptionRows("Ovl_Pages"));
     FillOptions(page, IDC_STAMP_OVL_PLACEMENT_LIST, OptionRows("Ovl_Placement"));
     if (HWND c = GetDlgItem(page, IDC_STAMP_HEADER_FOOTER_OP)) {
@@ -793,31 +887,52 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
         case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_OVERLAY_SWITCH_COMBO: Draw(item); return 1;
+        case IDC_STAMP_OVL_PAGES_LIST:
+        case IDC_STAMP_OVL_PLACEMENT_LIST:
+        case IDC_STAMP_OVERLAY_SWITCH_COMBO: Draw(item); return 1;
         case IDC_STAMP_HEADER_FOOTER_OP: DrawHeaderFooterItem(page, item); return 1;
         case IDC_STAMP_WATERMARK_LIST: DrawWatermarkItem(page, item); return 1;
         case IDC_STAMP_COPY_PROTECT_LIST: DrawCopyGuardItem(page, item); return 1;
         case IDC_STAMP_OVERLAY_SWITCH_LIST: DrawOverlayFormItem(page, item); return 1;
-        case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_STAMP_ICON: {
-            const bool shown = m && ((item->CtlID == IDC_STAMP_COPY_PROTECT_ICON && m->CopyProtect) || (item->CtlID == IDC_STAMP_DATE_TIME_ICON && m->DateTimePage) ||
-                                     (item->CtlID == IDC_STAMP_HEADER_FOOTER_ICON && m->HeaderFooterNumber_HeaderFooter) ||
-                                     (item->CtlID == IDC_STAMP_NUMBERING_ICON && m->HeaderFooterNumber_Number) ||
-                                     (item->CtlID == IDC_STAMP_NUMBERING_STAMP_ICON && m->DateTimePage && m->DateTimePage_DlgType == 3));
+        case IDC_STAMP_COPY_PROTECT_ICON:
+        case IDC_STAMP_DATE_TIME_ICON:
+        case IDC_STAMP_HEADER_FOOTER_ICON:
+        case IDC_STAMP_NUMBERING_ICON:
+        case IDC_STAMP_NUMBERING_STAMP_ICON: {
+            const bool shown =
+                m &&
+                ((item->CtlID == IDC_STAMP_COPY_PROTECT_ICON && m->CopyProtect) ||
+                 (item->CtlID == IDC_STAMP_DATE_TIME_ICON && m->DateTimePage) ||
+                 (item->CtlID == IDC_STAMP_HEADER_FOOTER_ICON && m->HeaderFooterNumber_HeaderFooter) ||
+                 (item->CtlID == IDC_STAMP_NUMBERING_ICON && m->HeaderFooterNumber_Number) ||
+                 (item->CtlID == IDC_STAMP_NUMBERING_STAMP_ICON && m->DateTimePage && m->DateTimePage_DlgType == 3));
             if (!shown) return 0;
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         }
-        case IDC_STAMP_OVERLAY_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: case IDC_STAMP_WATERMARK_ICON: case IDC_STAMP_WATERMARK_CHECK_ICON: case IDC_STAMP_WM_ADD_EDIT_ICON: case IDC_STAMP_OVL_CREATE_ICON: case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_OVERLAY_SWITCH_ICON:
+        case IDC_STAMP_OVERLAY_ICON:
+        case IDC_STAMP_PAGE_NUMBER_ICON:
+        case IDC_STAMP_WATERMARK_ICON:
+        case IDC_STAMP_WATERMARK_CHECK_ICON:
+        case IDC_STAMP_WM_ADD_EDIT_ICON:
+        case IDC_STAMP_OVL_CREATE_ICON:
+        case IDC_STAMP_CROP_MARK_ICON:
+        case IDC_STAMP_OVERLAY_SWITCH_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
-        case IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON: ReqDrawStopInfoIcon(page, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON, item, StopIconSlots()); return 0;
+        case IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON:
+            ReqDrawStopInfoIcon(page, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON, item, StopIconSlots());
+            return 0;
         default: return 0;
     }
 }
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_OVERLAY_SWITCH_COMBO: return 16;
+        case IDC_STAMP_OVL_PAGES_LIST:
+        case IDC_STAMP_OVL_PLACEMENT_LIST:
+        case IDC_STAMP_HEADER_FOOTER_OP:
+        case IDC_STAMP_OVERLAY_SWITCH_COMBO: return 16;
         case IDC_STAMP_COPY_PROTECT_LIST: return 32;
         default: return 0;
     }
@@ -832,8 +947,14 @@ BOOL ClipTest(HWND page, SheetPage* param) {
     const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
     ClipTest_Trace(u"Stamp/Composition Tab", TRUE);
     ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, mode);
-    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, mode);
-    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, mode);
+    for (int id :
+         {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO,
+          IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL,
+          IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT})
+        ClipTest_CheckItem(page, id, 1, mode);
+    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT,
+                   IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER})
+        ClipTest_CheckItem(page, id, 3, mode);
     ClipTest_CheckComboItems(page, IDC_PAGE_FRAME_EASY_SET_LIST, u"EasySet Combo", half * 2 + 34, mode);
     ClipTest_CheckComboItems(page, IDC_STAMP_HEADER_FOOTER_OP, u"HeaderFooter Combo", 20, mode);
     ClipTest_CheckListItems(page, IDC_STAMP_WATERMARK_LIST, u"Watermark List", half * 2 + 16, mode);
@@ -854,8 +975,8 @@ void Destroy(HWND, SheetPage*) {
     }
 }
 
-const DocPage kPage = {204, kHook, 4, 4000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, Apply, DrawItem, ItemHeight, Destroy, nullptr, ClipTest};
+const DocPage kPage = {204,     kHook,     4,          4000,  kHelp,    true,       true,    true,    &g_toolTip, Init,
+                       Command, SetActive, KillActive, Apply, DrawItem, ItemHeight, Destroy, nullptr, ClipTest};
 
 INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_4", nullptr, true);
@@ -881,21 +1002,33 @@ INT_PTR Init(HWND page, SheetPage* param) {
     if (g_sampleUsers == 0) g_sampleBlock = static_cast<BYTE*>(std::calloc(1, kSampleBlock));
     ++g_sampleUsers;
     if (m && (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2)) CheckChosenOverlayForms(page, param);
-    HideUnavailable(page, param, {IDC_STAMP_COPY_PROTECT, IDC_STAMP_COPY_PROTECT_ICON, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME, IDC_STAMP_DATE_TIME_ICON, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_PAGE_NUMBER_ICON, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_ICON, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_STAMP_NUMBERING,
-                                  IDC_STAMP_NUMBERING_ICON, IDC_STAMP_NUMBERING_DETAIL, IDC_STAMP_NUMBERING_STAMP, IDC_STAMP_NUMBERING_STAMP_ICON});
+    HideUnavailable(page, param,
+                    {IDC_STAMP_COPY_PROTECT, IDC_STAMP_COPY_PROTECT_ICON, IDC_STAMP_COPY_PROTECT_LIST,
+                     IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME, IDC_STAMP_DATE_TIME_ICON,
+                     IDC_STAMP_PAGE_NUMBER, IDC_STAMP_PAGE_NUMBER_ICON, IDC_STAMP_DATE_TIME_PAGE_DETAIL,
+                     IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_ICON, IDC_STAMP_HEADER_FOOTER_OP,
+                     IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_STAMP_NUMBERING, IDC_STAMP_NUMBERING_ICON,
+                     IDC_STAMP_NUMBERING_DETAIL, IDC_STAMP_NUMBERING_STAMP, IDC_STAMP_NUMBERING_STAMP_ICON});
     if (m && m->Overlay && m->Overlay_DlgType == 2) {
-        HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE_ICON, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO});
+        HideUnavailable(page, param,
+                        {IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE_ICON, IDC_STAMP_OVL_CREATE,
+                         IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO});
         ShowDlgItem(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, Available(IDC_STAMP_OVL_HOST_DEVICE_INFO, param));
         HideUnavailable(page, param, {IDC_STAMP_OVL_INFO});
     } else {
-        HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO, IDC_STAMP_OVL_INFO, IDC_STAMP_OVERLAY_SWITCH_LIST});
+        HideUnavailable(page, param,
+                        {IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_COMBO,
+                         IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY,
+                         IDC_STAMP_OVL_HOST_DEVICE_INFO, IDC_STAMP_OVL_INFO, IDC_STAMP_OVERLAY_SWITCH_LIST});
     }
     HideUnavailable(page, param, {IDC_STAMP_DEFAULT_MEDIA_TYPE, IDC_STAMP_OVL_DOWNLOAD});
     ResetDevOverlayTable(page, param);
-    if (DevcomArea* a = DevcomAreaOf(GetSessionWorkArea(param)); a && a->bOverlayValid) FormatDevOverlayInfo(page, param);
+    if (DevcomArea* a = DevcomAreaOf(GetSessionWorkArea(param)); a && a->bOverlayValid)
+        FormatDevOverlayInfo(page, param);
     if (m && m->CopyProtect != 256 && m->CopyProtect != 2) {
         ShowDlgItem(page, IDC_STAMP_COPY_PROTECT_LIST, FALSE);
-        HWND protect = GetDlgItem(page, IDC_STAMP_COPY_PROTECT), button = GetDlgItem(page, IDC_STAMP_COPY_PROTECT_DETAIL);
+        HWND protect = GetDlgItem(page, IDC_STAMP_COPY_PROTECT),
+             button = GetDlgItem(page, IDC_STAMP_COPY_PROTECT_DETAIL);
         if (protect && button) {
             RECT p, b;
             GetWindowRect(protect, &p);
@@ -923,7 +1056,8 @@ void UpdateOverlayControls(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!m || !o || !page) return;
     if (Locked(IDC_STAMP_HEADER_FOOTER)) {
-        for (int id : {IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL}) Enable(page, id, false);
+        for (int id : {IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL})
+            Enable(page, id, false);
     } else {
         Enable(page, IDC_STAMP_HEADER_FOOTER_OP, o->bHeadFooter);
         Enable(page, IDC_STAMP_HEADER_FOOTER_DETAIL, o->bHeadFooter);
@@ -935,8 +1069,10 @@ void UpdateOverlayControls(HWND page, SheetPage* param) {
     const BYTE mode = o->nOverlay_Switch_op;
     if (m->Overlay_DlgType == 2) {
         Enable(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, !Locked(IDC_STAMP_OVERLAY_SWITCH_COMBO));
-        if (mode == 0 || mode == 3 || (mode == 2 && o->bEnable2p)) ShowInfoTextInListPlace(page, param, TRUE);
-        else ShowListInPlace(page, param);
+        if (mode == 0 || mode == 3 || (mode == 2 && o->bEnable2p))
+            ShowInfoTextInListPlace(page, param, TRUE);
+        else
+            ShowListInPlace(page, param);
         if (mode == 1 || mode == 3 || mode == 4) {
             Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, false);
         } else {
@@ -944,19 +1080,24 @@ void UpdateOverlayControls(HWND page, SheetPage* param) {
             Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, !locked);
             HWND list = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
             // The entry shown chosen is the one the job prints with.
-            if (!locked && list && ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0 && SendMessageW(list, LB_GETCURSEL, 0, 0) < 0) {
+            if (!locked && list && ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0 &&
+                SendMessageW(list, LB_GETCURSEL, 0, 0) < 0) {
                 SendMessageW(list, LB_SETCURSEL, 0, 0);
                 const SHORT before = o->nFormListPos;
                 StoreOverlaySelection(page, param);
                 if (o->nFormListPos != before) MarkChanged(page, param, true);
             }
         }
-        Enable(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, mode == 3 ? !Locked(IDC_STAMP_OVERLAY_SWITCH_EDIT) : (o->bEnable2p && mode == 2));
-        Enable(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, !(mode == 0 || mode == 1 || mode == 4) && !Locked(IDC_STAMP_OVL_HOST_DEVICE_INFO));
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_EDIT,
+               mode == 3 ? !Locked(IDC_STAMP_OVERLAY_SWITCH_EDIT) : (o->bEnable2p && mode == 2));
+        Enable(page, IDC_STAMP_OVL_HOST_DEVICE_INFO,
+               !(mode == 0 || mode == 1 || mode == 4) && !Locked(IDC_STAMP_OVL_HOST_DEVICE_INFO));
     } else {
         Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, o->bOverlay);
-        if (!o->bOverlay || !o->bEnable2p) ShowListInPlace(page, param);
-        else ShowInfoTextInListPlace(page, param, o->bOverlay);
+        if (!o->bOverlay || !o->bEnable2p)
+            ShowListInPlace(page, param);
+        else
+            ShowInfoTextInListPlace(page, param, o->bOverlay);
     }
     const bool legacy = !IsVistaOrLater();
     const bool createAllowed = !(legacy && EmfSpoolConnection(param));
@@ -966,7 +1107,8 @@ void UpdateOverlayControls(HWND page, SheetPage* param) {
                                    m->EMFSpool && (o->bWmk || (o->bCopyProtect && m->CopyProtect == 256))));
     Enable(page, IDC_STAMP_OVERLAY, overlayAllowed);
     if (createAllowed) Enable(page, IDC_STAMP_OVL_CREATE, !o->bOverlay);
-    if (overlayAllowed) Enable(page, IDC_STAMP_OVERLAY, !o->bCreateForm && ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0);
+    if (overlayAllowed)
+        Enable(page, IDC_STAMP_OVERLAY, !o->bCreateForm && ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0);
     if (m->Overlay_DlgType != 2) {
         Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, o->bOverlay || ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) == 0);
         const bool off = m->SoftOverlay_DlgType == 2 ? (!o->bOverlay && o->bEnable2p) : o->bCreateForm != 0;
@@ -975,8 +1117,9 @@ void UpdateOverlayControls(HWND page, SheetPage* param) {
     Enable(page, IDC_STAMP_HEADER_FOOTER_DETAIL, o->bHeadFooter);
     Enable(page, IDC_STAMP_COPY_PROTECT_LIST, o->bCopyProtect && m->CopyProtect == 2);
     Enable(page, IDC_STAMP_COPY_PROTECT_DETAIL, o->bCopyProtect);
-    Enable(page, IDC_STAMP_DATE_TIME_PAGE_DETAIL, o->DateTimePageNo.bDateTime || o->DateTimePageNo.bPageNo ||
-                           (m->DateTimePage_DlgType == 3 && o->DateTimePageNo.bNumbering));
+    Enable(page, IDC_STAMP_DATE_TIME_PAGE_DETAIL,
+           o->DateTimePageNo.bDateTime || o->DateTimePageNo.bPageNo ||
+               (m->DateTimePage_DlgType == 3 && o->DateTimePageNo.bNumbering));
     if (m->HeaderFooterNumber_Number) Enable(page, IDC_STAMP_NUMBERING_DETAIL, o->bNumbering);
     EnablePaperTypeControls(page, param);
     Enable(page, IDC_STAMP_CROP_MARK_DETAIL, o->bCropMark);

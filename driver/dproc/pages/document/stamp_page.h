@@ -13,8 +13,8 @@ void UpdateOverlayControls(HWND page, SheetPage* param);
 void CheckSharedOverlayCreateMode(SheetPage* param);
 // What the page records for the Watermark Setting popup at its initialisation.
 struct WatermarkPopupValues {
-    BOOL bPrinterAdmin;        // the user administers the printer
-    LONG nBuiltInWatermarks;   // entries of the built-in table before the first without a name
+    BOOL bPrinterAdmin;       // the user administers the printer
+    LONG nBuiltInWatermarks;  // entries of the built-in table before the first without a name
     BOOL bDefaultsEditable;
     BOOL bPrinterConnection;
 };

@@ -64,9 +64,8 @@ void LoadWatermarks(SheetPage* param, SheetWatermarkLists& lists) {
     // A printer that was never initialised (no count stored at all) offers the built-in watermarks
     // until its initialisation writes them.
     DWORD type = 0, stored = 0, got = 0;
-    if (lists.shared.empty() &&
-        GetPrinterDataW(h, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&stored), 4, &got) ==
-            ERROR_FILE_NOT_FOUND)
+    if (lists.shared.empty() && GetPrinterDataW(h, const_cast<LPWSTR>(u"WMInfoCnt"), &type,
+                                                reinterpret_cast<BYTE*>(&stored), 4, &got) == ERROR_FILE_NOT_FOUND)
         for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0] && lists.shared.size() < 20; ++r)
             lists.shared.push_back(*r);
     const DWORD nOwn = ReadUserWatermarks(printer, driver, &own);
@@ -74,8 +73,9 @@ void LoadWatermarks(SheetPage* param, SheetWatermarkLists& lists) {
     // A face the display does not have becomes "Arial".
     for (WatermarkRecord& r : lists.shared) ValidateWatermarkFont(&r);
     for (WatermarkRecord& r : lists.own) ValidateWatermarkFont(&r);
-    const DWORD nOrder = ReadWatermarkOrder(printer, driver, static_cast<DWORD>(lists.shared.size()), lists.shared.data(),
-                                            static_cast<DWORD>(lists.own.size()), lists.own.data(), &order);
+    const DWORD nOrder =
+        ReadWatermarkOrder(printer, driver, static_cast<DWORD>(lists.shared.size()), lists.shared.data(),
+                           static_cast<DWORD>(lists.own.size()), lists.own.data(), &order);
     lists.order = TakeList(order, nOrder, kWatermarkOrderMax);
     lists.sharedAsStored = lists.shared;
     lists.ownAsStored = lists.own;
@@ -117,7 +117,7 @@ void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon
         if (mask) DeleteObject(mask);
         x += 16 + margin;
     }
-    const COLORREF colour = (item->itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
+    const COLORREF colour = (item->itemState & ODS_DISABLED)   ? GetSysColor(COLOR_GRAYTEXT)
                             : (item->itemState & ODS_SELECTED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                                                : GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF oldColour = SetTextColor(item->hDC, colour);
@@ -130,7 +130,6 @@ void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon
     if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
 }
 
-
 SheetWatermarkLists* SheetWatermarks(SheetPage* param) {
     if (!param) return nullptr;
     SheetLists& l = ListsOf(param);
@@ -139,13 +138,14 @@ SheetWatermarkLists* SheetWatermarks(SheetPage* param) {
 }
 
 BOOL StoreSheetWatermarks(SheetPage* param) {
-    SheetWatermarkLists* lists = param && g_lists && g_lists->session == SessionOf(param) ? &g_lists->watermarks : nullptr;
+    SheetWatermarkLists* lists =
+        param && g_lists && g_lists->session == SessionOf(param) ? &g_lists->watermarks : nullptr;
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
     if (!lists || !lists->changed || !StoreNames(param, printer, driver)) return TRUE;
     const SheetSession* s = SessionOf(param);
     const bool defaults = s && s->nSheetMode == SHEET_MODE_USER_DEFAULT;
-    const bool shared = !(defaults && IsPrinterConnection(GetSessionPrinter(param))) &&
-                        !SameList(lists->shared, lists->sharedAsStored);
+    const bool shared =
+        !(defaults && IsPrinterConnection(GetSessionPrinter(param))) && !SameList(lists->shared, lists->sharedAsStored);
     const bool own = !SameList(lists->own, lists->ownAsStored);
     const bool order = !SameList(lists->order, lists->orderAsStored);
     // The three lists as one change.
@@ -258,7 +258,8 @@ void ResetBuiltInWatermarks(HWND page, SheetPage* param) {
 
 void DrawWatermarkItem(HWND, const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
-    const auto* e = item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const WatermarkOrderEntry*>(item->itemData);
+    const auto* e =
+        item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const WatermarkOrderEntry*>(item->itemData);
     if (!e || item->itemData == static_cast<ULONG_PTR>(LB_ERR)) {
         DrawItemFocus(item);
         return;
@@ -301,8 +302,8 @@ bool Fits(HDC dc, const LOGFONTW& lf, const OEMDEV* o, const WCHAR* text, WORD s
             const LONG height = o->sizPaper.cy - o->rcMargin.top - o->rcMargin.bottom;
             if (w.bMultiStamp) {
                 const LONG frame = static_cast<LONG>(o->nResoH * 0.00167 * size + 0.5);
-                fits = LayoutSampleText(dc, o->nResoH, o->nResoV, tm.tmHeight, extent.cx, text, w.nAngle, w.wFrame, frame,
-                                        w.ptWmkPos.x, w.ptWmkPos.y, width, height) != FALSE;
+                fits = LayoutSampleText(dc, o->nResoH, o->nResoV, tm.tmHeight, extent.cx, text, w.nAngle, w.wFrame,
+                                        frame, w.ptWmkPos.x, w.ptWmkPos.y, width, height) != FALSE;
             } else {
                 const LONG c = width / 2, d = height / 2;
                 fits = MeasureSampleText(dc, c + w.ptWmkPos.x * c / 100, d - d * w.ptWmkPos.y / 100, text) != FALSE;

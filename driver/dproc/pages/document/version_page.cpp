@@ -24,16 +24,25 @@
 
 namespace {
 
-
 constexpr WCHAR kCoreVersion[] = u"2.05.87-0.09";
 constexpr WCHAR kSubVersion[] = u"1.0.0";
 
-const HelpPair kPageHelp[] = {{IDC_SHEET_DRIVER_ICON, DWORD(-1)}, {IDC_SHEET_DRIVER_NAME, DWORD(-1)}, {IDC_SHEET_HIDDEN_LINE, DWORD(-1)}, {IDC_SHEET_DRIVER_VERSION_TEXT, DWORD(-1)},
-                              {IDC_SHEET_VERSION_TABLE, DWORD(-1)}, {IDC_SHEET_COPYRIGHT1, DWORD(-1)}, {IDC_SHEET_COPYRIGHT2, DWORD(-1)}, {IDC_SHEET_COPYRIGHT3, DWORD(-1)},
-                              {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {0, 0}};
-const HelpPair kPopupHelp[] = {{IDC_SHEET_DRIVER_ICON, DWORD(-1)}, {IDC_SHEET_DRIVER_NAME, DWORD(-1)}, {IDC_SHEET_HIDDEN_LINE, DWORD(-1)}, {IDC_SHEET_DRIVER_VERSION_TEXT, DWORD(-1)},
-                               {IDC_SHEET_VERSION_TABLE, DWORD(-1)}, {IDC_SHEET_COPYRIGHT1, DWORD(-1)}, {IDC_SHEET_COPYRIGHT2, DWORD(-1)}, {IDC_SHEET_COPYRIGHT3, DWORD(-1)},
-                               {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {IDC_SHEET_VERSION_INFO_CLOSE, 9110},      {0, 0}};
+const HelpPair kPageHelp[] = {{IDC_SHEET_DRIVER_ICON, DWORD(-1)},   {IDC_SHEET_DRIVER_NAME, DWORD(-1)},
+                              {IDC_SHEET_HIDDEN_LINE, DWORD(-1)},   {IDC_SHEET_DRIVER_VERSION_TEXT, DWORD(-1)},
+                              {IDC_SHEET_VERSION_TABLE, DWORD(-1)}, {IDC_SHEET_COPYRIGHT1, DWORD(-1)},
+                              {IDC_SHEET_COPYRIGHT2, DWORD(-1)},    {IDC_SHEET_COPYRIGHT3, DWORD(-1)},
+                              {IDC_SHEET_DRIVER_INFO, DWORD(-1)},   {0, 0}};
+const HelpPair kPopupHelp[] = {{IDC_SHEET_DRIVER_ICON, DWORD(-1)},
+                               {IDC_SHEET_DRIVER_NAME, DWORD(-1)},
+                               {IDC_SHEET_HIDDEN_LINE, DWORD(-1)},
+                               {IDC_SHEET_DRIVER_VERSION_TEXT, DWORD(-1)},
+                               {IDC_SHEET_VERSION_TABLE, DWORD(-1)},
+                               {IDC_SHEET_COPYRIGHT1, DWORD(-1)},
+                               {IDC_SHEET_COPYRIGHT2, DWORD(-1)},
+                               {IDC_SHEET_COPYRIGHT3, DWORD(-1)},
+                               {IDC_SHEET_DRIVER_INFO, DWORD(-1)},
+                               {IDC_SHEET_VERSION_INFO_CLOSE, 9110},
+                               {0, 0}};
 
 bool Hooked(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
     auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc));
@@ -109,7 +118,8 @@ void Paint(HWND dlg) {
     if (auto logo = reinterpret_cast<DrawLogoVersionTab_fn*>(DDProcEntryPoint(DD_DrawLogoVersionTab)))
         logo(dc, dlg, (client.left + client.right) / 2, nameTop / 2);
     EndPaint(dlg, &ps);
-    for (int id : {IDC_SHEET_DRIVER_NAME, IDC_SHEET_DRIVER_VERSION_TEXT, IDC_SHEET_VERSION_TABLE, IDC_SHEET_COPYRIGHT1, IDC_SHEET_COPYRIGHT2, IDC_SHEET_COPYRIGHT3}) {
+    for (int id : {IDC_SHEET_DRIVER_NAME, IDC_SHEET_DRIVER_VERSION_TEXT, IDC_SHEET_VERSION_TABLE, IDC_SHEET_COPYRIGHT1,
+                   IDC_SHEET_COPYRIGHT2, IDC_SHEET_COPYRIGHT3}) {
         HWND c = GetDlgItem(dlg, id);
         if (!c) continue;
         const RECT r = ChildRect(dlg, id);
@@ -165,8 +175,10 @@ DRVEXPORT INT_PTR WINAPI Prc_DocVersionProc(HWND page, UINT message, WPARAM wp, 
         case WM_PAINT: Paint(page); return 1;
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-            if (hdr && hdr->code == PSN_HELP) ShowDriverHelp(page, HELP_CONTEXT, 9000);
-            else if (hdr && hdr->code == PSN_SETACTIVE) FocusSheetTabs(page);
+            if (hdr && hdr->code == PSN_HELP)
+                ShowDriverHelp(page, HELP_CONTEXT, 9000);
+            else if (hdr && hdr->code == PSN_SETACTIVE)
+                FocusSheetTabs(page);
             return 0;
         }
         case WM_HELP:

@@ -156,10 +156,12 @@ std::u16string Unquote(std::u16string_view raw) {
         }
         if (++i >= raw.size()) break;
         switch (raw[i]) {
-        case u'"': case u'\'': case u'\\': out += raw[i]; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        default: break;  // an unknown escape drops both characters
+            case u'"':
+            case u'\'':
+            case u'\\': out += raw[i]; break;
+            case u'n': out += u'\n'; break;
+            case u'r': out += u'\r'; break;
+            default: break;  // an unknown escape drops both characters
         }
     }
     return out;
@@ -217,7 +219,8 @@ IniDocument* ReadIniFile(LPCWSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {
@@ -356,8 +359,8 @@ BOOL WriteIniFile(const IniDocument* doc, LPCWSTR path) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
-                    written == utf8.size();
+    const BOOL ok =
+        WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) && written == utf8.size();
     const DWORD e = ok ? ERROR_SUCCESS : (GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
     CloseHandle(file);
     return ok ? TRUE : Fail(e);
@@ -387,7 +390,8 @@ BOOL SetIniValue(IniDocument* doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) 
         // A key or value that would not read back as itself (a line break, a key that trims or
         // splits otherwise) is refused: it would change what the text says.
         std::u16string header;
-        if (text.find(u"\r\n") != std::u16string::npos || HeaderName(text, &header)) return Fail(ERROR_INVALID_PARAMETER);
+        if (text.find(u"\r\n") != std::u16string::npos || HeaderName(text, &header))
+            return Fail(ERROR_INVALID_PARAMETER);
         const std::u16string_view name(section);
         if (name.find(u']') != std::u16string_view::npos || name.find(u"\r\n") != std::u16string_view::npos ||
             IsBlank(name.front()) || IsBlank(name.back()))
@@ -413,12 +417,12 @@ BOOL SetIniString(IniDocument* doc, LPCWSTR section, LPCWSTR key, const WCHAR* t
         quoted += u'"';
         for (const WCHAR* p = text; *p; ++p) {
             switch (*p) {
-            case u'\n': quoted += u"\\n"; break;
-            case u'\r': quoted += u"\\r"; break;
-            case u'"': quoted += u"\\\""; break;
-            case u'\'': quoted += u"\\'"; break;
-            case u'\\': quoted += u"\\\\"; break;
-            default: quoted += *p; break;
+                case u'\n': quoted += u"\\n"; break;
+                case u'\r': quoted += u"\\r"; break;
+                case u'"': quoted += u"\\\""; break;
+                case u'\'': quoted += u"\\'"; break;
+                case u'\\': quoted += u"\\\\"; break;
+                default: quoted += *p; break;
             }
         }
         quoted += u'"';

@@ -32,12 +32,26 @@ static_assert(kKeyCount == 560 && KeysInsideRecord());
 
 // Rows 117 to 143 are replaced by these keys, in this order, for image-shift kind 2.
 constexpr const char* kImageShift2Order[] = {
-    "ImgShiftFronSide.nX", "ImgShiftFronSide.nX_Inch", "ImgShiftFronSide.nY", "ImgShiftFronSide.nY_Inch",
-    "ImgShiftBackSide.nX", "ImgShiftBackSide.nX_Inch", "ImgShiftBackSide.nY", "ImgShiftBackSide.nY_Inch",
-    "bImgShiftBackAuto", "ImgShiftFronSide.nInterval", "ImgShiftFronSide.nInterval_Inch",
-    "ImgShiftBackSide.nInterval", "ImgShiftBackSide.nInterval_Inch", "ImgShiftFronSide.nInterval2",
-    "ImgShiftFronSide.nInterval2_Inch", "ImgShiftFronSide.bImgShiftPOD_Precision", "ImgShiftFronSide.nOffset",
-    "ImgShiftFronSide.nOffset_Inch", "ImgShiftBackSide.nInterval2", "ImgShiftBackSide.nInterval2_Inch",
+    "ImgShiftFronSide.nX",
+    "ImgShiftFronSide.nX_Inch",
+    "ImgShiftFronSide.nY",
+    "ImgShiftFronSide.nY_Inch",
+    "ImgShiftBackSide.nX",
+    "ImgShiftBackSide.nX_Inch",
+    "ImgShiftBackSide.nY",
+    "ImgShiftBackSide.nY_Inch",
+    "bImgShiftBackAuto",
+    "ImgShiftFronSide.nInterval",
+    "ImgShiftFronSide.nInterval_Inch",
+    "ImgShiftBackSide.nInterval",
+    "ImgShiftBackSide.nInterval_Inch",
+    "ImgShiftFronSide.nInterval2",
+    "ImgShiftFronSide.nInterval2_Inch",
+    "ImgShiftFronSide.bImgShiftPOD_Precision",
+    "ImgShiftFronSide.nOffset",
+    "ImgShiftFronSide.nOffset_Inch",
+    "ImgShiftBackSide.nInterval2",
+    "ImgShiftBackSide.nInterval2_Inch",
 };
 constexpr WORD kImageShiftFirstRow = 117, kImageShiftLastRow = 143;
 
@@ -100,23 +114,23 @@ struct Walk {
     // Whether the row takes part at all (both directions).
     bool Carried(const OemDevKey& k) const {
         switch (k.condition) {
-        case C_PRESET: return !fullFile;
-        case C_FILE: return fullFile;
-        case C_ISHIFT2: return model.imageShiftKind == 2;
-        case C_ISHIFT_NOT2: return model.imageShiftKind != 2;
-        case C_CADJ2: return model.colourAdjust && model.colourAdjustKind == 2;
-        default: return true;
+            case C_PRESET: return !fullFile;
+            case C_FILE: return fullFile;
+            case C_ISHIFT2: return model.imageShiftKind == 2;
+            case C_ISHIFT_NOT2: return model.imageShiftKind != 2;
+            case C_CADJ2: return model.colourAdjust && model.colourAdjustKind == 2;
+            default: return true;
         }
     }
     bool Flag(int which) const { return flags && flags[which]; }
     // Whether a carried row is read.
     bool Read(const OemDevKey& k) const {
         switch (k.condition) {
-        case C_PAPERSIZE: return Flag(GROUP_PAPER_SIZE);
-        case C_COPIES: return Flag(GROUP_COPIES);
-        case C_PAPERTYPE: return Flag(GROUP_PAPER_TYPE);
-        case C_SELECTCOLOR: return !SelectColorFixed();
-        default: return true;
+            case C_PAPERSIZE: return Flag(GROUP_PAPER_SIZE);
+            case C_COPIES: return Flag(GROUP_COPIES);
+            case C_PAPERTYPE: return Flag(GROUP_PAPER_TYPE);
+            case C_SELECTCOLOR: return !SelectColorFixed();
+            default: return true;
         }
     }
     bool MediaTypeRuleApplies() const {
@@ -127,7 +141,8 @@ struct Walk {
         const SHORT source = ReadAt<SHORT>(settings, kOffDefaultSource);
         for (int i = 0; i < OEMDEV_PTINFO_COUNT; ++i)
             if (ReadAt<LONG>(settings, kOffPTInfoEachValue + kPTInfoStride * i) == source) {
-                WriteAt<SHORT>(settings, kOffMediaType, ReadAt<SHORT>(settings, kOffPTInfoEachType2 + kPTInfoStride * i));
+                WriteAt<SHORT>(settings, kOffMediaType,
+                               ReadAt<SHORT>(settings, kOffPTInfoEachType2 + kPTInfoStride * i));
                 return;
             }
     }
@@ -236,8 +251,8 @@ BOOL SerializeOEMDevSectionFor(const OemDevTextModel& model, DWORD direction, In
     return walk.failures.Result();
 }
 
-BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OEMDEV* settings,
-                            const BYTE* groupFlags, const FixSettingList* fixed) {
+BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OEMDEV* settings, const BYTE* groupFlags,
+                            const FixSettingList* fixed) {
     return SerializeOEMDevSectionFor(OemDevTextModelOf(ProcModel()), direction, doc, fullFile, settings, groupFlags,
                                      fixed);
 }

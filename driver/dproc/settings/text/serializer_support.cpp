@@ -23,11 +23,31 @@ namespace {
 
 LONG WidenedValue(const void* field, BYTE kind) {
     switch (kind) {
-    case FIELD_U8: { BYTE v; std::memcpy(&v, field, 1); return v; }
-    case FIELD_I8: { signed char v; std::memcpy(&v, field, 1); return v; }
-    case FIELD_U16: { WORD v; std::memcpy(&v, field, 2); return v; }
-    case FIELD_I16: { SHORT v; std::memcpy(&v, field, 2); return v; }
-    default: { LONG v; std::memcpy(&v, field, 4); return v; }
+        case FIELD_U8: {
+            BYTE v;
+            std::memcpy(&v, field, 1);
+            return v;
+        }
+        case FIELD_I8: {
+            signed char v;
+            std::memcpy(&v, field, 1);
+            return v;
+        }
+        case FIELD_U16: {
+            WORD v;
+            std::memcpy(&v, field, 2);
+            return v;
+        }
+        case FIELD_I16: {
+            SHORT v;
+            std::memcpy(&v, field, 2);
+            return v;
+        }
+        default: {
+            LONG v;
+            std::memcpy(&v, field, 4);
+            return v;
+        }
     }
 }
 

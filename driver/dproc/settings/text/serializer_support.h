@@ -14,9 +14,13 @@ struct SerializerFailures {
 };
 
 enum FieldKind : BYTE {
-    FIELD_U8, FIELD_I8, FIELD_U16, FIELD_I16, FIELD_I32,  // numbers, widened by their signedness
-    FIELD_WTEXT,                     // UTF-16 text of capacity units with its NUL
-    FIELD_ATEXT,                     // ANSI text of capacity bytes with its NUL
+    FIELD_U8,
+    FIELD_I8,
+    FIELD_U16,
+    FIELD_I16,
+    FIELD_I32,    // numbers, widened by their signedness
+    FIELD_WTEXT,  // UTF-16 text of capacity units with its NUL
+    FIELD_ATEXT,  // ANSI text of capacity bytes with its NUL
 };
 
 // direction 0 reads the key into the field when the key is present, else writes the field.

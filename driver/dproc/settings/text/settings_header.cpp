@@ -61,11 +61,11 @@ BOOL ReadWriteEasySetHeader(DWORD direction, IniDocument* doc, const PresetNameE
     }
     SerializerFailures f;
     for (const HeaderKey& k : kHeaderKeys)
-        TransferKey(f, direction, doc, k.section, k.key, reinterpret_cast<BYTE*>(header) + k.offset, k.kind, k.capacity);
+        TransferKey(f, direction, doc, k.section, k.key, reinterpret_cast<BYTE*>(header) + k.offset, k.kind,
+                    k.capacity);
     if (!direction && fallback) {
         const bool name = TakeFallback(header, offsetof(SettingsFileHeader, name), 32, fallback->szName, 32);
-        const bool comment =
-            TakeFallback(header, offsetof(SettingsFileHeader, comment), 256, fallback->szComment, 256);
+        const bool comment = TakeFallback(header, offsetof(SettingsFileHeader, comment), 256, fallback->szComment, 256);
         if (pUsed && (name || comment)) *pUsed = TRUE;
     }
     return f.Result();

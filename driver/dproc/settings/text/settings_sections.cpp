@@ -35,7 +35,7 @@ void Wipe(void* p, size_t n) {
 }
 
 struct ItemKey {
-    const char* name;                // after the item's prefix ("ISPerPage<n>")
+    const char* name;  // after the item's prefix ("ISPerPage<n>")
     WORD offset;
     BYTE kind;
     WORD capacity;
@@ -43,8 +43,10 @@ struct ItemKey {
 
 // Capacity of a record's array field in its elements.
 #define FIELD_CAPACITY(Record, field) static_cast<WORD>(sizeof(Record::field) / sizeof(*Record::field))
-#define PER_PAGE_KEY(name, field, kind) {name, offsetof(ISPerPage, field), kind, 1}
-#define PER_PAGE_TEXT(name, field) {name, offsetof(ISPerPage, field), FIELD_WTEXT, FIELD_CAPACITY(ISPerPage, field)}
+#define PER_PAGE_KEY(name, field, kind) \
+    { name, offsetof(ISPerPage, field), kind, 1 }
+#define PER_PAGE_TEXT(name, field) \
+    { name, offsetof(ISPerPage, field), FIELD_WTEXT, FIELD_CAPACITY(ISPerPage, field) }
 
 // The keys of one per-page entry in their written order.
 constexpr ItemKey kPerPageKeys[] = {
@@ -171,8 +173,8 @@ bool ReadCount(SerializerFailures& f, IniDocument* doc, const WCHAR* section, co
 // array of that many items that replaces the old one. 0 with the last error for a refused count or
 // no memory.
 template <class T>
-BOOL TransferListCount(SerializerFailures& f, DWORD direction, IniDocument* doc, const WCHAR* section,
-                       const WCHAR* key, DWORD absentCount, T*& list, DWORD& count) {
+BOOL TransferListCount(SerializerFailures& f, DWORD direction, IniDocument* doc, const WCHAR* section, const WCHAR* key,
+                       DWORD absentCount, T*& list, DWORD& count) {
     if (direction) {
         LONG v = static_cast<LONG>(count);
         TransferLong(f, 1, doc, section, key, &v);
@@ -246,8 +248,8 @@ BOOL SerializeInterSheetSection(DWORD direction, IniDocument* doc, SettingsWork*
             if (!list) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
         }
         BYTE* head = reinterpret_cast<BYTE*>(list);
-        TransferKey(f, direction, doc, section, u"InterSheetListName", head + offsetof(PerPageList, szName), FIELD_WTEXT,
-                    INTER_SHEET_NAME_CHARS);
+        TransferKey(f, direction, doc, section, u"InterSheetListName", head + offsetof(PerPageList, szName),
+                    FIELD_WTEXT, INTER_SHEET_NAME_CHARS);
         DWORD count = list->dwCount;
         if (direction) {
             LONG v = static_cast<LONG>(count);
@@ -265,9 +267,11 @@ BOOL SerializeInterSheetSection(DWORD direction, IniDocument* doc, SettingsWork*
         }
         BYTE* entries = EntriesOf(list);
         for (DWORD j = 1; entries && j <= count; ++j)
-            TransferItem(f, direction, doc, section, "ISPerPage", j, entries + (j - 1) * sizeof(ISPerPage), kPerPageKeys);
+            TransferItem(f, direction, doc, section, "ISPerPage", j, entries + (j - 1) * sizeof(ISPerPage),
+                         kPerPageKeys);
         for (BYTE* set : {head + offsetof(PerPageList, TabPaper1), head + offsetof(PerPageList, TabPaper2)})
-            for (const auto& k : kTabPaperKeys) TransferKey(f, direction, doc, section, k.key, set + k.offset, FIELD_I32);
+            for (const auto& k : kTabPaperKeys)
+                TransferKey(f, direction, doc, section, k.key, set + k.offset, FIELD_I32);
     }
     return f.Result();
 }
@@ -324,7 +328,8 @@ BOOL SerializeWatermarkOrderSection(DWORD direction, IniDocument* doc, SettingsW
     if (!TransferListCount(f, direction, doc, section, u"WMOrderCnt", work->nOrder, work->pOrder, work->nOrder))
         return FALSE;
     for (DWORD u = 1; work->pOrder && u <= work->nOrder; ++u)
-        TransferItem(f, direction, doc, section, "WMOrder", u, reinterpret_cast<BYTE*>(work->pOrder + (u - 1)), kOrderKeys);
+        TransferItem(f, direction, doc, section, "WMOrder", u, reinterpret_cast<BYTE*>(work->pOrder + (u - 1)),
+                     kOrderKeys);
     return f.Result();
 }
 
@@ -390,9 +395,14 @@ BOOL SerializeAcquisitionSection(DWORD direction, IniDocument* doc, HANDLE, Sett
 
 BOOL SerializeInitialSettingSection(DWORD direction, IniDocument* doc, SettingsWork* work) {
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
-    static constexpr struct { const WCHAR* key; SHORT DEVOPTION::*field; } kKeys[] = {
-        {u"EMFSpool", &DEVOPTION::nEMFSpool}, {u"DisplayConstMsg", &DEVOPTION::nDisplayConstMsg},
-        {u"UseServerForm", &DEVOPTION::nUseServerForm}, {u"FirstSheetAll", &DEVOPTION::nFirstSheetAll},
+    static constexpr struct {
+        const WCHAR* key;
+        SHORT DEVOPTION::*field;
+    } kKeys[] = {
+        {u"EMFSpool", &DEVOPTION::nEMFSpool},
+        {u"DisplayConstMsg", &DEVOPTION::nDisplayConstMsg},
+        {u"UseServerForm", &DEVOPTION::nUseServerForm},
+        {u"FirstSheetAll", &DEVOPTION::nFirstSheetAll},
         {u"HardSecurityMode", &DEVOPTION::nHardSecurityMode},
     };
     SerializerFailures f;

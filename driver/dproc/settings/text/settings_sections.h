@@ -49,7 +49,7 @@ struct SettingsWork {
     DWORD nPrivate;
     WatermarkOrderEntry* pOrder;
     DWORD nOrder;
-    ProfileNameList profiles[3];     // RGB source, simulation, destination
+    ProfileNameList profiles[3];  // RGB source, simulation, destination
     DEVOPTION devOption;
     BYTE customPapers[SETTINGS_CUSTOM_PAPER_BYTES];
     DWORD excelJobCtrl;

@@ -27,20 +27,20 @@ enum SettingsGroupFlag {
 
 #pragma pack(push, 1)
 struct SettingsFileHeader {
-    CHAR magic[4];                   // "QZES", no NUL
+    CHAR magic[4];  // "QZES", no NUL
     LONG versionnum;
     WCHAR name[32];
     WCHAR comment[256];
-    WCHAR model[37];                 // driver name of the printer that wrote it
+    WCHAR model[37];  // driver name of the printer that wrote it
     WCHAR version[16];
     WCHAR system[32];
     WCHAR language[8];
     BYTE groupFlags[SETTINGS_GROUP_FLAGS];
-    WORD wDefaultMark;               // 1 for the "Default" preset and the factory presets
+    WORD wDefaultMark;  // 1 for the "Default" preset and the factory presets
     WORD wIconShown;
     WORD wIconNumber;
     DWORD dwReserved;
-    DWORD cbText;                    // bytes of the UTF-16 settings text that belongs to the header
+    DWORD cbText;  // bytes of the UTF-16 settings text that belongs to the header
 };
 // The name entry of a factory preset: what an empty name or comment falls back to.
 struct PresetNameEntry {
@@ -65,7 +65,7 @@ BOOL ReadWriteEasySetHeader(DWORD direction, IniDocument* doc, const PresetNameE
 
 // The model values the [OEMDEV] section depends on (from the model data; tests give their own).
 struct OemDevTextModel {
-    LONG imageShiftKind;             // 1 when the model names none
+    LONG imageShiftKind;  // 1 when the model names none
     BOOL colourAdjust;
     LONG colourAdjustKind;
     LONG copyProtectKind;
@@ -91,8 +91,8 @@ static_assert(sizeof(FixSettingList) == 452);
 
 // The [OEMDEV] section. fullFile: 0 for a preset text, non-zero for a full settings file. groupFlags
 // and fixed are read only when reading; fixed may be null.
-BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OEMDEV* settings,
-                            const BYTE* groupFlags, const FixSettingList* fixed);
+BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OEMDEV* settings, const BYTE* groupFlags,
+                            const FixSettingList* fixed);
 // The same with the model values given (SerializeOEMDevSection takes the library's model data).
 BOOL SerializeOEMDevSectionFor(const OemDevTextModel& model, DWORD direction, IniDocument* doc, BOOL fullFile,
                                OEMDEV* settings, const BYTE* groupFlags, const FixSettingList* fixed);

@@ -3,7 +3,7 @@
 #include "win/compstui.h"
 
 extern "C" __attribute__((visibility("default"))) LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner,
-                                                                                  PFNPROPSHEETUI pfnPropSheetUI,
-                                                                                  LPARAM lParam, LPDWORD pResult) {
-  return PlatCommonPropertySheetUI(hWndOwner, pfnPropSheetUI, lParam, pResult);
+                                                                                     PFNPROPSHEETUI pfnPropSheetUI,
+                                                                                     LPARAM lParam, LPDWORD pResult) {
+    return PlatCommonPropertySheetUI(hWndOwner, pfnPropSheetUI, lParam, pResult);
 }

@@ -10,19 +10,19 @@
 // Leaves the client's impersonation and answers the token that brings it back; null when the thread
 // impersonates nobody (there is nothing to bring back).
 SPOOLSS_EXPORT HANDLE WINAPI RevertToPrinterSelf(void) {
-  HANDLE token = nullptr;
-  if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &token)) return nullptr;
-  RevertToSelf();
-  return token;
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &token)) return nullptr;
+    RevertToSelf();
+    return token;
 }
 
 // Takes the client's context again from the token RevertToPrinterSelf answered, and closes it.
 SPOOLSS_EXPORT BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken) {
-  if (!hToken) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  const BOOL ok = ImpersonateLoggedOnUser(hToken);
-  CloseHandle(hToken);
-  return ok;
+    if (!hToken) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const BOOL ok = ImpersonateLoggedOnUser(hToken);
+    CloseHandle(hToken);
+    return ok;
 }

@@ -22,8 +22,8 @@ struct DispStringEntry;
 // The document pages whose controls My Tab can show, in the order the editor looks texts up.
 struct MyTabPageRow {
     LONG templateId;
-    DLGPROC proc;        // null while the page is not part of the library
-    const char* table;   // the page's display table
+    DLGPROC proc;       // null while the page is not part of the library
+    const char* table;  // the page's display table
 };
 extern const MyTabPageRow kMyTabPageTable[MYTAB_PAGE_ROWS + 1];
 int FindMyTabPageIndex(LONG templateId);

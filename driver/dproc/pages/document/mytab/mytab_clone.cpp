@@ -50,12 +50,37 @@ struct Offset {
     LONG id, dx, dy;
 };
 // Moved with their whole group; dx below 0 asks for right alignment, worked out once.
-Offset g_groupOffsets[] = {{IDC_BASICS_OUT_PAPER_SIZE, 12, 0}, {IDC_BASICS_COLLATE, 46, 5}, {IDC_BASICS_JOB_OFFSET, 46, 5}, {IDC_QUALITY_GLOSSY_MODE, 0, 5}, {IDC_QUALITY_GLOSSY_MODE_ICON, 0, 5}, {IDC_QUALITY_COLOR_SEPARATION, 0, 5},
-                           {IDC_QUALITY_COLOR_SEPARATION_ICON, 0, 5},  {2256, 0, 5}, {2257, 0, 5}, {2258, 0, 5}, {2259, 0, 5}, {1834, -1, 0},
-                           {IDC_QUALITY_PRINT_WITH_BLACK, -1, 0}, {0, 0, 0}};
-const Offset kControlOffsets[] = {{IDC_PAGE_VARIANTS_EXCEL_JOB_CTRL_ICON, 5, 1}, {IDC_PAGE_VARIANTS_OVERLAY_FOR_PPT_ICON, 5, 1}, {IDC_PAGE_VARIANTS_EMAIL_NOTIFY_ICON, 5, 1}, {IDC_PAGE_VARIANTS_RECT_OUT_MODE_ICON, 5, 1}, {IDC_PAGE_VARIANTS_CHK_BLANK_RATIO_OP_ICON, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
-const LONG kFirstOnly[] = {IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_COLOR_SEPARATION_ICON, 2256, 2257, 2258, 2259, 0};
-
+Offset g_groupOffsets[] = {{IDC_BASICS_OUT_PAPER_SIZE, 12, 0},
+                           {IDC_BASICS_COLLATE, 46, 5},
+                           {IDC_BASICS_JOB_OFFSET, 46, 5},
+                           {IDC_QUALITY_GLOSSY_MODE, 0, 5},
+                           {IDC_QUALITY_GLOSSY_MODE_ICON, 0, 5},
+                           {IDC_QUALITY_COLOR_SEPARATION, 0, 5},
+                           {IDC_QUALITY_COLOR_SEPARATION_ICON, 0, 5},
+                           {2256, 0, 5},
+                           {2257, 0, 5},
+                           {2258, 0, 5},
+                           {2259, 0, 5},
+                           {1834, -1, 0},
+                           {IDC_QUALITY_PRINT_WITH_BLACK, -1, 0},
+                           {0, 0, 0}};
+const Offset kControlOffsets[] = {{IDC_PAGE_VARIANTS_EXCEL_JOB_CTRL_ICON, 5, 1},
+                                  {IDC_PAGE_VARIANTS_OVERLAY_FOR_PPT_ICON, 5, 1},
+                                  {IDC_PAGE_VARIANTS_EMAIL_NOTIFY_ICON, 5, 1},
+                                  {IDC_PAGE_VARIANTS_RECT_OUT_MODE_ICON, 5, 1},
+                                  {IDC_PAGE_VARIANTS_CHK_BLANK_RATIO_OP_ICON, 5, 1},
+                                  {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5},
+                                  {0, 0, 0}};
+const LONG kFirstOnly[] = {IDC_QUALITY_GLOSSY_MODE,
+                           IDC_QUALITY_GLOSSY_MODE_ICON,
+                           IDC_QUALITY_COLOR_SEPARATION,
+                           IDC_QUALITY_DNST_TONER_SAVE_ICON,
+                           IDC_QUALITY_COLOR_SEPARATION_ICON,
+                           2256,
+                           2257,
+                           2258,
+                           2259,
+                           0};
 
 bool InList(const LONG* list, LONG id) {
     for (; *list; ++list)
@@ -163,15 +188,19 @@ void ScrollGroupIntoView(HWND child, MyTabState* s, LONG index) {
     for (LONG i = first; i < s->nControls && (i == first || !(e[i].mark & MYTAB_MARK_KEY)); ++i) {
         RECT r;
         if (!s->pControlWindows[i] || !GetWindowRect(s->pControlWindows[i], &r)) continue;
-        if (!any) group = r;
-        else UnionRect(&group, &group, &r);
+        if (!any)
+            group = r;
+        else
+            UnionRect(&group, &group, &r);
         any = true;
     }
     RECT frame;
     if (!any || !GetWindowRect(child, &frame)) return;
     LONG to = s->nScrollPos;
-    if (group.bottom + 4 > frame.bottom) to += group.bottom + 4 - frame.bottom;
-    else if (group.top < frame.top + 4) to -= frame.top + 4 - group.top;
+    if (group.bottom + 4 > frame.bottom)
+        to += group.bottom + 4 - frame.bottom;
+    else if (group.top < frame.top + 4)
+        to -= frame.top + 4 - group.top;
     if (to < 0) to = 0;
     if (to > s->nScrollMax) to = s->nScrollMax;
     HWND page = GetParent(child);
@@ -192,7 +221,18 @@ void FillHelpPairs(FrameworkWorkArea* w, LONG count) {
     if (w->pMyTabChildHelp) LocalFree(w->pMyTabChildHelp);
     w->pMyTabChildHelp = static_cast<DWORD*>(LocalAlloc(LPTR, static_cast<SIZE_T>(count + 7) * 2 * sizeof(DWORD)));
     if (!w->pMyTabChildHelp) return;
-    const DWORD fixed[] = {IDC_MYTAB_GUIDE_DIVIDER, static_cast<DWORD>(-1), 812, static_cast<DWORD>(-1), 815, 202, 816, 202, 813, 202, 814, 203};
+    const DWORD fixed[] = {IDC_MYTAB_GUIDE_DIVIDER,
+                           static_cast<DWORD>(-1),
+                           812,
+                           static_cast<DWORD>(-1),
+                           815,
+                           202,
+                           816,
+                           202,
+                           813,
+                           202,
+                           814,
+                           203};
     std::memcpy(w->pMyTabChildHelp, fixed, sizeof fixed);
 }
 
@@ -303,8 +343,8 @@ void SwapMyTabControlProcs(MyTabState* s) {
     if (!s || !s->pControlWindows || !s->pSavedProcs) return;
     for (LONG i = 0; i < s->nControls; ++i)
         if (HWND c = s->pControlWindows[i])
-            s->pSavedProcs[i] =
-                reinterpret_cast<WNDPROC>(SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->pSavedProcs[i])));
+            s->pSavedProcs[i] = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->pSavedProcs[i])));
 }
 
 void LoadPageTemplatesForMyTab(HWND child, SheetPage* session) {
@@ -419,14 +459,17 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
         }
         ShowDlgItem(child, IDC_MYTAB_GUIDE_FRAME, FALSE);
     } else {
-        for (int id : {IDC_MYTAB_GUIDE_FRAME, IDC_MYTAB_GUIDE_LAMP, IDC_MYTAB_GUIDE_TEXT, IDC_MYTAB_MT_MORE_INFO, IDC_MYTAB_MT_NO_MORE_INFO}) ShowDlgItem(child, id, FALSE);
+        for (int id : {IDC_MYTAB_GUIDE_FRAME, IDC_MYTAB_GUIDE_LAMP, IDC_MYTAB_GUIDE_TEXT, IDC_MYTAB_MT_MORE_INFO,
+                       IDC_MYTAB_MT_NO_MORE_INFO})
+            ShowDlgItem(child, id, FALSE);
         if (w) w->rcMyTabGuide = RECT{};
     }
     FillHelpPairs(w, n);
     HMODULE templates = ProcDialogResourceModule();
     HWND page = GetParent(child);
     HFONT font = nullptr;
-    if (HWND label = page ? GetDlgItem(page, IDC_MYTAB_EASY_SET) : nullptr) font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    if (HWND label = page ? GetDlgItem(page, IDC_MYTAB_EASY_SET) : nullptr)
+        font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     OEMDEV* settings = GetDocSettings(session);
     LONG bottom[2] = {start, start};
@@ -459,7 +502,10 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
         r.right = r.left + it.cx;
         r.bottom = r.top + it.cy;
         const bool combo = it.classOrdinal == 0x85;
-        const LONG occupied = combo ? r.top + ((it.style & CBS_OWNERDRAWVARIABLE) == CBS_OWNERDRAWVARIABLE || e.id == IDC_FINISH_FOLDING_LIST ? 27 : 16)
+        const LONG occupied = combo ? r.top + ((it.style & CBS_OWNERDRAWVARIABLE) == CBS_OWNERDRAWVARIABLE ||
+                                                       e.id == IDC_FINISH_FOLDING_LIST
+                                                   ? 27
+                                                   : 16)
                                     : r.bottom;
         if (!IsMyTabItemAvailable(e.id, session) && occupied > bottom[column]) collapse += occupied - bottom[column];
         if (e.id == IDC_PAGE_VARIANTS_OVL_HOST_DEVICE_INFO) collapse = 0;
@@ -479,15 +525,14 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
         if (settings) std::memcpy(&kept, settings, sizeof kept);
         HWND c = CreateWindowExW(exStyle, ClassName(it.classOrdinal), u"", style | WS_CHILD | WS_VISIBLE, r.left, r.top,
                                  r.right - r.left, r.bottom - r.top, child,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(e.id)), templates,
-                                 session);
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(e.id)), templates, session);
         if (settings) std::memcpy(settings, &kept, sizeof kept);
         if (!c) continue;
         s->pControlWindows[i] = c;
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         AddHelpPair(w, n, e.id);
-        s->pSavedProcs[i] =
-            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClonedControlProc)));
+        s->pSavedProcs[i] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClonedControlProc)));
     }
     bottom[column] -= collapse;
     s->nContentHeight = bottom[0] > bottom[1] ? bottom[0] : bottom[1];
@@ -497,7 +542,9 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
     if (HWND sep = GetDlgItem(child, IDC_MYTAB_GUIDE_DIVIDER))
         SetWindowPos(sep, nullptr, line.left, line.top, line.right - line.left, line.bottom - line.top, SWP_NOZORDER);
     s->nContentHeight += 4;
-    if (page) SetWindowPos(child, GetDlgItem(page, IDC_MYTAB_PRESET_ROW_LINE), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (page)
+        SetWindowPos(child, GetDlgItem(page, IDC_MYTAB_PRESET_ROW_LINE), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, SheetPage* session) {
@@ -608,8 +655,9 @@ void ChildContextMenu(HWND child, SheetPage* session, HWND window, LPARAM lp) {
         if (ShowMyTabContextMenu(child, control, lp)) {
             if (s->dwFlags & MYTAB_FLAG_REBUILD) {
                 FrameworkWorkArea* w = FrameworkArea(session);
-                HWND box = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(IDD_MY_TAB_WAITING), GetParent(child),
-                                              Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(session));
+                HWND box =
+                    CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(IDD_MY_TAB_WAITING),
+                                       GetParent(child), Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(session));
                 if (w) w->hMyTabWaitBox = box;
                 RebuildMyTabControls(GetParent(child), session, TRUE, FALSE);
                 if (box) DestroyWindow(box);
@@ -709,8 +757,10 @@ void PaintGuide(HWND child, SheetPage* session) {
 DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wp, LPARAM lp) {
     HWND page = GetParent(child);
     EasySetPageProc(page, message, wp, lp);
-    if (message == WM_DESTROY) ResetPaperItemLists(child, lp);
-    else if (message == WM_INITDIALOG) OnPageActivateCustomPaper(child, message, wp, lp);
+    if (message == WM_DESTROY)
+        ResetPaperItemLists(child, lp);
+    else if (message == WM_INITDIALOG)
+        OnPageActivateCustomPaper(child, message, wp, lp);
     ComboBehaviourProc(child, message, wp, lp);
     SheetPage* session = message == WM_INITDIALOG ? PageOf(lp) : PageOf(child);
     switch (message) {
@@ -735,7 +785,8 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             const FrameworkWorkArea* w = FrameworkArea(session);
-            if (info && info->iCtrlId != IDC_MYTAB_MT_MORE_INFO && info->iCtrlId != IDC_MYTAB_MT_NO_MORE_INFO && w && w->pMyTabChildHelp)
+            if (info && info->iCtrlId != IDC_MYTAB_MT_MORE_INFO && info->iCtrlId != IDC_MYTAB_MT_NO_MORE_INFO && w &&
+                w->pMyTabChildHelp)
                 ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
                                reinterpret_cast<ULONG_PTR>(w->pMyTabChildHelp));
             return 0;

@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int kItems = IDC_MYTAB_MT_CONTROL_LIST_LIST, kLeft = IDC_MYTAB_MT_LEFT_LIST_LIST, kRight = IDC_MYTAB_MT_RIGHT_LIST_LIST, kPages = IDC_MYTAB_MT_CONTROL_TABS;
+constexpr int kItems = IDC_MYTAB_MT_CONTROL_LIST_LIST, kLeft = IDC_MYTAB_MT_LEFT_LIST_LIST,
+              kRight = IDC_MYTAB_MT_RIGHT_LIST_LIST, kPages = IDC_MYTAB_MT_CONTROL_TABS;
 
 std::u16string WithoutAmpersands(const WCHAR* text) {
     std::u16string s;
@@ -113,7 +114,8 @@ void FillLists(HWND dlg, const MyTabState* s, SheetPage* session, bool first) {
     if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_MT_COLUMN_TABS)) {
         HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 0);
         if (images) {
-            if (HICON icon = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(920), IMAGE_ICON, 16, 16, 0)))
+            if (HICON icon = static_cast<HICON>(
+                    LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(920), IMAGE_ICON, 16, 16, 0)))
                 ImageList_AddIcon(images, icon);
             SendMessageW(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
         }
@@ -137,7 +139,8 @@ void FillLists(HWND dlg, const MyTabState* s, SheetPage* session, bool first) {
             std::memset(&item, 0, sizeof item);
             item.mask = TCIF_TEXT;
             item.pszText = title.data();
-            SendDlgItemMessageW(dlg, kPages, TCM_INSERTITEMW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&item));
+            SendDlgItemMessageW(dlg, kPages, TCM_INSERTITEMW, static_cast<WPARAM>(index++),
+                                reinterpret_cast<LPARAM>(&item));
             atPage = false;
         }
         if (*p == -2) atPage = true;
@@ -171,8 +174,8 @@ void MoveEditorItem(HWND dlg, int source, int target, LONG delta) {
             const LRESULT added = Append(dlg, target, text, id);
             Send(dlg, target, LB_SETCURSEL, static_cast<WPARAM>(added));
         } else {
-            const LRESULT to = Send(dlg, source, LB_INSERTSTRING, static_cast<WPARAM>(at + delta),
-                                    reinterpret_cast<LPARAM>(text));
+            const LRESULT to =
+                Send(dlg, source, LB_INSERTSTRING, static_cast<WPARAM>(at + delta), reinterpret_cast<LPARAM>(text));
             Send(dlg, source, LB_SETITEMDATA, static_cast<WPARAM>(to), id);
             Send(dlg, source, LB_SETCURSEL, static_cast<WPARAM>(to));
         }
@@ -200,13 +203,15 @@ void DrawItemRow(HWND dlg, const DRAWITEMSTRUCT* d) {
     const bool selected = (d->itemState & ODS_SELECTED) != 0;
     FillRect(d->hDC, &d->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetBkMode(d->hDC, TRANSPARENT);
-    SetTextColor(d->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT
-                                              : (d->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(d->hDC, GetSysColor(selected                        ? COLOR_HIGHLIGHTTEXT
+                                     : (d->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                     : COLOR_WINDOWTEXT));
     const LONG id = static_cast<LONG>(d->itemData);
     const LONG unit = LOWORD(GetDialogBaseUnits());
     const WORD icon = InList(dlg, kLeft, id) ? 925 : InList(dlg, kRight, id) ? 926 : 0;
     if (icon)
-        if (HICON h = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0)))
+        if (HICON h = static_cast<HICON>(
+                LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0)))
             DrawIconEx(d->hDC, d->rcItem.left + unit / 2, (d->rcItem.top + d->rcItem.bottom - 16) / 2 + 2, h, 16, 16, 0,
                        nullptr, DI_NORMAL);
     WCHAR text[260] = {};
@@ -223,10 +228,12 @@ void DrawItemRow(HWND dlg, const DRAWITEMSTRUCT* d) {
 void DrawIconButton(HWND dlg, int id, const DRAWITEMSTRUCT* item, WORD icon) {
     if (!item || item->CtlType != ODT_BUTTON) return;
     RECT frame = item->rcItem;
-    DrawFrameControl(item->hDC, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
+    DrawFrameControl(item->hDC, &frame, DFC_BUTTON,
+                     DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
     RECT text = {item->rcItem.left + 3, item->rcItem.top + 3, item->rcItem.right - 2, item->rcItem.bottom - 2};
     if (icon > 0)
-        if (HICON h = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0))) {
+        if (HICON h = static_cast<HICON>(
+                LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0))) {
             DrawIconEx(item->hDC, text.left, text.top + (item->rcItem.bottom - item->rcItem.top - 21) / 2, h, 16, 16, 0,
                        nullptr, DI_NORMAL);
             text.left += 16;
@@ -291,11 +298,17 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
         case WM_DRAWITEM: {
             const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!d) return FALSE;
-            if (d->CtlID == static_cast<UINT>(kItems)) DrawItemRow(dlg, d);
-            else if (d->CtlID == IDC_MYTAB_MT_UP) DrawIconButton(dlg, IDC_MYTAB_MT_UP, d, 921);
-            else if (d->CtlID == IDC_MYTAB_MT_MOVE) DrawIconButton(dlg, IDC_MYTAB_MT_MOVE, d, 923);
-            else if (d->CtlID == IDC_MYTAB_MT_ADD_LEFT || d->CtlID == IDC_MYTAB_MT_ADD_RIGHT || d->CtlID == IDC_MYTAB_MT_DOWN) DrawIconButton(dlg, static_cast<int>(d->CtlID), d, 922);
-            else return FALSE;
+            if (d->CtlID == static_cast<UINT>(kItems))
+                DrawItemRow(dlg, d);
+            else if (d->CtlID == IDC_MYTAB_MT_UP)
+                DrawIconButton(dlg, IDC_MYTAB_MT_UP, d, 921);
+            else if (d->CtlID == IDC_MYTAB_MT_MOVE)
+                DrawIconButton(dlg, IDC_MYTAB_MT_MOVE, d, 923);
+            else if (d->CtlID == IDC_MYTAB_MT_ADD_LEFT || d->CtlID == IDC_MYTAB_MT_ADD_RIGHT ||
+                     d->CtlID == IDC_MYTAB_MT_DOWN)
+                DrawIconButton(dlg, static_cast<int>(d->CtlID), d, 922);
+            else
+                return FALSE;
             return TRUE;
         }
         case WM_NOTIFY: {
@@ -337,7 +350,8 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                 case kRight: {
                     const int other = LOWORD(wp) == kLeft ? kRight : kLeft;
                     if (HIWORD(wp) == LBN_SETFOCUS && Send(dlg, LOWORD(wp), LB_GETCURSEL) < 0)
-                        Send(dlg, LOWORD(wp), LB_SETCURSEL, static_cast<WPARAM>(Send(dlg, LOWORD(wp), LB_GETCARETINDEX)));
+                        Send(dlg, LOWORD(wp), LB_SETCURSEL,
+                             static_cast<WPARAM>(Send(dlg, LOWORD(wp), LB_GETCARETINDEX)));
                     if (HIWORD(wp) == LBN_SETFOCUS || HIWORD(wp) == LBN_SELCHANGE)
                         Send(dlg, other, LB_SETCURSEL, static_cast<WPARAM>(-1));
                     return TRUE;
@@ -364,7 +378,8 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
         case WM_DESTROY:
             if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_MT_COLUMN_TABS))
-                if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tab, TCM_GETIMAGELIST, 0, 0))) ImageList_Destroy(images);
+                if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tab, TCM_GETIMAGELIST, 0, 0)))
+                    ImageList_Destroy(images);
             return FALSE;
         default: return FALSE;
     }

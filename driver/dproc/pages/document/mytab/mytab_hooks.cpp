@@ -94,7 +94,8 @@ void CaptureMyTabPageControls(HWND page, SheetPage* param, int templateId) {
     for (const LONG* p = block; *p && *p != -2; ++p)
         if (*p > 0 && IsMyTabItemAvailable(*p, param)) ++n;
     if (MyTabCapture* old = slot.get()) LocalFree(old);
-    MyTabCapture* captured = static_cast<MyTabCapture*>(LocalAlloc(LPTR, static_cast<SIZE_T>(n + 1) * sizeof(MyTabCapture)));
+    MyTabCapture* captured =
+        static_cast<MyTabCapture*>(LocalAlloc(LPTR, static_cast<SIZE_T>(n + 1) * sizeof(MyTabCapture)));
     slot.set(captured);
     if (!captured) return;
     LONG i = 0;
@@ -286,8 +287,7 @@ BOOL IsMyTabAdminOverride(SheetPage* session) {
     return IsPrinterConnection(printer) && MyTabOpensForAdministration(printer);
 }
 
-void RefreshPageSettingsState(HWND page, SheetPage* param, WORD hintPage, BOOL hintFirst, LONG runAgain,
-                              DWORD mask) {
+void RefreshPageSettingsState(HWND page, SheetPage* param, WORD hintPage, BOOL hintFirst, LONG runAgain, DWORD mask) {
     if (const MyTabState* state = FindMyTabState(param))
         if (state->dwFlags & (MYTAB_FLAG_RESYNC | MYTAB_FLAG_ACTIVATING)) return;
     const ModelData* m = ProcModel();
@@ -323,7 +323,10 @@ void RefreshPageSettingsState(HWND page, SheetPage* param, WORD hintPage, BOOL h
 }
 
 void SetMyTabComboListTips(HWND window, SheetPage* param) {
-    static const int kCombos[] = {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_BACK_COVER_LIST};
+    static const int kCombos[] = {
+        IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST,
+        IDC_LAYOUT_DOUBLE_SIDES_LIST,  IDC_FINISH_FOLDING_LIST,       IDC_FINISH_OUTPUT_TRAY_LIST,
+        IDC_FINISH_OUTPUT_ORDER_LIST,  IDC_COVER_FRONT_COVER_LIST,    IDC_COVER_BACK_COVER_LIST};
     LONG n = 0;
     for (int id : kCombos)
         if (GetDlgItem(window, id)) ++n;

@@ -20,14 +20,10 @@
 #include "ids/stamp_ids.h"
 
 const MyTabPageRow kMyTabPageTable[MYTAB_PAGE_ROWS + 1] = {
-    {200, Prc_DocPaper1Proc, "Property_1"},
-    {201, Prc_DocPaper2Proc, "Property_2"},
-    {202, Prc_DocFinishingProc_T2, "Property_12"},
-    {205, Prc_DocQualityMonoProc, "Property_6"},
-    {203, Prc_DocCoverPageProc_T3, "Property_3"},
-    {204, Prc_DocWOProc, "Property_4"},
-    {206, Prc_DocOtherProc, "Property_Other"},
-    {0, nullptr, nullptr},
+    {200, Prc_DocPaper1Proc, "Property_1"},        {201, Prc_DocPaper2Proc, "Property_2"},
+    {202, Prc_DocFinishingProc_T2, "Property_12"}, {205, Prc_DocQualityMonoProc, "Property_6"},
+    {203, Prc_DocCoverPageProc_T3, "Property_3"},  {204, Prc_DocWOProc, "Property_4"},
+    {206, Prc_DocOtherProc, "Property_Other"},     {0, nullptr, nullptr},
 };
 
 int FindMyTabPageIndex(LONG templateId) {
@@ -93,16 +89,20 @@ const LONG* MyTabCandidateList() { return g_candidates; }
 
 void SplitEntryPaperGroups(const ModelData* m) {
     if (m && m->EntryPaperName && m->EntryPaperType == 1) return;
-    Replace(g_candidates,
-            {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON,
-             IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON},
-            {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, -1,
-             IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST});
-    Replace(g_candidates,
-            {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON,
-             IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON},
-            {IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON, -1,
-             IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
+    Replace(
+        g_candidates,
+        {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST,
+         IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_F_COVER_PAPER_PROFILE,
+         IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON},
+        {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON,
+         -1, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST});
+    Replace(
+        g_candidates,
+        {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST,
+         IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_B_COVER_PAPER_PROFILE,
+         IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON},
+        {IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON,
+         -1, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
 }
 
 LONG FindMyTabGroupKey(const LONG* items, LONG id, LONG* pageId) {
@@ -170,7 +170,8 @@ void FreeMyTabState(MyTabState* state) {
     if (!state) return;
     if (state->pControlWindows) {
         for (LONG i = 0; i < state->nControls; ++i)
-            if (state->pControlWindows[i] && IsWindow(state->pControlWindows[i])) DestroyWindow(state->pControlWindows[i]);
+            if (state->pControlWindows[i] && IsWindow(state->pControlWindows[i]))
+                DestroyWindow(state->pControlWindows[i]);
         LocalFree(state->pControlWindows);
         state->pControlWindows = nullptr;
     }

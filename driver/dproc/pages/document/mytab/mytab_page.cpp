@@ -33,18 +33,53 @@
 namespace {
 
 constexpr WORD kPage = 800, kHook = 100;
-constexpr int kScroll = IDC_MYTAB_MT_SETTING_SCROLL, kPlaceholder = IDC_MYTAB_MT_SETTING_AREA, kEdit = IDC_MYTAB_MT_SETTING, kDefault = IDC_MYTAB_DEFAULT;
+constexpr int kScroll = IDC_MYTAB_MT_SETTING_SCROLL, kPlaceholder = IDC_MYTAB_MT_SETTING_AREA,
+              kEdit = IDC_MYTAB_MT_SETTING, kDefault = IDC_MYTAB_DEFAULT;
 constexpr LONG kVisibleUnits = 256;
 HWND g_toolTip = nullptr;
 
-const HelpPair kHelp[] = {{IDC_MYTAB_PREVIEW_FRAME, static_cast<DWORD>(-1)}, {IDC_MYTAB_PREVIEW, static_cast<DWORD>(-1)}, {IDC_MYTAB_FUNCTION_VIEW, static_cast<DWORD>(-1)},
-                          {IDC_MYTAB_EASY_SET, 9570}, {IDC_MYTAB_EASY_SET_LIST, 9570}, {IDC_MYTAB_SAVE_EASY_SET, 9580}, {IDC_MYTAB_EDIT_EASY_SET, 9590}, {IDC_MYTAB_PRESET_ROW_LINE, static_cast<DWORD>(-1)},
-                          {IDC_MYTAB_MT_SETTING, 201}, {IDC_MYTAB_MT_CONTROL_LIST, 211}, {IDC_MYTAB_MT_CONTROL_LIST_LIST, 211}, {IDC_MYTAB_MT_CONTROL_TABS, static_cast<DWORD>(-1)}, {IDC_MYTAB_MT_ADD_LEFT, 212}, {IDC_MYTAB_MT_ADD_RIGHT, 213},
-                          {IDC_MYTAB_MT_COLUMN_TABS, static_cast<DWORD>(-1)}, {IDC_MYTAB_MT_LEFT_LIST, 214}, {IDC_MYTAB_MT_LEFT_LIST_LIST, 214}, {IDC_MYTAB_MT_ADD_RIGHT_ICON, 214}, {IDC_MYTAB_MT_RIGHT_LIST, 215},
-                          {IDC_MYTAB_MT_RIGHT_LIST_LIST, 215}, {IDC_MYTAB_MT_LEFT_LIST_ICON, 215}, {IDC_MYTAB_MT_UP, 216}, {IDC_MYTAB_MT_DOWN, 217}, {IDC_MYTAB_MT_MOVE, 218}, {IDC_MYTAB_MT_DELETE, 219},
-                          {IDC_MYTAB_PREVIEW_DIVIDER, static_cast<DWORD>(-1)}, {IDC_MYTAB_DEFAULT, 9510}, {IDC_MYTAB_VIEW_PRINTER, 11000}, {IDC_MYTAB_DEFAULT_MEDIA_TYPE, 9800},
-                          {IDC_MYTAB_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_ENTRY_NAME_SELECT, 9810}, {0, 0}};
-const int kWithoutPermission[] = {IDC_MYTAB_PREVIEW, IDC_MYTAB_FUNCTION_VIEW, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, kEdit, kDefault, 0};
+const HelpPair kHelp[] = {{IDC_MYTAB_PREVIEW_FRAME, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_PREVIEW, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_FUNCTION_VIEW, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_EASY_SET, 9570},
+                          {IDC_MYTAB_EASY_SET_LIST, 9570},
+                          {IDC_MYTAB_SAVE_EASY_SET, 9580},
+                          {IDC_MYTAB_EDIT_EASY_SET, 9590},
+                          {IDC_MYTAB_PRESET_ROW_LINE, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_MT_SETTING, 201},
+                          {IDC_MYTAB_MT_CONTROL_LIST, 211},
+                          {IDC_MYTAB_MT_CONTROL_LIST_LIST, 211},
+                          {IDC_MYTAB_MT_CONTROL_TABS, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_MT_ADD_LEFT, 212},
+                          {IDC_MYTAB_MT_ADD_RIGHT, 213},
+                          {IDC_MYTAB_MT_COLUMN_TABS, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_MT_LEFT_LIST, 214},
+                          {IDC_MYTAB_MT_LEFT_LIST_LIST, 214},
+                          {IDC_MYTAB_MT_ADD_RIGHT_ICON, 214},
+                          {IDC_MYTAB_MT_RIGHT_LIST, 215},
+                          {IDC_MYTAB_MT_RIGHT_LIST_LIST, 215},
+                          {IDC_MYTAB_MT_LEFT_LIST_ICON, 215},
+                          {IDC_MYTAB_MT_UP, 216},
+                          {IDC_MYTAB_MT_DOWN, 217},
+                          {IDC_MYTAB_MT_MOVE, 218},
+                          {IDC_MYTAB_MT_DELETE, 219},
+                          {IDC_MYTAB_PREVIEW_DIVIDER, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_DEFAULT, 9510},
+                          {IDC_MYTAB_VIEW_PRINTER, 11000},
+                          {IDC_MYTAB_DEFAULT_MEDIA_TYPE, 9800},
+                          {IDC_MYTAB_PRINTER_INFO_BT, 9520},
+                          {IDC_MYTAB_ENTRY_NAME_SELECT, 9810},
+                          {0, 0}};
+const int kWithoutPermission[] = {IDC_MYTAB_PREVIEW,
+                                  IDC_MYTAB_FUNCTION_VIEW,
+                                  IDC_MYTAB_VIEW_PRINTER,
+                                  IDC_MYTAB_EASY_SET,
+                                  IDC_MYTAB_EASY_SET_LIST,
+                                  IDC_MYTAB_SAVE_EASY_SET,
+                                  IDC_MYTAB_EDIT_EASY_SET,
+                                  kEdit,
+                                  kDefault,
+                                  0};
 
 MyTabState* State(HWND page) { return FindMyTabState(PageOf(page)); }
 
@@ -73,7 +108,8 @@ INT_PTR Init(HWND page, SheetPage* param) {
     ReplaceDlgDispString(page, FindDispTable("Property_MT1"));
     if (GetOSVersionKind() > 1)
         if (HWND edit = GetDlgItem(page, kEdit))
-            SetWindowLongPtrW(edit, GWL_STYLE, GetWindowLongPtrW(edit, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_OWNERDRAW));
+            SetWindowLongPtrW(edit, GWL_STYLE,
+                              GetWindowLongPtrW(edit, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_OWNERDRAW));
     CreateStopIconToolTips(page);
     g_toolTip = CreateToolTipWnd(page);
     RebuildMyTabControls(page, param, FALSE, TRUE);
@@ -144,7 +180,8 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     switch (LOWORD(wp)) {
         case kEdit:
             if (HIWORD(wp) != BN_CLICKED) return 0;
-            if (MyDialogBox(ProcDialogResourceModule(), page, IDD_MY_TAB_SETUP, MyTabEditDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
+            if (MyDialogBox(ProcDialogResourceModule(), page, IDD_MY_TAB_SETUP, MyTabEditDlgProc,
+                            reinterpret_cast<LPARAM>(param)) == 1)
                 RebuildMyTabControls(page, param, TRUE, FALSE);
             return 1;
         case kDefault: return ToChild(page, WM_COMMAND, wp, 0);
@@ -177,14 +214,12 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     }
 }
 
-const DocPage kDescriptor = {kPage, kHook, 1, 200, kHelp, true, true, true, &g_toolTip,
-                             Init, Command, nullptr, nullptr, nullptr, DrawItem, nullptr, nullptr, nullptr};
+const DocPage kDescriptor = {kPage, kHook,   1,       200,     kHelp,   true,     true,    true,    &g_toolTip,
+                             Init,  Command, nullptr, nullptr, nullptr, DrawItem, nullptr, nullptr, nullptr};
 
 }  // namespace
 
-HWND MyTabPageOf(const MyTabState* state) {
-    return state && state->hChild ? GetParent(state->hChild) : nullptr;
-}
+HWND MyTabPageOf(const MyTabState* state) { return state && state->hChild ? GetParent(state->hChild) : nullptr; }
 
 void SetMyTabScrollRange(HWND page, MyTabState* s) {
     HWND bar = GetDlgItem(page, kScroll);
@@ -263,8 +298,8 @@ void RebuildMyTabControls(HWND page, SheetPage* session, BOOL rebuild, BOOL crea
     }
     if (create) {
         HMODULE templates = ProcDialogResourceModule();
-        HWND child = templates ? CreateDialogParamW(templates, MAKEINTRESOURCEW(IDD_MY_TAB_GUIDE), page, Prc_DocMyTabChildProc,
-                                                    reinterpret_cast<LPARAM>(session))
+        HWND child = templates ? CreateDialogParamW(templates, MAKEINTRESOURCEW(IDD_MY_TAB_GUIDE), page,
+                                                    Prc_DocMyTabChildProc, reinterpret_cast<LPARAM>(session))
                                : nullptr;
         if (!child) return;
         RECT r = {};

@@ -182,8 +182,8 @@ BYTE* ReadMyTabRegValue(HANDLE printer, DWORD* size, int which) {
     LPCWSTR value = which == 1 ? kInfoValue : kDataValue;
     DWORD type = 0, bytes = 0;
     BYTE* block = nullptr;
-    if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && bytes && bytes <= kMaxStoredBytes &&
-        (block = Allocate(bytes)) != nullptr) {
+    if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && bytes &&
+        bytes <= kMaxStoredBytes && (block = Allocate(bytes)) != nullptr) {
         DWORD got = bytes;
         if (RegQueryValueExW(key, value, nullptr, &type, block, &got) != ERROR_SUCCESS || got > bytes) {
             LocalFree(block);
@@ -375,7 +375,8 @@ void SaveMyTabSettings(SheetPage* session, BOOL apply) {
 
 namespace {
 
-constexpr int kShow = IDC_MYTAB_MT_MNG_OPEN, kShare = IDC_MYTAB_MT_MNG_SHARE, kForbid = IDC_MYTAB_MT_MNG_EDIT, kGuide = IDC_MYTAB_MT_MNG_GUIDE;
+constexpr int kShow = IDC_MYTAB_MT_MNG_OPEN, kShare = IDC_MYTAB_MT_MNG_SHARE, kForbid = IDC_MYTAB_MT_MNG_EDIT,
+              kGuide = IDC_MYTAB_MT_MNG_GUIDE;
 const HelpPair kSettingHelp[] = {{kShow, 8202}, {kShare, 8203}, {kForbid, 8204}, {kGuide, 8205}, {0, 0}};
 
 bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
@@ -433,7 +434,8 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             }
         case WM_HELP:
             if (const auto* info = reinterpret_cast<const HELPINFO*>(lp))
-                ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kSettingHelp));
+                ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                               reinterpret_cast<ULONG_PTR>(kSettingHelp));
             return TRUE;
         case WM_CONTEXTMENU:
             ShowDriverHelp(reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kSettingHelp));
