@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library_lasting.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 
@@ -175,16 +176,10 @@ private:
     bool closed_ = false;
 };
 
-// Never destroyed, so that a library's services may still open files while the process exits; what
-// it keeps is let go when the library that holds this reader is unloaded.
-KeyIndexCache& KeyIndexes() {
-    alignas(KeyIndexCache) static unsigned char storage[sizeof(KeyIndexCache)];
-    static KeyIndexCache* cache = new (storage) KeyIndexCache();
-    return *cache;
-}
-struct KeptIndexesRelease {
-    ~KeptIndexesRelease() { KeyIndexes().Close(); }
-} g_keptIndexesRelease;
+// Kept while a library's services may still open files as the process exits; let go when the library
+// that holds this reader is unloaded.
+KeyIndexCache& KeyIndexes() { return LibraryLasting<KeyIndexCache>(); }
+ClosedAtUnload<KeyIndexCache> g_keptIndexesRelease;
 
 }  // namespace
 

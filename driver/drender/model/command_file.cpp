@@ -4,9 +4,15 @@
 // and a section, group or entry that does not lie inside the file is left out.
 #include "command_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
 
+#include "library_lasting.h"
 #include "model_lookups.h"
 #include "win/strings.h"
 
@@ -107,6 +113,106 @@ void FreeTable(PjlCommandGroup*& table) {
     table = nullptr;
 }
 
+// The three tables in the order the record holds them.
+constexpr int kTables = 3;
+using TableSet = PjlCommandGroup* [kTables];
+
+void ReadTables(ZpdFile* file, TableSet& tables) {
+    tables[0] = ReadSection<PjlPageEntry>(file, "BeginPage");
+    tables[1] = ReadSection<PjlCommandEntry>(file, "PJL_StartCommand");
+    tables[2] = ReadSection<PjlCommandEntry>(file, "PJL_EndCommand");
+}
+
+void FreeTables(TableSet& tables) {
+    for (PjlCommandGroup*& t : tables) FreeTable(t);
+}
+
+// The tables are a function of the file's bytes alone and are only read once built, so the device
+// records of a process enabled from the same bytes share one set (some 700 KB of fixed-size records)
+// instead of each building its own. A set is found by comparing the whole file, so a changed file
+// never gets old tables; it is freed when its last record lets go of it, unless it is the newest set,
+// which is kept for the next record until the library is unloaded.
+class SharedCommandTables {
+public:
+    // The tables for the open file: a shared set when its image is held, else the caller's own.
+    void Acquire(ZpdFile* file, TableSet& tables) {
+        if (file->image == nullptr) return ReadTables(file, tables);
+        std::lock_guard<std::mutex> hold(lock_);
+        for (Entry* e : entries_)
+            if (e->bytes.size() == file->imageSize && std::memcmp(e->bytes.data(), file->image, file->imageSize) == 0) {
+                ++e->users;
+                std::copy(std::begin(e->tables), std::end(e->tables), tables);
+                return;
+            }
+        ReadTables(file, tables);
+        if (closed_ || (!tables[0] && !tables[1] && !tables[2])) return;
+        auto* e = new (std::nothrow) Entry{};
+        if (e == nullptr) return;
+        try {
+            e->bytes.assign(reinterpret_cast<const char*>(file->image), file->imageSize);
+            entries_.reserve(entries_.size() + 1);
+        } catch (const std::bad_alloc&) {
+            delete e;
+            return;
+        }
+        // Sets no record uses are older than this one: they go.
+        DropUnused();
+        std::copy(std::begin(tables), std::end(tables), e->tables);
+        e->users = 1;
+        entries_.push_back(e);
+    }
+
+    // Lets go of a record's tables; false when they are not a shared set (the record's own).
+    bool Release(const TableSet& tables) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            Entry* e = entries_[i];
+            if (!std::equal(std::begin(tables), std::end(tables), e->tables)) continue;
+            if (--e->users == 0 && (closed_ || i + 1 != entries_.size())) {
+                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+                Free(e);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The library is being unloaded: unused sets go now, sets still in use at their last release, and
+    // no new set is kept.
+    void Close() {
+        std::lock_guard<std::mutex> hold(lock_);
+        closed_ = true;
+        DropUnused();
+    }
+
+private:
+    struct Entry {
+        std::string bytes;
+        TableSet tables;
+        long users;
+    };
+    static void Free(Entry* e) {
+        FreeTables(e->tables);
+        delete e;
+    }
+    void DropUnused() {
+        auto unused = [](Entry* e) {
+            if (e->users > 0) return false;
+            Free(e);
+            return true;
+        };
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), unused), entries_.end());
+    }
+
+    std::mutex lock_;
+    std::vector<Entry*> entries_;
+    bool closed_ = false;
+};
+
+// Kept while a record may be disabled as the process exits; let go when the library is unloaded.
+SharedCommandTables& SharedTables() { return LibraryLasting<SharedCommandTables>(); }
+ClosedAtUnload<SharedCommandTables> g_sharedTablesRelease;
+
 }  // namespace
 
 DWORD Pjl_FindSection(ZpdFile* file, LPCSTR name) {
@@ -134,9 +240,11 @@ BOOL Pjl_LoadCommandFileFrom(RDR_PDEV* pdev, LPCWSTR path) {
     Pjl_FreeCommandTables(pdev);
     ZpdFile* file = path ? ZpdOpen(path) : nullptr;
     if (!file) return FALSE;
-    pdev->pBeginPageTable = ReadSection<PjlPageEntry>(file, "BeginPage");
-    pdev->pStartCommandTable = ReadSection<PjlCommandEntry>(file, "PJL_StartCommand");
-    pdev->pEndCommandTable = ReadSection<PjlCommandEntry>(file, "PJL_EndCommand");
+    TableSet tables = {};
+    SharedTables().Acquire(file, tables);
+    pdev->pBeginPageTable = tables[0];
+    pdev->pStartCommandTable = tables[1];
+    pdev->pEndCommandTable = tables[2];
     Pjl_LoadEncryptionIds(pdev, file);
     ZpdClose(file);
     return TRUE;
@@ -153,7 +261,9 @@ void Pjl_LoadCommandFile(RDR_PDEV* pdev) {
 
 void Pjl_FreeCommandTables(RDR_PDEV* pdev) {
     if (!pdev) return;
-    FreeTable(pdev->pBeginPageTable);
-    FreeTable(pdev->pStartCommandTable);
-    FreeTable(pdev->pEndCommandTable);
+    TableSet tables = {pdev->pBeginPageTable, pdev->pStartCommandTable, pdev->pEndCommandTable};
+    if (tables[0] || tables[1] || tables[2]) {
+        if (!SharedTables().Release(tables)) FreeTables(tables);
+    }
+    pdev->pBeginPageTable = pdev->pStartCommandTable = pdev->pEndCommandTable = nullptr;
 }

@@ -76,6 +76,16 @@ FD_GLYPHSET* DbcsGlyphSet(RDR_PDEV* pdev) {
     return CopyDbcsGlyphSet(pdev);
 }
 
+// The Western and symbol fonts all take the engine's set of the first 256 characters: one set for the
+// table, made for the first of them.
+FD_GLYPHSET* WesternGlyphSet(RDR_PDEV* pdev) {
+    const auto* table = static_cast<const DevFontEntry*>(pdev->pDevFontTable);
+    for (ULONG i = 0; table && i < RDR_DEVFONT_MAX; ++i)
+        if (table[i].pIfi && (table[i].pIfi->jWinCharSet == 0 || table[i].pIfi->jWinCharSet == 2) && table[i].pGlyphSet)
+            return table[i].pGlyphSet;
+    return EngComputeGlyphSet(0, 0, 256);
+}
+
 LONG RoundPixel(LONG fx) { return (fx + 8) & ~15L; }
 
 }  // namespace
@@ -133,7 +143,7 @@ BOOL Rdr_LoadDevFont(RDR_PDEV* pdev, DevFontEntry* e, ULONG i) {
     m->panose.bProportion = (m->jWinPitchAndFamily & 1) ? 9 : 0;
 
     if (m->jWinCharSet == 0 || m->jWinCharSet == 2)
-        e->pGlyphSet = EngComputeGlyphSet(0, 0, 256);
+        e->pGlyphSet = WesternGlyphSet(pdev);
     else if (m->jWinCharSet == 128)
         e->pGlyphSet = DbcsGlyphSet(pdev);
 
@@ -175,16 +185,18 @@ void Rdr_FreeFontTable(RDR_PDEV* pdev) {
     auto* table = static_cast<DevFontEntry*>(pdev->pDevFontTable);
     if (!table) return;
     FD_GLYPHSET* dbcs = nullptr;
+    FD_GLYPHSET* western = nullptr;
     for (ULONG i = 0; i < RDR_DEVFONT_MAX; ++i) {
         DevFontEntry& e = table[i];
-        // Western and symbol sets come from the engine, the double-byte set is the table's own copy,
-        // one for all its fonts.
+        // The Western and symbol set comes from the engine, the double-byte set is the table's own
+        // copy; each is one for all its fonts.
         if (e.pGlyphSet) {
             if (e.pIfi && e.pIfi->jWinCharSet == 128) {
                 if (e.pGlyphSet != dbcs) GlobalFree(e.pGlyphSet);
                 dbcs = e.pGlyphSet;
             } else {
-                EngFreeMem(e.pGlyphSet);
+                if (e.pGlyphSet != western) EngFreeMem(e.pGlyphSet);
+                western = e.pGlyphSet;
             }
         }
         if (e.pWidths) GlobalFree(e.pWidths);

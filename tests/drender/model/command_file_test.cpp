@@ -3,6 +3,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "command_file.h"
 #include "drender_fixture.h"
@@ -96,6 +99,36 @@ TEST_F(CommandFile, SectionsGroupsAndEntriesReadBack) {
     EXPECT_STREQ(cmds[1].szName, "Comment");
     EXPECT_STREQ(cmds[1].szText, "\"@PJL COMMENT\\r\\n\"");
     EXPECT_EQ(pdev->pEndCommandTable, nullptr) << "a missing section leaves its table empty";
+}
+
+// Records enabled from the same bytes read one set of tables; each keeps its set while another lets go
+// of it, and a changed file gives the next record tables of its own.
+TEST_F(CommandFile, RecordsShareTheTablesOfTheSameBytes) {
+    ASSERT_TRUE(Load(bytes_));
+    auto other = std::make_unique<RDR_PDEV>();
+    const std::u16string path = zt::WidePath(folder_ / "ZELTOR_M.ZPD");
+    ASSERT_TRUE(Pjl_LoadCommandFileFrom(other.get(), path.c_str()));
+    EXPECT_EQ(other->pBeginPageTable, pdev->pBeginPageTable);
+    EXPECT_EQ(other->pStartCommandTable, pdev->pStartCommandTable);
+    auto trayText = [](RDR_PDEV* record) {
+        const PjlPageEntry* tray = Rdr_FindCommandGroup(record, "BP_InTray");
+        return std::string(tray != nullptr ? tray[0].szText : "(none)");
+    };
+    std::vector<uint8_t> changed = bytes_;
+    changed[Dword(bytes_, FirstEntry(0, 0) + 36)] = '5';
+    ASSERT_TRUE(Load(changed));
+    EXPECT_EQ(trayText(pdev), "5") << "a changed file is read again";
+    EXPECT_EQ(trayText(other.get()), "4") << "the other record keeps its tables";
+    Pjl_FreeCommandTables(pdev);
+    ASSERT_TRUE(Load(bytes_));
+    EXPECT_EQ(pdev->pBeginPageTable, other->pBeginPageTable) << "the first bytes again: the set still in use";
+    Pjl_FreeCommandTables(other.get());
+    EXPECT_EQ(other->pBeginPageTable, nullptr);
+    EXPECT_EQ(trayText(pdev), "4");
+    std::vector<uint8_t> none = bytes_;
+    PutDword(none, 4, static_cast<DWORD>(Section(0)));  // no section lies below the directory end
+    ASSERT_TRUE(Load(none));
+    EXPECT_EQ(pdev->pBeginPageTable, nullptr);
 }
 
 TEST_F(CommandFile, FindSection) {

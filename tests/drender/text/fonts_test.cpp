@@ -225,6 +225,12 @@ TEST_F(DeviceFonts, TableFromTheLibrary) {
         EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_GLYPHSET, &id), static_cast<const void*>(glyphSet));
         EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_KERNPAIRS, &id), nullptr);
     }
+    // GDI only reads a glyph set: the fonts of one character kind share theirs.
+    auto setOf = [&](ULONG face) { return DrvQueryFontTree(dh(), 0, face, QFT_GLYPHSET, &id); };
+    EXPECT_EQ(setOf(5), setOf(1));
+    EXPECT_EQ(setOf(77), setOf(1)) << "the symbol fonts take the Western set";
+    EXPECT_EQ(setOf(128), setOf(113));
+    EXPECT_NE(setOf(113), setOf(1));
     // Bold members the printer makes from the regular design.
     const BYTE bold = Rdr_DevFont(pdev, 113)->bEmboldened, notBold = Rdr_DevFont(pdev, 112)->bEmboldened,
                slanted = Rdr_DevFont(pdev, 114)->bSlanted;
