@@ -1,8 +1,8 @@
 // DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
 // loaded here once per process attach and released at the detach, in fixed orders. The message texts,
-// the per-page work banks, the device web-service client and the device-dependent library, which a
-// print never needs, wait for their first user. Attaching never fails: a missing companion or data
-// file leaves only its feature out.
+// the per-page work banks, the constraint engine's tables, the device web-service client and the
+// device-dependent library, which a print never needs, wait for their first user. Attaching never
+// fails: a missing companion or data file leaves only its feature out.
 #include <cstring>
 
 #include "constraint_data.h"
@@ -153,10 +153,8 @@ void ProcessAttach(HINSTANCE module) {
     const ModelData* model = ProcModel();
     // Without model data there are no per-page slots and no constraint relations.
     if (model) {
-        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);                          // 12: at their first use
-        ConstraintFeatureTable = BuildConstraintFeatureTable();                             // 13
-        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                      // 14
-        BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));  // 15
+        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);                   // 12: at their first use
+        DeferConstraintTables(static_cast<LONG>(g_constraintHeader.dwRecordCount));  // 13-15: at first use
     }
     ReadDriverDataVersion(module);  // 16
     ReadCommandDataVersion(module);
@@ -189,11 +187,12 @@ void ProcessDetach() {
     if (g_imageLib) FreeLibrary(g_imageLib);  // 6 (ZELTOR_S stays until the process unloads it)
     g_imageLib = nullptr;
     ProcSetCompanions(nullptr, nullptr);
+    ForgetDeferredConstraintTables();
     FreeConstraintData(&g_constraintHeader);  // 7
     FreeConstraintRelationTable();
     UnloadModelDataFile();
-    FreeConstraintFeatureTable(ConstraintFeatureTable);  // 8
-    ConstraintFeatureTable = nullptr;
+    FreeConstraintFeatureTable(ConstraintFeatureTable());  // 8
+    ConstraintFeatureTable() = nullptr;
     FreeImportExportErrorTexts();  // 9
     UnbindDDProcLibrary();         // 10
 }
