@@ -99,8 +99,9 @@ HMODULE g_ddproc = nullptr;
 FARPROC g_ddEntries[DDPROC_ENTRY_COUNT] = {};
 HGLOBAL g_hintBlocks[CONSTRAINT_HINT_BLOCK_ROWS][2] = {};
 ConstraintDataHeader g_constraintHeader = {};
-// The web-service client and the device-dependent library, loaded when something first asks for them.
-FirstUseStep g_qrvxStep, g_ddprocStep;
+// The resource libraries, the web-service client and the device-dependent library, loaded when
+// something first asks for them.
+FirstUseStep g_imageStep, g_dialogStep, g_qrvxStep, g_ddprocStep;
 
 void BindOnFirstUse() {
     g_ddprocStep.Run([] { BindDDProcLibrary(g_self); });
@@ -131,10 +132,10 @@ HMODULE LoadCompanion(LPCWSTR name) {
 }
 
 void ProcessAttach(HINSTANCE module) {
-    g_self = module;                               // 1
-    g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");   // 2
-    g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL");  // 3
-    InitializeCriticalSection(&g_qrvxLock);        // 4
+    g_self = module;                         // 1
+    g_imageStep.Arm();                       // 2: at first use
+    g_dialogStep.Arm();                      // 3: at first use
+    InitializeCriticalSection(&g_qrvxLock);  // 4
     g_qrvxLockMade = true;
     g_qrvxStep.Arm();      // 5: at first use
     DeferUiTexts(module);  // 6: the pools and their texts at first use
@@ -149,7 +150,7 @@ void ProcessAttach(HINSTANCE module) {
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);  // 10
     LoadConstraintDataFile(module, &g_constraintHeader);
     g_ddprocStep.Arm();  // 11: at first use
-    ProcSetCompanions(g_imageLib, DeviceCapsOnFirstUse);
+    ProcSetCompanions(nullptr, DeviceCapsOnFirstUse);
     const ModelData* model = ProcModel();
     // Without model data there are no per-page slots and no constraint relations.
     if (model) {
@@ -184,7 +185,9 @@ void ProcessDetach() {
         DeleteCriticalSection(&g_qrvxLock);
         g_qrvxLockMade = false;
     }
-    if (g_imageLib) FreeLibrary(g_imageLib);  // 6 (ZELTOR_S stays until the process unloads it)
+    g_imageStep.Disarm();  // 6 (ZELTOR_S stays until the process unloads it)
+    g_dialogStep.Disarm();
+    if (g_imageLib) FreeLibrary(g_imageLib);
     g_imageLib = nullptr;
     ProcSetCompanions(nullptr, nullptr);
     ForgetDeferredConstraintTables();
@@ -236,7 +239,16 @@ FARPROC QrvxEntryPoint(int entry) {
 }
 CRITICAL_SECTION* QrvxLockSection() { return g_qrvxLockMade ? &g_qrvxLock : nullptr; }
 HMODULE ProcOwnModule() { return g_self; }
-HMODULE ProcDialogResourceModule() { return g_dialogLib; }
+void LoadImageResourceOnFirstUse() {
+    g_imageStep.Run([] {
+        g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");
+        ProcSetImageResourceModule(g_imageLib);
+    });
+}
+HMODULE ProcDialogResourceModule() {
+    g_dialogStep.Run([] { g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL"); });
+    return g_dialogLib;
+}
 void ProcSetDialogResourceModule(HMODULE module) { g_dialogLib = module; }
 
 HGLOBAL ConstraintHintBlock(int row, BOOL second) {
