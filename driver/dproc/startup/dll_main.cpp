@@ -1,8 +1,9 @@
 // DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
 // loaded here once per process attach and released at the detach, in fixed orders. The message texts,
-// the per-page work banks, the constraint engine's tables, the device web-service client and the
-// device-dependent library, which a print never needs, wait for their first user. Attaching never
-// fails: a missing companion or data file leaves only its feature out.
+// the per-page work banks, the constraint engine's tables, the resource libraries, the device
+// web-service client, the device-dependent library and the version texts of the other data files,
+// which a print never needs, wait for their first user. Attaching never fails: a missing companion or
+// data file leaves only its feature out.
 #include <cstring>
 
 #include "constraint_data.h"
@@ -157,9 +158,8 @@ void ProcessAttach(HINSTANCE module) {
         DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);                   // 12: at their first use
         DeferConstraintTables(static_cast<LONG>(g_constraintHeader.dwRecordCount));  // 13-15: at first use
     }
-    ReadDriverDataVersion(module);  // 16
-    ReadCommandDataVersion(module);
-    CHAR key[65] = {};  // 17
+    DeferDataFileVersions(module);  // 16: at first use
+    CHAR key[65] = {};              // 17
     std::memcpy(key, g_constraintHeader.szVersionKey, 64);
     if (SameTextNoCase(key, "Ver_Cst")) SetConstraintDataVersion(g_constraintHeader.szVersionText);
 }
@@ -196,6 +196,7 @@ void ProcessDetach() {
     UnloadModelDataFile();
     FreeConstraintFeatureTable(ConstraintFeatureTable());  // 8
     ConstraintFeatureTable() = nullptr;
+    ForgetDeferredDataFileVersions();
     FreeImportExportErrorTexts();  // 9
     UnbindDDProcLibrary();         // 10
 }
