@@ -46,7 +46,7 @@ struct Engine {
         options = BuildDeviceOptionTable(file, model, &devOption);
         ZpdClose(file);
         ProcSetRecords({model, options, &oem, &devOption, nullptr});
-        ConstraintFeatureTable = BuildConstraintFeatureTable();
+        ConstraintFeatureTable() = BuildConstraintFeatureTable();
         SelectBindingEdgeFeature(&oem);
         LoadConstraintDataFromPath(Wide(folder + "ZELTOR_C.ZPD").c_str(), &header);
         BuildConstraintRelationTable(static_cast<LONG>(header.dwRecordCount));
@@ -68,7 +68,7 @@ struct Engine {
         if (page) DestroyWindow(page);
         FreeConstraintRelationTable();
         FreeConstraintData(&header);
-        FreeConstraintFeatureTable(ConstraintFeatureTable);
+        FreeConstraintFeatureTable(ConstraintFeatureTable());
         ProcResetState();
         FreeDeviceOptionTable(options);
         if (model) FreeFeatureOptionLists(model);

@@ -71,5 +71,7 @@ void ProcAdoptModel(ModelData* model, BOOL installedDefaults, const TabPaper* ta
 void ProcReleaseModel();
 // The companions bound by the start-up (the image library and the device-dependent capability hook).
 void ProcSetCompanions(HMODULE image, PFN_DDProc_DeviceCapabilities hook);
+// The image library, loaded by its first reader after the start-up.
+void ProcSetImageResourceModule(HMODULE image);
 // Forgets everything set or loaded (what the library loaded itself is freed).
 void ProcResetState();

@@ -76,17 +76,19 @@ TEST_F(Attach, CompanionsAreHeldWhileAttached) {
             const std::u16string lib(dir.begin(), dir.end());
             HMODULE u = LoadLibraryW((lib + u"/ZELTOR_U.DLL").c_str());
             ASSERT_NE(u, nullptr);
-            // Neither is loaded before something needs it.
-            EXPECT_FALSE(Loaded(u"ZELTOR_D.DLL"));
-            EXPECT_FALSE(Loaded(u"ZELTOR_O.DLL"));
+            // None is loaded before something needs it; the device's questions need no resources.
+            for (const char16_t* name : {u"ZELTOR_D.DLL", u"ZELTOR_O.DLL", u"ZELTOR_R.DLL", u"ZELTOR_S.DLL"})
+                EXPECT_FALSE(Loaded(name));
             AskForTheDevice(u);
             EXPECT_EQ(Loaded(u"ZELTOR_D.DLL"), c.ddproc);
-            EXPECT_EQ(Loaded(u"ZELTOR_R.DLL"), c.images);
-            EXPECT_EQ(Loaded(u"ZELTOR_S.DLL"), c.dialogs);
             EXPECT_EQ(Loaded(u"ZELTOR_O.DLL"), c.client && c.completeClient);
+            EXPECT_FALSE(Loaded(u"ZELTOR_R.DLL"));
+            EXPECT_FALSE(Loaded(u"ZELTOR_S.DLL"));
             auto images = reinterpret_cast<PFN_GetImgResInst>(GetProcAddress(u, "GetImgResInst"));
             ASSERT_NE(images, nullptr);
             EXPECT_EQ(images() != nullptr, c.images);
+            EXPECT_EQ(Loaded(u"ZELTOR_R.DLL"), c.images);
+            EXPECT_EQ(images(), GetModuleHandleW(u"ZELTOR_R.DLL"));  // loaded once
             auto single = reinterpret_cast<PFN_SetDispStringSingle>(GetProcAddress(u, "SetDispStringSingle"));
             ASSERT_NE(single, nullptr);
             WCHAR text[300] = u"kept";
@@ -99,11 +101,7 @@ TEST_F(Attach, CompanionsAreHeldWhileAttached) {
             EXPECT_FALSE(Loaded(u"ZELTOR_D.DLL"));
             EXPECT_FALSE(Loaded(u"ZELTOR_R.DLL"));
             EXPECT_FALSE(Loaded(u"ZELTOR_O.DLL"));
-            // The dialog library stays until the process unloads it.
-            if (c.dialogs) {
-                EXPECT_TRUE(Loaded(u"ZELTOR_S.DLL"));
-                FreeLibrary(GetModuleHandleW(u"ZELTOR_S.DLL"));
-            }
+            EXPECT_FALSE(Loaded(u"ZELTOR_S.DLL"));  // never asked for
         }
     }
 }

@@ -1,8 +1,9 @@
 // What the start-up leaves for its first user: the message pools with the tab tool tips, read from the
 // model-data file beside the library at the first read, the display texts of the pages and dialogs,
-// read from the file the model data came from, and the per-page work banks, allocated at the first
-// use. Every reader finds them as the attach used to leave them; without a pending start-up
-// nothing is loaded; several threads reading at once load them once.
+// read from the file the model data came from, the per-page work banks, allocated at the first use,
+// and the version texts of the driver and command data files. Every reader finds them as the attach
+// used to leave them; without a pending start-up nothing is loaded; several threads reading at once
+// load them once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -308,6 +309,35 @@ TEST_F(DisplayTexts, WrittenTextsWinAndNothingStaysPendingPastItsLoad) {
     LoadModelDataFromPath(Path().c_str(), nullptr);
     EXPECT_FALSE(DisplayTextsDeferred());
     EXPECT_EQ(DisplayBytes(), eagerTexts_);
+}
+
+TEST_F(FirstUse, DataFileVersionsAreReadAtTheirFirstReader) {
+    const std::string dir = zt::ScratchDir("first-use-versions");
+    for (const char* name : {"ZELTOR__.ZPD", "ZELTOR_M.ZPD"})
+        fs::copy_file(fs::path(zt::BinDir()) / name, fs::path(dir) / name);
+    HMODULE module = ModuleIn(dir);
+    ASSERT_NE(module, nullptr);
+    auto version = [](const char* which) { return std::u16string(DataVersionText(which)); };
+    // What the attach used to read at once.
+    ClearDataVersions();
+    ReadDriverDataVersion(module);
+    ReadCommandDataVersion(module);
+    const std::u16string driver = version("Driver"), command = version("Command");
+    ASSERT_FALSE(command.empty());
+    for (const char* first : {"Command", "Driver", "Basic"}) {
+        SCOPED_TRACE(first);
+        ClearDataVersions();
+        DeferDataFileVersions(module);
+        version(first);
+        EXPECT_EQ(version("Driver"), driver);
+        EXPECT_EQ(version("Command"), command);
+    }
+    // Forgotten at the detach before any reader came: nothing is read.
+    ClearDataVersions();
+    DeferDataFileVersions(module);
+    ForgetDeferredDataFileVersions();
+    EXPECT_EQ(version("Command"), u"");
+    EXPECT_EQ(version("Driver"), u"1.2.6");
 }
 
 TEST(FirstUseWorkBanks, AllocatedForTheModelAtTheirFirstUse) {

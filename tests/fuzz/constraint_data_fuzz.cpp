@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_options = BuildDeviceOptionTable(file, g_model, &g_devOption);
     ZpdClose(file);
     ProcSetRecords({g_model, g_options, &g_oem, &g_devOption, nullptr});
-    ConstraintFeatureTable = BuildConstraintFeatureTable();
+    ConstraintFeatureTable() = BuildConstraintFeatureTable();
     SelectBindingEdgeFeature(&g_oem);
     SetConstraintMessageBox(Answer);
     g_path = Wide(std::string("/tmp/constraint_data_fuzz_") + std::to_string(getpid()) + ".ZPD");

@@ -1,11 +1,12 @@
 // What the fuzz targets need of the library's start-up, which they leave out (it is DllMain): no hint
-// blocks were loaded, and no dialog or device-dependent library was bound.
+// blocks were loaded, and no resource or device-dependent library was bound.
 #include "constraints/constraint_engine.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
 
 HGLOBAL ConstraintHintBlock(int, BOOL) { return nullptr; }
 HMODULE ProcDialogResourceModule() { return nullptr; }
+void LoadImageResourceOnFirstUse() {}
 HMODULE DDProcModule() { return nullptr; }
 
 // The pages and the device probes are left out too: no control is on My Tab, and no printer has a

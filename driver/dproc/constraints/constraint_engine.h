@@ -4,6 +4,7 @@
 // Tables are built once at process attach and freed at detach; a pass runs on the dialog's thread,
 // keeps its state in module globals and is not reentrant.
 #pragma once
+#include "startup/first_use.h"
 #include "startup/standins.h"
 #include "ui_proc_exports.h"
 #include "win/types.h"
@@ -107,7 +108,6 @@ struct ConstraintGroup {
     LONG nCount;
 };
 #define CONSTRAINT_GROUPS 4
-extern ConstraintGroup ConstraintGroups[CONSTRAINT_GROUPS];
 
 // The special feature indices of the table (0 until found; the last item of a name wins).
 struct ConstraintSpecialIndices {
@@ -116,16 +116,45 @@ struct ConstraintSpecialIndices {
         HeaderFooter, BindingEdge;
     LONG bPaperSizeTwice;
 };
-extern ConstraintSpecialIndices ConstraintIndices;
+
+// ---- the process's tables ----
+// The feature table (null until built or when it could not be allocated), its item count and special
+// indices, the relation table, its row count and groups. After the attach they are built by their
+// first reader: a print reads none of them. Every reader takes them through the accessors below.
+namespace constraint_tables {
+extern FirstUseStep deferred;
+extern ConstraintFeature* features;
+extern LONG featureCount;
+extern ConstraintSpecialIndices indices;
+extern ConstraintRelationRow* relations;
+extern LONG relationCount;
+extern ConstraintGroup groups[CONSTRAINT_GROUPS];
+// Builds the tables when they wait for their first reader.
+void BuildDeferred();
+inline void Ready() {
+    if (deferred.Pending()) BuildDeferred();
+}
+}  // namespace constraint_tables
+
+// At the attach, in place of building the tables: they are built from the constraint data's
+// recordCount rows at first use. At the detach, before freeing them: what is pending is never built.
+void DeferConstraintTables(LONG recordCount);
+void ForgetDeferredConstraintTables();
+
+inline ConstraintFeature*& ConstraintFeatureTable() { return constraint_tables::Ready(), constraint_tables::features; }
+inline LONG& ConstraintFeatureCount() { return constraint_tables::Ready(), constraint_tables::featureCount; }
+inline ConstraintSpecialIndices& ConstraintIndices() { return constraint_tables::Ready(), constraint_tables::indices; }
+inline ConstraintRelationRow*& ConstraintRelationTable() {
+    return constraint_tables::Ready(), constraint_tables::relations;
+}
+inline LONG& ConstraintRelationCount() { return constraint_tables::Ready(), constraint_tables::relationCount; }
+inline ConstraintGroup* ConstraintGroups() { return constraint_tables::Ready(), constraint_tables::groups; }
 
 // ---- the feature table ----
-// The process's table (null until built or when it could not be allocated) and its item count.
-extern ConstraintFeature* ConstraintFeatureTable;
-extern LONG ConstraintFeatureCount;
 
 // Builds a new table from the catalogue, the built-in lists and the process's model data and
 // device-option list; null when it cannot be allocated. The caller keeps it in
-// ConstraintFeatureTable and frees it with FreeConstraintFeatureTable.
+// ConstraintFeatureTable() and frees it with FreeConstraintFeatureTable.
 ConstraintFeature* BuildConstraintFeatureTable();
 void FreeConstraintFeatureTable(ConstraintFeature* table);
 BOOL RenameBindingEdgeFeature(LPCSTR name);
@@ -142,10 +171,8 @@ LONG EnableByConstraint(HWND page, LONG dialogId, LONG controlId, const Constrai
 OptionItem* FindBuiltinOptionList(LPCSTR key);
 
 // ---- the relation table ----
-extern ConstraintRelationRow* ConstraintRelationTable;
-extern LONG ConstraintRelationCount;
 
-// Resolves the process's constraint data rows against ConstraintFeatureTable; 1 or 0.
+// Resolves the process's constraint data rows against ConstraintFeatureTable(); 1 or 0.
 BOOL BuildConstraintRelationTable(LONG count);
 void FreeConstraintRelationTable();
 LONG GetConstraintRelationCell(LONG row, LONG column);

@@ -154,9 +154,9 @@ void AppendConstraintLine(WCHAR* text, const WCHAR* line) {
 // ---- values ----
 
 void StoreFeatureValue(LONG feature, void* field, LONG value) {
-    if (!field || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
+    if (!field || !ConstraintFeatureTable() || feature < 0 || feature >= ConstraintFeatureCount()) return;
     auto* p = static_cast<BYTE*>(field);
-    switch (ConstraintFeatureTable[feature].nValueKind) {
+    switch (ConstraintFeatureTable()[feature].nValueKind) {
         case 1:
         case 2:
         case 3:
@@ -175,9 +175,9 @@ void StoreFeatureValue(LONG feature, void* field, LONG value) {
 }
 
 LONG LoadFeatureValue(const void* field, LONG feature) {
-    if (!field || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return 0;
+    if (!field || !ConstraintFeatureTable() || feature < 0 || feature >= ConstraintFeatureCount()) return 0;
     const auto* p = static_cast<const BYTE*>(field);
-    switch (ConstraintFeatureTable[feature].nValueKind) {
+    switch (ConstraintFeatureTable()[feature].nValueKind) {
         case 1:
         case 2:
         case 3:
@@ -227,9 +227,9 @@ LONG ParseDecimalText(const WCHAR* text) {
 }  // namespace
 
 LONG ParseConstraintItemCode(LPCWSTR text, LONG feature) {
-    if (!text || !ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount)
+    if (!text || !ConstraintFeatureTable() || feature < 0 || feature >= ConstraintFeatureCount())
         return ITEM_CODE_NOT_FOUND;
-    const ConstraintFeature& f = ConstraintFeatureTable[feature];
+    const ConstraintFeature& f = ConstraintFeatureTable()[feature];
     if (f.nKind == CONTROL_EDIT) {
         WCHAR copy[33] = {};
         for (size_t i = 0; i < 32 && text[i]; ++i) copy[i] = text[i];
@@ -270,8 +270,8 @@ LONG ParseConstraintItemCode(LPCWSTR text, LONG feature) {
 }
 
 LONG GetFeatureItemValue(LONG feature, LONG code) {
-    if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return ITEM_VALUE_NO_LIST;
-    const ConstraintFeature& f = ConstraintFeatureTable[feature];
+    if (!ConstraintFeatureTable() || feature < 0 || feature >= ConstraintFeatureCount()) return ITEM_VALUE_NO_LIST;
+    const ConstraintFeature& f = ConstraintFeatureTable()[feature];
     if (f.nKind == CONTROL_EDIT) return code;
     if (code == ITEM_CODE_EMPTY || code == ITEM_CODE_USER || code == ITEM_CODE_USER_LONG ||
         code == ITEM_CODE_USER_LARGE)
@@ -314,7 +314,7 @@ BOOL SetFeatureLockFlag(LPCWSTR feature, LPCWSTR item, BOOL lock) {
 }
 
 BOOL AreUserPaperCodes(LONG feature, LONG a, LONG b) {
-    if (feature < 0 || (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize))
+    if (feature < 0 || (feature != ConstraintIndices().PaperSize && feature != ConstraintIndices().OutPaperSize))
         return FALSE;
     auto user = [](LONG c) { return c == 256 || (c >= 512 && c <= 541) || (c & 0x1000); };
     return user(a) && user(b);
@@ -371,15 +371,15 @@ BOOL MatchUserPaperClass(BYTE* workArea, const ModelData* model, LPCWSTR feature
 }
 
 BOOL CompareCustomPaperDimension(const ConstraintFeature* table, LONG feature, LONG number, DWORD op) {
-    if (!table || feature < 0 || feature >= ConstraintFeatureCount || !g_pass.settings) return FALSE;
+    if (!table || feature < 0 || feature >= ConstraintFeatureCount() || !g_pass.settings) return FALSE;
     const WCHAR* name = table[feature].szFeature;
     const bool width = WideIs(name, "UserPaper_Width") || WideIs(name, "OutUserPaper_Width");
     const bool out = WideIs(name, "OutUserPaper_Width") || WideIs(name, "OutUserPaper_Length");
     if (!width && !WideIs(name, "UserPaper_Length") && !WideIs(name, "OutUserPaper_Length")) return FALSE;
     const LONG code = out ? g_pass.settings->nOutPaperSize : g_pass.settings->nPaperSize;
-    if (!IsCustomCode(code) || ConstraintIndices.PaperSize <= 0 || op < 1005 || op > 1014) return FALSE;
+    if (!IsCustomCode(code) || ConstraintIndices().PaperSize <= 0 || op < 1005 || op > 1014) return FALSE;
     // The custom paper's row of the paper list.
-    for (const OptionItem* item = table[ConstraintIndices.PaperSize].pItems; item && item->szName[0];
+    for (const OptionItem* item = table[ConstraintIndices().PaperSize].pItems; item && item->szName[0];
          item = NextOptionItem(item)) {
         if (item->nValue != code || item->dwSize < sizeof(PaperSizeRecord)) continue;
         const auto* paper = reinterpret_cast<const PaperSizeRecord*>(item);
@@ -390,9 +390,9 @@ BOOL CompareCustomPaperDimension(const ConstraintFeature* table, LONG feature, L
 }
 
 void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
-    if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
-    const bool out = feature == ConstraintIndices.OutPaperSize;
-    if (feature != ConstraintIndices.PaperSize && !out) return;
+    if (!ConstraintFeatureTable() || feature < 0 || feature >= ConstraintFeatureCount()) return;
+    const bool out = feature == ConstraintIndices().OutPaperSize;
+    if (feature != ConstraintIndices().PaperSize && !out) return;
     const LONG wanted = code == ITEM_CODE_USER         ? 1
                         : code == ITEM_CODE_USER_LONG  ? 2
                         : code == ITEM_CODE_USER_LARGE ? 3
@@ -402,7 +402,7 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     const OEMDEV* o = g_pass.settings;
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     LONG cls = 0;
-    for (OptionItem* item = ConstraintFeatureTable[feature].pItems; item && item->szName[0];
+    for (OptionItem* item = ConstraintFeatureTable()[feature].pItems; item && item->szName[0];
          item = const_cast<OptionItem*>(NextOptionItem(item))) {
         const LONG c = item->nValue;
         if (c == 256 && o) {
@@ -435,8 +435,8 @@ BOOL RefreshNoRepaintControl(HWND page, LONG controlId) {
 }
 
 void ClearPendingValues() {
-    for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i)
-        ConstraintFeatureTable[i].nPendingValue = -1;
+    for (LONG i = 0; ConstraintFeatureTable() && i < ConstraintFeatureCount(); ++i)
+        ConstraintFeatureTable()[i].nPendingValue = -1;
 }
 
 namespace {
@@ -451,7 +451,7 @@ BYTE* PageWorkArea(HWND page) {
 template <typename F>
 void ForEachFixedPair(HWND page, F&& f) {
     const ConstraintWorkArea* w = WorkAreaFields(PageWorkArea(page));
-    if (!w || !ConstraintFeatureTable) return;
+    if (!w || !ConstraintFeatureTable()) return;
     const DWORD count = w->Fixed.dwCount < FIX_SETTING_MAX ? w->Fixed.dwCount : FIX_SETTING_MAX;
     for (DWORD p = 0; p < count; ++p) {
         char feature[33] = {}, item[33] = {};
@@ -460,8 +460,8 @@ void ForEachFixedPair(HWND page, F&& f) {
         WCHAR wf[32], wi[32];
         WidenName(wf, feature);
         WidenName(wi, item);
-        for (LONG i = 0; i < ConstraintFeatureCount; ++i)
-            if (SameName32NoCase(ConstraintFeatureTable[i].szFeature, wf)) f(i, wi);
+        for (LONG i = 0; i < ConstraintFeatureCount(); ++i)
+            if (SameName32NoCase(ConstraintFeatureTable()[i].szFeature, wf)) f(i, wi);
     }
 }
 
@@ -472,7 +472,7 @@ void ApplyFixedSettings(HWND page) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
         const LONG value = GetFeatureItemValue(feature, code);
-        ConstraintFeature& f = ConstraintFeatureTable[feature];
+        ConstraintFeature& f = ConstraintFeatureTable()[feature];
         if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || value == LoadFeatureValue(f.pValue, feature))
             return;
         f.nPendingValue = value;
@@ -486,13 +486,13 @@ void LockFixedSettings() {
     ForEachFixedPair(g_pass.page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
-        ConstraintFeatureTable[feature].bMarked = 1;
+        ConstraintFeatureTable()[feature].bMarked = 1;
         SetFeatureControlEnable(g_pass.page, feature, code, false);
     });
 }
 
 const ConstraintDataEntry* DataRow(LONG row) {
-    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount() ? &ConstraintData.pRows[row] : nullptr;
 }
 
 // The row item code of a row for its target feature; an empty item counts as "no item".
@@ -506,13 +506,13 @@ LONG RowItemCode(LONG row, LONG target) {
 bool IsUserPaperCode(LONG code) { return code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER; }
 
 bool FeatureOnPage(LONG feature) {
-    return g_pass.page && feature >= 0 && GetDlgItem(g_pass.page, ConstraintFeatureTable[feature].nControlId);
+    return g_pass.page && feature >= 0 && GetDlgItem(g_pass.page, ConstraintFeatureTable()[feature].nControlId);
 }
 
 template <typename F>
 void ForGroupRows(LONG group, F&& f) {
-    const ConstraintGroup& g = ConstraintGroups[group];
-    for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) f(r);
+    const ConstraintGroup& g = ConstraintGroups()[group];
+    for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount(); ++r) f(r);
 }
 
 struct PassBuffers {
@@ -585,9 +585,9 @@ bool IsPaperFinishingControl(LONG id) {
 LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOOL messages, BOOL changed) {
     g_pass.changed = changed;
     g_pass.messages = messages;
-    ConstraintFeature* t = ConstraintFeatureTable;
+    ConstraintFeature* t = ConstraintFeatureTable();
     PassBuffers buffers;
-    if (!buffers.Allocate(ConstraintRelationCount)) return CONSTRAINT_DONE;
+    if (!buffers.Allocate(ConstraintRelationCount())) return CONSTRAINT_DONE;
     if (controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST &&
         controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW)
         g_pass.perPageAttribute = -2;
@@ -624,7 +624,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
                 const LONG code = ParseConstraintItemCode(e->SecondText.szItem, target);
                 if (code == ITEM_CODE_DEFAULT_PAPER || code == ITEM_CODE_EMPTY || code == ITEM_CODE_NOT_FOUND) return;
                 if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
-                    if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return;
+                    if (target != ConstraintIndices().PaperSize && target != ConstraintIndices().OutPaperSize) return;
                     // The item of the list that holds the selected paper code.
                     const LONG selected = LoadFeatureValue(t[target].pValue, target);
                     LONG position = 0;
@@ -756,7 +756,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         BOOL holds = FALSE;
         if (EvaluateRelationRow(r, FALSE, &holds) != ROW_EVALUATED) return;
         LONG slot = -1;
-        for (LONG s = 0; s < ConstraintRelationCount; ++s) {
+        for (LONG s = 0; s < ConstraintRelationCount(); ++s) {
             if (g_pass.markFeature[s] == target && g_pass.markCode[s] == code) {
                 slot = s;
                 break;
@@ -877,10 +877,10 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
     // Without the tables (attach failed) nothing is bound and no row is evaluated.
-    if (!ConstraintFeatureTable || !ConstraintRelationTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
+    if (!ConstraintFeatureTable() || !ConstraintRelationTable()) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
     g_pass.item = item < 0 ? -1 : item;
     g_pass.scratch = static_cast<ScratchSlot*>(GlobalAlloc(GPTR, kScratchSlots * sizeof(ScratchSlot)));
-    BindFeatureValues(page, controlId, ConstraintFeatureTable, g_pass.settings, g_pass.devOption, g_pass.workArea,
+    BindFeatureValues(page, controlId, ConstraintFeatureTable(), g_pass.settings, g_pass.devOption, g_pass.workArea,
                       ProcDeviceOptionTable());
     LONG result = CONSTRAINT_NOTHING;
     if (!bindOnly) {

@@ -12,6 +12,7 @@
 #include "framework/framework.h"
 #include "model_data.h"
 #include "proc_state.h"
+#include "proc_state.h"
 #include "win/memory.h"
 #include "win/user.h"
 #include "ids/layout_ids.h"
@@ -42,9 +43,33 @@ UIFeatureRow UIFeatureCatalogue[UI_FEATURE_CATALOGUE_ROWS + 1] = {
 
 static_assert(sizeof(UIFeatureCatalogue) / sizeof(UIFeatureCatalogue[0]) == UI_FEATURE_CATALOGUE_ROWS + 1);
 
-ConstraintFeature* ConstraintFeatureTable = nullptr;
-LONG ConstraintFeatureCount = 0;
-ConstraintSpecialIndices ConstraintIndices = {};
+namespace constraint_tables {
+FirstUseStep deferred;
+ConstraintFeature* features = nullptr;
+LONG featureCount = 0;
+ConstraintSpecialIndices indices = {};
+
+namespace {
+LONG g_deferredRows = 0;  // the constraint data's record count; written before arming, read by the step
+}  // namespace
+
+// The attach's order: the feature table, the binding-edge variant of the built-in settings, then the
+// relations, which resolve against the table.
+void BuildDeferred() {
+    deferred.Run([] {
+        features = BuildConstraintFeatureTable();
+        SelectBindingEdgeFeature(ProcBuiltInOemDev());
+        BuildConstraintRelationTable(g_deferredRows);
+    });
+}
+}  // namespace constraint_tables
+
+void DeferConstraintTables(LONG recordCount) {
+    constraint_tables::g_deferredRows = recordCount;
+    constraint_tables::deferred.Arm();
+}
+
+void ForgetDeferredConstraintTables() { constraint_tables::deferred.Disarm(); }
 
 namespace {
 
@@ -244,7 +269,7 @@ void RecordSpecialIndex(LPCSTR name, LONG index) {
         {"HeaderFooter", &ConstraintSpecialIndices::HeaderFooter},
     };
     for (const Special& s : kSpecial)
-        if (SameTextNoCase(name, s.name)) ConstraintIndices.*s.field = index;
+        if (SameTextNoCase(name, s.name)) ConstraintIndices().*s.field = index;
 }
 
 void CopyIds(LONG (&to)[CATALOGUE_IDS], const LONG (&from)[CATALOGUE_IDS]) { std::memcpy(to, from, sizeof to); }
@@ -360,7 +385,7 @@ ConstraintFeature* BuildConstraintFeatureTable() {
         count += SameTextNoCase(row->szFeature, "OptionSetting") ? deviceOptions : 1;
     auto* table = static_cast<ConstraintFeature*>(GlobalAlloc(GPTR, (count + 1) * sizeof(ConstraintFeature)));
     if (!table) return nullptr;
-    ConstraintIndices = {};
+    ConstraintIndices() = {};
     g_bindingEdgeItem = -1;
     LONG n = 0;
     for (const UIFeatureRow* row = UIFeatureCatalogue; row->szFeature[0]; ++row) {
@@ -400,20 +425,20 @@ ConstraintFeature* BuildConstraintFeatureTable() {
             if (!item.pItems) item.pItems = FindBuiltinOptionList(row->szFeature);
         }
         if (paperSize && m && HasItemNamed(AsItems(m->pOutPaperSize), "PaperSizeTwice"))
-            ConstraintIndices.bPaperSizeTwice = 1;
+            ConstraintIndices().bPaperSizeTwice = 1;
         RecordSpecialIndex(row->szFeature, n);
-        if (row->nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) ConstraintIndices.BindingEdge = n;
+        if (row->nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) ConstraintIndices().BindingEdge = n;
         ++n;
     }
-    ConstraintFeatureCount = n;
+    ConstraintFeatureCount() = n;
     return table;
 }
 
 void FreeConstraintFeatureTable(ConstraintFeature* table) {
     if (table) GlobalFree(table);
-    if (table == ConstraintFeatureTable) {
-        ConstraintFeatureTable = nullptr;
-        ConstraintFeatureCount = 0;
+    if (table == ConstraintFeatureTable()) {
+        ConstraintFeatureTable() = nullptr;
+        ConstraintFeatureCount() = 0;
         g_bindingEdgeItem = -1;
     }
 }
@@ -426,9 +451,9 @@ BOOL RenameBindingEdgeFeature(LPCSTR name) {
             row = r;
             break;
         }
-    if (ConstraintFeatureTable && g_bindingEdgeItem < 0)
-        for (LONG i = 0; ConstraintFeatureTable[i].szFeature[0]; ++i)
-            if (ConstraintFeatureTable[i].nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) {
+    if (ConstraintFeatureTable() && g_bindingEdgeItem < 0)
+        for (LONG i = 0; ConstraintFeatureTable()[i].szFeature[0]; ++i)
+            if (ConstraintFeatureTable()[i].nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) {
                 g_bindingEdgeItem = i;
                 break;
             }
@@ -439,8 +464,8 @@ BOOL RenameBindingEdgeFeature(LPCSTR name) {
     if (!row) return TRUE;
     std::memset(row->szFeature, 0, sizeof row->szFeature);
     std::strncpy(row->szFeature, kBindingEdgeVariants[variant], sizeof row->szFeature - 1);
-    if (ConstraintFeatureTable && g_bindingEdgeItem >= 0) {
-        ConstraintFeature& item = ConstraintFeatureTable[g_bindingEdgeItem];
+    if (ConstraintFeatureTable() && g_bindingEdgeItem >= 0) {
+        ConstraintFeature& item = ConstraintFeatureTable()[g_bindingEdgeItem];
         WidenName(item.szFeature, kBindingEdgeVariants[variant]);
         const ModelData* m = ProcModel();
         item.pItems = variant == 0   ? Lists().portrait
@@ -460,23 +485,23 @@ BOOL SelectBindingEdgeFeature(const OEMDEV* settings) {
 }
 
 LONG FindConstraintFeatureByControl(LONG controlId) {
-    for (LONG i = 0; ConstraintFeatureTable && ConstraintFeatureTable[i].szFeature[0]; ++i)
-        if (ConstraintFeatureTable[i].nControlId == controlId) return i;
+    for (LONG i = 0; ConstraintFeatureTable() && ConstraintFeatureTable()[i].szFeature[0]; ++i)
+        if (ConstraintFeatureTable()[i].nControlId == controlId) return i;
     return -1;
 }
 
 LONG FindFeatureIndexByName(LPCWSTR name) {
     if (!name) return 0xFFFF;
-    for (LONG i = 0; ConstraintFeatureTable && ConstraintFeatureTable[i].szFeature[0]; ++i)
-        if (SameName32(ConstraintFeatureTable[i].szFeature, name)) return i;
+    for (LONG i = 0; ConstraintFeatureTable() && ConstraintFeatureTable()[i].szFeature[0]; ++i)
+        if (SameName32(ConstraintFeatureTable()[i].szFeature, name)) return i;
     return 0xFFFF;
 }
 
 OptionItem* FindConstraintFeature(LPCWSTR feature, LPCWSTR item) {
-    if (!feature || !item || !ConstraintFeatureTable) return nullptr;
-    for (LONG i = 0; ConstraintFeatureTable[i].szFeature[0]; ++i) {
-        if (!SameName32NoCase(ConstraintFeatureTable[i].szFeature, feature)) continue;
-        for (OptionItem* o = ConstraintFeatureTable[i].pItems; o && o->szName[0];
+    if (!feature || !item || !ConstraintFeatureTable()) return nullptr;
+    for (LONG i = 0; ConstraintFeatureTable()[i].szFeature[0]; ++i) {
+        if (!SameName32NoCase(ConstraintFeatureTable()[i].szFeature, feature)) continue;
+        for (OptionItem* o = ConstraintFeatureTable()[i].pItems; o && o->szName[0];
              o = const_cast<OptionItem*>(NextOptionItem(o))) {
             WCHAR name[32];
             char narrow[33] = {};
@@ -517,7 +542,7 @@ LONG PageDialogId(HWND page) {
 }
 
 LONG FindControlFeature(HWND page, LONG controlId) {
-    ConstraintFeature* t = ConstraintFeatureTable;
+    ConstraintFeature* t = ConstraintFeatureTable();
     if (!t) return 0xFFFF;
     // A pass for an item of the device-option list: the feature of the device option of that number.
     if (g_pass.item >= 0 && g_pass.perPageAttribute == -2) {
@@ -592,8 +617,8 @@ void EnableEntry(HWND page, const ConstraintFeature& f, bool enable) {
 }  // namespace
 
 void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable) {
-    ConstraintFeature* t = ConstraintFeatureTable;
-    if (!t || feature < 0 || feature >= ConstraintFeatureCount) return;
+    ConstraintFeature* t = ConstraintFeatureTable();
+    if (!t || feature < 0 || feature >= ConstraintFeatureCount()) return;
     const ConstraintFeature& f = t[feature];
     const bool special =
         code < 0 || (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER) || code >= ITEM_VALUE_NONE;
@@ -607,7 +632,7 @@ void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable) {
     char narrow[33] = {};
     std::memcpy(narrow, item->szName, 32);
     WidenName(name, narrow);
-    for (LONG j = 0; j < ConstraintFeatureCount; ++j)
+    for (LONG j = 0; j < ConstraintFeatureCount(); ++j)
         if (t[j].nKind == CONTROL_RADIO && SameName32(t[j].szFeature, f.szFeature) &&
             SameName32NoCase(t[j].szOption, name))
             EnableEntry(page, t[j], enable);

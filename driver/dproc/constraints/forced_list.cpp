@@ -43,8 +43,8 @@ struct ListBuilder {
 
     // An entry for a control through the first feature item of that control with a bound value.
     void AddControl(LONG controlId, LONG value) {
-        for (LONG i = 0; i < ConstraintFeatureCount; ++i) {
-            const ConstraintFeature& f = ConstraintFeatureTable[i];
+        for (LONG i = 0; i < ConstraintFeatureCount(); ++i) {
+            const ConstraintFeature& f = ConstraintFeatureTable()[i];
             if (f.nControlId != controlId) continue;
             if (f.pValue) AddField(controlId, f.pValue, f.nValueKind, value, i);
             return;
@@ -99,7 +99,7 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
     const ModelData* m = ProcModel();
     const OEMDEV* o = g_pass.settings;
     const DEVOPTION* d = g_pass.devOption;
-    if (!out || !m || !o || !ConstraintFeatureTable) return 0;
+    if (!out || !m || !o || !ConstraintFeatureTable()) return 0;
     LONG room = 2;
     if (d && d->nEMFSpool) room += 8;
     if (m->Dlg_ColorAdjust == 3) room += 2;
@@ -163,7 +163,7 @@ void FreeConstraintForcedList(ForcedValueEntry* list) {
 }
 
 void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
-    if (!list || !ConstraintFeatureTable) return;
+    if (!list || !ConstraintFeatureTable()) return;
     const ModelData* m = ProcModel();
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     for (const ForcedValueEntry* e = list; e->nControlId; ++e) {
@@ -256,7 +256,7 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
             std::memcpy(entry + PP_ENTRY_PAPER_ID, &v, 2);
             std::memset(entry + PP_ENTRY_PAPER_NAME, 0, 256);
             const LONG column = FindFeatureIndexByName(u"PPSListEntryPaperName");
-            const OptionItem* none = column >= 0 ? ConstraintFeatureTable[column].pItems : nullptr;
+            const OptionItem* none = column >= 0 ? ConstraintFeatureTable()[column].pItems : nullptr;
             for (size_t i = 0; none && i < 32 && none->szName[i]; ++i) {
                 const WCHAR c = static_cast<unsigned char>(none->szName[i]);
                 std::memcpy(entry + PP_ENTRY_PAPER_NAME + 2 * i, &c, 2);

@@ -42,7 +42,7 @@ OptionItem* g_poster[3] = {};
 bool g_looked = false;
 
 void LookUpLayoutItems() {
-    if (g_looked || !ConstraintFeatureTable) return;
+    if (g_looked || !ConstraintFeatureTable()) return;
     g_looked = true;
     g_booklet = FindConstraintFeature(u"DoubleSides", u"Booklet");
     g_poster[0] = FindConstraintFeature(u"Nup_op", u"2x2");
@@ -210,7 +210,7 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
         if (text[0] || !ScreenUnavailable(key, kind == TextGraph)) return 0;
         // Entry 3, then the screen's entry with the screen's name in it.
         const LONG f = FindFeatureIndexByName(kind == Image ? u"ColAdj_ScrImage" : u"ColAdj_ScrTextGraph");
-        const WCHAR* name = f >= 0 ? ItemText(ConstraintFeatureTable[f].pItems, key) : u"";
+        const WCHAR* name = f >= 0 ? ItemText(ConstraintFeatureTable()[f].pItems, key) : u"";
         WCHAR format[CONSTRAINT_TEXT_CHARS_MAX] = {};
         AppendConstraintLine(format, PoolText(POOL_CST_MESSAGE, 3));
         AppendConstraintLine(format, PoolText(POOL_CST_MESSAGE, kind == Image ? 155 : 156));
@@ -237,7 +237,7 @@ LONG CheckHandRules(WCHAR* text) {
     OEMDEV* o = g_pass.settings;
     const DEVOPTION* d = g_pass.devOption;
     const ModelData* m = ProcModel();
-    if (!o || !m || !ConstraintFeatureTable) return 0;
+    if (!o || !m || !ConstraintFeatureTable()) return 0;
     LookUpLayoutItems();
     Warning w(text);
     const LONG id = g_pass.controlId;

@@ -25,12 +25,12 @@ namespace {
 ConstraintItemTip* g_itemTips = nullptr;
 
 const ConstraintDataEntry* DataRow(LONG row) {
-    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount() ? &ConstraintData.pRows[row] : nullptr;
 }
 
 bool OnPage(LONG feature) {
-    return g_pass.page && feature >= 0 && feature < ConstraintFeatureCount &&
-           GetDlgItem(g_pass.page, ConstraintFeatureTable[feature].nControlId);
+    return g_pass.page && feature >= 0 && feature < ConstraintFeatureCount() &&
+           GetDlgItem(g_pass.page, ConstraintFeatureTable()[feature].nControlId);
 }
 
 bool HasAction(const ConstraintDataEntry* e, LONG code) {
@@ -51,7 +51,7 @@ LONG ConditionColumns(const ConstraintDataEntry* e) {
 bool HasColumnCondition(LONG r, LONG columns) {
     for (LONG c = 0; c < columns; ++c) {
         const LONG f = GetConstraintRelationCell(r, c);
-        if (f >= 0 && f < ConstraintFeatureCount && ConstraintFeatureTable[f].nKind == CONTROL_COLUMN) return true;
+        if (f >= 0 && f < ConstraintFeatureCount() && ConstraintFeatureTable()[f].nKind == CONTROL_COLUMN) return true;
     }
     return false;
 }
@@ -68,7 +68,7 @@ LONG EvaluateForMarks(LONG r, BOOL* holds) {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     if (!w) return ITEM_CODE_NOT_FOUND;
     if (g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW)) {
-        BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
+        BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable(), w->PerPage.pEditedEntry);
         return EvaluateRelationRow(g_pass.page, g_pass.controlId, r, columns, FALSE, nullptr, holds);
     }
     const LONG n = g_pass.settings ? g_pass.settings->CoverMFP.nPerPageList : 0;
@@ -77,7 +77,7 @@ LONG EvaluateForMarks(LONG r, BOOL* holds) {
     LONG status = ROW_EVALUATED;
     const LONG count = list->dwCount > PER_PAGE_ENTRIES_MAX ? PER_PAGE_ENTRIES_MAX : static_cast<LONG>(list->dwCount);
     for (LONG j = 0; j < count; ++j) {
-        BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable,
+        BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable(),
                            list->pEntries + static_cast<size_t>(j) * PER_PAGE_ENTRY_SIZE);
         BOOL one = FALSE;
         const LONG s = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, columns, FALSE, nullptr, &one);
@@ -86,7 +86,7 @@ LONG EvaluateForMarks(LONG r, BOOL* holds) {
         else if (one)
             *holds = TRUE;
     }
-    BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
+    BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable(), w->PerPage.pEditedEntry);
     return status;
 }
 
@@ -99,7 +99,7 @@ bool CountsForItem(LONG target) {
         std::memcpy(own, o->szName, 32);
         WCHAR name[32];
         WidenName(name, own);
-        return SameName32NoCase(ConstraintFeatureTable[target].szFeature, name);
+        return SameName32NoCase(ConstraintFeatureTable()[target].szFeature, name);
     }
     return false;
 }
@@ -135,23 +135,23 @@ void FreeConstraintItemTips() {
 }
 
 void UpdateConstraintMarks() {
-    if (!ConstraintFeatureTable) return;
+    if (!ConstraintFeatureTable()) return;
     ConstraintUi().ClearStopIcons(g_pass.page);
     // Touched features with their new mark and label flag.
     struct Touch {
         LONG feature;
         bool mark, label;
     };
-    Touch* touched = new (std::nothrow) Touch[static_cast<size_t>(ConstraintFeatureCount) + 1];
+    Touch* touched = new (std::nothrow) Touch[static_cast<size_t>(ConstraintFeatureCount()) + 1];
     if (!touched) return;
     LONG count = 0;
     for (LONG group : {0, 3}) {
-        const ConstraintGroup& g = ConstraintGroups[group];
-        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
+        const ConstraintGroup& g = ConstraintGroups()[group];
+        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount(); ++r) {
             const ConstraintDataEntry* e = DataRow(r);
             if (!HasAction(e, 1028) && !HasAction(e, 1031)) continue;
             const LONG target =
-                GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
+                GetConstraintRelationFeature(ConstraintFeatureTable(), group == 0 ? g_pass.deviceSheet : FALSE, r);
             if (!OnPage(target)) continue;
             Touch* t = nullptr;
             for (LONG i = 0; i < count && !t; ++i)
@@ -167,7 +167,7 @@ void UpdateConstraintMarks() {
         }
     }
     for (LONG i = 0; i < count; ++i) {
-        ConstraintFeature& f = ConstraintFeatureTable[touched[i].feature];
+        ConstraintFeature& f = ConstraintFeatureTable()[touched[i].feature];
         f.bMarked = touched[i].mark ? 1 : 0;
         StopIconSlotRef slot;
         if (f.nLabelId && ConstraintUi().FindStopIcon(g_pass.page, f.nLabelId, &slot))
@@ -175,15 +175,15 @@ void UpdateConstraintMarks() {
     }
     delete[] touched;
     // Features no row touches any more lose their mark (their rows stopped holding or left the page).
-    for (LONG i = 0; i < ConstraintFeatureCount; ++i) {
-        ConstraintFeature& f = ConstraintFeatureTable[i];
+    for (LONG i = 0; i < ConstraintFeatureCount(); ++i) {
+        ConstraintFeature& f = ConstraintFeatureTable()[i];
         if (!f.bMarked || !OnPage(i)) continue;
         bool kept = false;
         for (LONG group : {0, 3}) {
-            const ConstraintGroup& g = ConstraintGroups[group];
+            const ConstraintGroup& g = ConstraintGroups()[group];
             for (LONG r = g.nFirst; r < g.nFirst + g.nCount && !kept; ++r)
                 kept = HasAction(DataRow(r), 1028) &&
-                       GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE,
+                       GetConstraintRelationFeature(ConstraintFeatureTable(), group == 0 ? g_pass.deviceSheet : FALSE,
                                                     r) == i;
         }
         if (kept) continue;
@@ -199,7 +199,7 @@ void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated
     for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
         const LONG code = e->pPairs[a].nFirst;
         if (code == 1028 && target >= 0)
-            SetFeatureControlEnable(g_pass.page, target, itemCode, !ConstraintFeatureTable[target].bMarked);
+            SetFeatureControlEnable(g_pass.page, target, itemCode, !ConstraintFeatureTable()[target].bMarked);
         else if (code == 1032 && !*evaluated)
             *evaluated = EvaluateRelationRow(row, FALSE, holds) == ROW_EVALUATED;
     }
@@ -207,7 +207,7 @@ void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated
 
 void BuildStopIconTips() {
     FreeConstraintItemTips();
-    if (!ConstraintFeatureTable) return;
+    if (!ConstraintFeatureTable()) return;
     struct Pair {
         LONG slot;
         LONG message;
@@ -215,16 +215,16 @@ void BuildStopIconTips() {
     Pair pairs[20];
     LONG pairCount = 0;
     for (LONG group : {0, 1, 3}) {
-        const ConstraintGroup& g = ConstraintGroups[group];
-        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
+        const ConstraintGroup& g = ConstraintGroups()[group];
+        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount(); ++r) {
             const ConstraintDataEntry* e = DataRow(r);
             if (!HasAction(e, 1031)) continue;
             const LONG target =
-                GetConstraintRelationFeature(ConstraintFeatureTable, group == 3 ? FALSE : g_pass.deviceSheet, r);
+                GetConstraintRelationFeature(ConstraintFeatureTable(), group == 3 ? FALSE : g_pass.deviceSheet, r);
             if (!OnPage(target)) continue;
             BOOL holds = FALSE;
             if (EvaluateForMarks(r, &holds) != ROW_EVALUATED || !holds) continue;
-            const ConstraintFeature& f = ConstraintFeatureTable[target];
+            const ConstraintFeature& f = ConstraintFeatureTable()[target];
             for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
                 if (e->pPairs[a].nFirst != 1031) continue;
                 const LONG number = e->pPairs[a].nSecond;

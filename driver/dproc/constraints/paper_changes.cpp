@@ -51,14 +51,14 @@ bool IsOneOf(LONG id, std::initializer_list<LONG> ids) {
 
 LONG FeatureOfControl(LONG controlId) {
     const LONG f = FindControlFeature(g_pass.page, controlId);
-    if (f != 0xFFFF && f >= 0 && f < ConstraintFeatureCount) return f;
+    if (f != 0xFFFF && f >= 0 && f < ConstraintFeatureCount()) return f;
     // Controls of other pages: the first item of the control.
     return FindConstraintFeatureByControl(controlId);
 }
 
 LONG PendingOf(LONG controlId) {
     const LONG f = FeatureOfControl(controlId);
-    return f >= 0 && f < ConstraintFeatureCount ? ConstraintFeatureTable[f].nPendingValue : -1;
+    return f >= 0 && f < ConstraintFeatureCount() ? ConstraintFeatureTable()[f].nPendingValue : -1;
 }
 
 OemTrayEntryName TrayRecord(const OemTrayEntryName* at) {
@@ -375,14 +375,14 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
         const KeptPaper kept = KeptPaperOf();
         const LONG fd = GetFeedDirection(m, o->nOrientation, o);
         const LONG staple = FindConstraintFeatureByControl(IDC_FINISH_STAPLE_LIST);
-        if (staple > 0 && ConstraintFeatureTable[staple].nPendingValue == -1) {
+        if (staple > 0 && ConstraintFeatureTable()[staple].nPendingValue == -1) {
             LONG r = 0;
             const LONG sm = CheckStapleModeRule(m, o->nStapleMode, fd, &r, o, id);
             found.stapleMessage = sm;
             if (sm) {
                 *count = 1;
                 bool announce = o->bStaple != 0;
-                if (announce && ConstraintIndices.bPaperSizeTwice &&
+                if (announce && ConstraintIndices().bPaperSizeTwice &&
                     (IsOneOf(id, {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) ||
                      o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
                     auto f = reinterpret_cast<PFN_ChangeMessageStaple>(DDProcEntryPoint(DD_Chk_ChangeMessage_Staple));
@@ -411,7 +411,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
         }
         found.punchMessage = found.stapleMessage;
         const LONG punch = FindConstraintFeatureByControl(IDC_FINISH_HOLE_PUNCH_LIST);
-        if (punch > 0 && ConstraintFeatureTable[punch].nPendingValue == -1) {
+        if (punch > 0 && ConstraintFeatureTable()[punch].nPendingValue == -1) {
             LONG r2 = 0;
             const LONG pm = CheckPunchModeRule(m, o->nPunchNum, fd, &r2, o, id);
             found.punchRan = true;
@@ -420,7 +420,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 if (IsHolePunchEffective(nullptr)) {
                     auto f = reinterpret_cast<PFN_ChangeMessagePunch>(DDProcEntryPoint(DD_Chk_ChangeMessage_Punch));
                     bool announce = true;
-                    if (ConstraintIndices.bPaperSizeTwice &&
+                    if (ConstraintIndices().bPaperSizeTwice &&
                         (IsOneOf(id,
                                  {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) ||
                          o->bLayout || o->bMusenToji || o->nDuplex == 4))
@@ -608,8 +608,8 @@ struct ListOut {
     BOOL* applied;
     void Feature(LONG controlId, LONG value) {
         const LONG f = FindConstraintFeatureByControl(controlId);
-        if (f < 0 || f >= ConstraintFeatureCount || !ConstraintFeatureTable[f].pValue) return;
-        Field(controlId, ConstraintFeatureTable[f].pValue, ConstraintFeatureTable[f].nValueKind, value, f);
+        if (f < 0 || f >= ConstraintFeatureCount() || !ConstraintFeatureTable()[f].pValue) return;
+        Field(controlId, ConstraintFeatureTable()[f].pValue, ConstraintFeatureTable()[f].nValueKind, value, f);
     }
     void Field(LONG controlId, void* target, LONG kind, LONG value, LONG feature) {
         if (count >= room) return;
@@ -709,7 +709,7 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
 LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** out, BOOL* applied) {
     if (out) *out = nullptr;
     if (applied) *applied = FALSE;
-    if (!g_pass.settings || !ProcModel() || !ConstraintFeatureTable) return 0;
+    if (!g_pass.settings || !ProcModel() || !ConstraintFeatureTable()) return 0;
     const LONG id = g_pass.controlId;
     ChangeText text(change);
     Findings found;

@@ -31,7 +31,7 @@ typedef LONG(WINAPI* PFN_CheckStopEntryPaper)(LONG weight, LONG source, LONG con
                                               LONG perfectBinding, LONG weightUnit);
 
 const ConstraintDataEntry* DataRow(LONG row) {
-    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount() ? &ConstraintData.pRows[row] : nullptr;
 }
 
 SHORT Get16(const BYTE* p) {
@@ -139,7 +139,7 @@ private:
 
 void AddRecordMessage(FeatureWorkEntry* s, LONG number) {
     if (!s || !s->pRelationValues || number <= 0) return;
-    const LONG room = ConstraintRelationCount > 0 ? ConstraintRelationCount : 0;
+    const LONG room = ConstraintRelationCount() > 0 ? ConstraintRelationCount() : 0;
     for (LONG i = 0; i < s->nCounter2 && i < room; ++i)
         if (s->pRelationValues[i] == number) return;
     if (s->nCounter2 >= 0 && s->nCounter2 < room) s->pRelationValues[s->nCounter2++] = number;
@@ -160,14 +160,15 @@ LONG ValueWidth(LONG kind) {
 }
 
 bool IsColumn(LONG feature) {
-    return feature >= 0 && feature < ConstraintFeatureCount && ConstraintFeatureTable[feature].nKind == CONTROL_COLUMN;
+    return feature >= 0 && feature < ConstraintFeatureCount() &&
+           ConstraintFeatureTable()[feature].nKind == CONTROL_COLUMN;
 }
 
 // Where a column's field lies in an entry (its offset and kind), -1 when it has none there.
 LONG ColumnOffset(LONG feature, LONG* kind) {
     if (!IsColumn(feature)) return -1;
     for (const ColumnBinding& c : kColumns)
-        if (WideIs(ConstraintFeatureTable[feature].szFeature, c.name)) {
+        if (WideIs(ConstraintFeatureTable()[feature].szFeature, c.name)) {
             if (kind) *kind = c.kind;
             return c.offset;
         }
@@ -244,7 +245,7 @@ void* BindPerPageColumn(HWND, LONG feature, BYTE* entry, LONG* kind, BOOL* bound
     if (bound) *bound = FALSE;
     if (!entry || !IsColumn(feature)) return nullptr;
     for (const ColumnBinding& c : kColumns) {
-        if (!WideIs(ConstraintFeatureTable[feature].szFeature, c.name)) continue;
+        if (!WideIs(ConstraintFeatureTable()[feature].szFeature, c.name)) continue;
         void* field = nullptr;
         if (c.offset >= 0) {
             field = entry + c.offset;
@@ -264,7 +265,7 @@ void* BindPerPageColumn(HWND, LONG feature, BYTE* entry, LONG* kind, BOOL* bound
 
 void BindPerPageColumns(HWND page, LONG, ConstraintFeature* table, BYTE* entry) {
     if (!table) return;
-    for (LONG i = 0; i < ConstraintFeatureCount; ++i) {
+    for (LONG i = 0; i < ConstraintFeatureCount(); ++i) {
         if (table[i].nKind != CONTROL_COLUMN) continue;
         LONG kind = 0;
         BOOL bound = FALSE;
@@ -282,8 +283,8 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
     if (copy.get()) std::memcpy(copy.get(), entry, PER_PAGE_ENTRY_SIZE);
     const bool edited = IsEdited(w, listIndex, entryIndex);
     BOOL result = FALSE;
-    const ConstraintGroup& g = ConstraintGroups[3];
-    for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
+    const ConstraintGroup& g = ConstraintGroups()[3];
+    for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount(); ++r) {
         const ConstraintDataEntry* e = DataRow(r);
         if (!e) continue;
         if (controlId) g_pass.perPageCheck = report;
@@ -292,9 +293,9 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
         const LONG status = EvaluateRelationRow(page, controlId, r, e->byNameCount, FALSE, nullptr, &holds);
         g_pass.perPageCheck = FALSE;
         if (status != ROW_EVALUATED || !holds) continue;
-        const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, FALSE, r);
+        const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable(), FALSE, r);
         if (target < 0) continue;
-        ConstraintFeature& f = ConstraintFeatureTable[target];
+        ConstraintFeature& f = ConstraintFeatureTable()[target];
         LONG value = 0;
         if (!RowItemValue(r, target, &value)) continue;
         if (f.pValue && LoadFeatureValue(f.pValue, target) == value) continue;
@@ -404,7 +405,7 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
             Put16(copy.get() + PP_ENTRY_PAPER_ID, 0);
             std::memset(copy.get() + PP_ENTRY_PAPER_NAME, 0, 256);
             const LONG column = FindFeatureIndexByName(u"PPSListEntryPaperName");
-            const OptionItem* none = column >= 0 ? ConstraintFeatureTable[column].pItems : nullptr;
+            const OptionItem* none = column >= 0 ? ConstraintFeatureTable()[column].pItems : nullptr;
             if (none && none->szName[0]) {
                 char text[33] = {};
                 std::memcpy(text, none->szName, 32);
@@ -448,17 +449,18 @@ BOOL ChosenPerPageListHasEntries(const OEMDEV* o, const ConstraintWorkArea* w) {
 }
 
 BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report) {
-    if (!ConstraintFeatureTable || !ConstraintRelationTable) return FALSE;
+    if (!ConstraintFeatureTable() || !ConstraintRelationTable()) return FALSE;
     if (report && controlId) {
         const LONG f = FindControlFeature(page, controlId);
-        if (f == 0xFFFF || f < 0 || f >= ConstraintFeatureCount || !ConstraintFeatureTable[f].bReferenced) return FALSE;
+        if (f == 0xFFFF || f < 0 || f >= ConstraintFeatureCount() || !ConstraintFeatureTable()[f].bReferenced)
+            return FALSE;
     }
     ConstraintWorkArea* w = Work();
     const ModelData* m = ProcModel();
     const bool dialogOpen = DialogOpen(page);
     std::memset(g_listChanged, 0, sizeof g_listChanged);
-    for (LONG i = 0; i < ConstraintFeatureCount; ++i) {
-        ConstraintFeature& f = ConstraintFeatureTable[i];
+    for (LONG i = 0; i < ConstraintFeatureCount(); ++i) {
+        ConstraintFeature& f = ConstraintFeatureTable()[i];
         if (f.nKind != CONTROL_COLUMN) continue;
         f.bMarked = 0;
         for (OptionItem* item = f.pItems; item && item->szName[0]; item = const_cast<OptionItem*>(NextOptionItem(item)))
@@ -473,7 +475,7 @@ BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report) {
             BYTE* entry = EntryAt(list, j);
             FeatureWorkEntry* state = StateOf(l, j);
             if (state) state->nCounter = 0, state->nCounter2 = 0;
-            BindPerPageColumns(page, controlId, ConstraintFeatureTable, entry);
+            BindPerPageColumns(page, controlId, ConstraintFeatureTable(), entry);
             if (!dialogOpen || IsEdited(w, l, j)) {
                 SetEntryFlag(entry, PP_FORCED, 0);
                 SetEntryFlag(entry, PP_DECLINED, 0);
@@ -490,7 +492,7 @@ BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report) {
         if (dialogOpen && listFlag) g_listChanged[l] = 1;
     }
     // The columns go back to the entry being edited (none outside the dialog).
-    BindPerPageColumns(page, controlId, ConstraintFeatureTable, EditedEntry());
+    BindPerPageColumns(page, controlId, ConstraintFeatureTable(), EditedEntry());
     return result;
 }
 

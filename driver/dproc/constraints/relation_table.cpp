@@ -23,9 +23,11 @@
 #include "constraints/constraint_work_area.h"
 #include "device_options.h"
 
-ConstraintRelationRow* ConstraintRelationTable = nullptr;
-LONG ConstraintRelationCount = 0;
-ConstraintGroup ConstraintGroups[CONSTRAINT_GROUPS] = {{1022, 0, 0}, {1023, 0, 0}, {1024, 0, 0}, {1025, 0, 0}};
+namespace constraint_tables {
+ConstraintRelationRow* relations = nullptr;
+LONG relationCount = 0;
+ConstraintGroup groups[CONSTRAINT_GROUPS] = {{1022, 0, 0}, {1023, 0, 0}, {1024, 0, 0}, {1025, 0, 0}};
+}  // namespace constraint_tables
 
 namespace {
 
@@ -36,10 +38,12 @@ bool IsUserPaperColumn(const ConstraintText& t) {
 }
 
 void ResetGroups() {
-    for (LONG g = 0; g < CONSTRAINT_GROUPS; ++g) ConstraintGroups[g] = {1022 + g, 0, 0};
+    for (LONG g = 0; g < CONSTRAINT_GROUPS; ++g) ConstraintGroups()[g] = {1022 + g, 0, 0};
 }
 
-ConstraintGroup* GroupOf(LONG kind) { return kind >= 1022 && kind <= 1025 ? &ConstraintGroups[kind - 1022] : nullptr; }
+ConstraintGroup* GroupOf(LONG kind) {
+    return kind >= 1022 && kind <= 1025 ? &ConstraintGroups()[kind - 1022] : nullptr;
+}
 
 void BuildGroups(const ConstraintDataEntry* rows, LONG count) {
     ResetGroups();
@@ -68,25 +72,25 @@ BOOL IsUserPaperFeatureName(LPCWSTR name) {
 
 void FreeConstraintRelationTable() {
     FreeConstraintItemTips();
-    if (ConstraintRelationTable) {
-        for (LONG r = 0; r < ConstraintRelationCount; ++r)
-            if (ConstraintRelationTable[r].pColumns) GlobalFree(ConstraintRelationTable[r].pColumns);
-        GlobalFree(ConstraintRelationTable);
+    if (ConstraintRelationTable()) {
+        for (LONG r = 0; r < ConstraintRelationCount(); ++r)
+            if (ConstraintRelationTable()[r].pColumns) GlobalFree(ConstraintRelationTable()[r].pColumns);
+        GlobalFree(ConstraintRelationTable());
     }
-    ConstraintRelationTable = nullptr;
-    ConstraintRelationCount = 0;
+    ConstraintRelationTable() = nullptr;
+    ConstraintRelationCount() = 0;
     ResetGroups();
 }
 
 BOOL BuildConstraintRelationTable(LONG count) {
     FreeConstraintRelationTable();
     const ConstraintDataEntry* rows = ConstraintData.pRows;
-    ConstraintFeature* table = ConstraintFeatureTable;
+    ConstraintFeature* table = ConstraintFeatureTable();
     if (!rows || count <= 0 || !table) return FALSE;
     auto* out = static_cast<ConstraintRelationRow*>(GlobalAlloc(GPTR, count * sizeof(ConstraintRelationRow)));
     if (!out) return FALSE;
-    ConstraintRelationTable = out;
-    ConstraintRelationCount = count;
+    ConstraintRelationTable() = out;
+    ConstraintRelationCount() = count;
     for (LONG r = 0; r < count; ++r) {
         const ConstraintDataEntry& e = rows[r];
         out[r].nColumns = e.byNameCount;
@@ -123,15 +127,15 @@ BOOL BuildConstraintRelationTable(LONG count) {
 }
 
 LONG GetConstraintRelationCell(LONG row, LONG column) {
-    if (!ConstraintRelationTable || row < 0 || row >= ConstraintRelationCount) return -1;
-    const ConstraintRelationRow& r = ConstraintRelationTable[row];
+    if (!ConstraintRelationTable() || row < 0 || row >= ConstraintRelationCount()) return -1;
+    const ConstraintRelationRow& r = ConstraintRelationTable()[row];
     if (column < 0 || column >= r.nColumns) return -1;
     return r.pColumns[column];
 }
 
 LONG GetConstraintRelationFeature(const ConstraintFeature* table, BOOL deviceOnly, LONG row) {
-    if (!ConstraintRelationTable || row < 0 || row >= ConstraintRelationCount) return -1;
-    const LONG target = ConstraintRelationTable[row].nTarget;
+    if (!ConstraintRelationTable() || row < 0 || row >= ConstraintRelationCount()) return -1;
+    const LONG target = ConstraintRelationTable()[row].nTarget;
     if (deviceOnly && (target < 0 || !table || !table[target].bDeviceSetting)) return -1;
     return target;
 }
@@ -501,7 +505,7 @@ const BindPlan* PlanOf(const ConstraintFeature* table) {
     static std::vector<BindPlan> plan;
     static const ConstraintFeature* planned = nullptr;
     static LONG plannedCount = -1;
-    if (planned == table && plannedCount == ConstraintFeatureCount && !plan.empty()) return plan.data();
+    if (planned == table && plannedCount == ConstraintFeatureCount() && !plan.empty()) return plan.data();
     LONG count = 0;
     while (table[count].szFeature[0]) ++count;
     plan.assign(static_cast<size_t>(count) + 1, BindPlan());
@@ -520,7 +524,7 @@ const BindPlan* PlanOf(const ConstraintFeature* table) {
         p.paper = SameTextNoCase(f, "Paper_Width") || SameTextNoCase(f, "Paper_Length");
     }
     planned = table;
-    plannedCount = ConstraintFeatureCount;
+    plannedCount = ConstraintFeatureCount();
     return plan.data();
 }
 

@@ -44,7 +44,7 @@ constexpr LONG kStackDepth = 20;
 constexpr LONG kMaxColumns = 255;
 
 const ConstraintDataEntry* DataRow(LONG row) {
-    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount() ? &ConstraintData.pRows[row] : nullptr;
 }
 
 enum class Media { None, Type, Weight, PrePunched };
@@ -64,7 +64,7 @@ Media PerPageMediaOf(const WCHAR* name) {
 }
 
 const WCHAR* FeatureName(LONG f) {
-    return f >= 0 && f < ConstraintFeatureCount ? ConstraintFeatureTable[f].szFeature : u"";
+    return f >= 0 && f < ConstraintFeatureCount() ? ConstraintFeatureTable()[f].szFeature : u"";
 }
 
 bool EntryPaperFeatureOn() {
@@ -188,17 +188,17 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
     if (r.trayBits) std::memset(r.trayBits, 0, static_cast<size_t>(r.columns));
     for (LONG c = 0; c < r.columns; ++c) {
         const LONG feature = GetConstraintRelationCell(r.row, c);
-        if (feature < 0 || feature >= ConstraintFeatureCount) {
+        if (feature < 0 || feature >= ConstraintFeatureCount()) {
             if (!g_pass.lenientColumns) return ITEM_CODE_NOT_FOUND;
             r.results[c] = 0;
             continue;
         }
         if (c == 0 && r.firstFeature) *r.firstFeature = feature;
         const ConstraintText& t = r.e->pNames[c];
-        const ConstraintFeature& f = ConstraintFeatureTable[feature];
+        const ConstraintFeature& f = ConstraintFeatureTable()[feature];
         const LONG code = t.szItem[0] ? ParseConstraintItemCode(t.szItem, feature) : ITEM_CODE_EMPTY;
         if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
-            const bool paper = feature == ConstraintIndices.PaperSize || feature == ConstraintIndices.OutPaperSize;
+            const bool paper = feature == ConstraintIndices().PaperSize || feature == ConstraintIndices().OutPaperSize;
             r.results[c] = paper && SelectedPaperMatches(feature, code, userPaperMode) ? 1 : 0;
             continue;
         }
@@ -211,7 +211,7 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
         }
         if (secondPass) {
             r.results[c] = IsUserPaperFeatureName(f.szFeature)
-                               ? CompareCustomPaperDimension(ConstraintFeatureTable, feature, code, t.dwOperator)
+                               ? CompareCustomPaperDimension(ConstraintFeatureTable(), feature, code, t.dwOperator)
                                : CompareRelationColumn(c, r.e, f.pValue, value, feature);
             continue;
         }
@@ -338,18 +338,18 @@ BYTE GetTrayMediaPrePunchedBits(HWND, DWORD op, LONG value, BOOL* testSettings) 
 LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL changeFilter, LONG* firstFeature,
                          BOOL* holds) {
     const ConstraintDataEntry* e = DataRow(row);
-    if (!e || !ConstraintFeatureTable || !ConstraintRelationTable) return ITEM_CODE_NOT_FOUND;
+    if (!e || !ConstraintFeatureTable() || !ConstraintRelationTable()) return ITEM_CODE_NOT_FOUND;
     if (columns < 0) columns = 0;
     if (columns > e->byNameCount) columns = e->byNameCount;
     if (columns > kMaxColumns) columns = kMaxColumns;
     if (columns > 0 && !e->pNames) return ITEM_CODE_NOT_FOUND;
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     const bool userPaperMode =
-        g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded && ConstraintRelationTable[row].bUserPaper;
-    const LONG target = ConstraintRelationTable[row].nTarget;
+        g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded && ConstraintRelationTable()[row].bUserPaper;
+    const LONG target = ConstraintRelationTable()[row].nTarget;
     if (changeFilter || g_pass.perPageCheck) {
         const LONG changed = FindControlFeature(page, controlId);
-        if (changed == 0xFFFF || changed < 0 || changed >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
+        if (changed == 0xFFFF || changed < 0 || changed >= ConstraintFeatureCount()) return ITEM_CODE_NOT_FOUND;
         const WCHAR* name = FeatureName(changed);
         const bool trayChange = MediaOf(name) != Media::None || (WideIs(name, "InTray") && w && w->bDefaultPaperDialog);
         const bool perPageEntryPaper = WideIs(name, "PPSListEntryPaperName");

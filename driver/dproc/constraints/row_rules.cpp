@@ -28,13 +28,13 @@ ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
 namespace {
 
 const ConstraintDataEntry* DataRow(LONG row) {
-    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount() ? &ConstraintData.pRows[row] : nullptr;
 }
 
 // The size class of the selected paper of PaperSize or OutPaperSize matches the code.
 bool SelectedPaperMatches(LONG feature, LONG code, bool customNever) {
     LONG custom = 0;
-    if (!MatchUserPaperClass(g_pass.workArea, ProcModel(), ConstraintFeatureTable[feature].szFeature, code,
+    if (!MatchUserPaperClass(g_pass.workArea, ProcModel(), ConstraintFeatureTable()[feature].szFeature, code,
                              g_pass.settings, &custom))
         return false;
     return !(customNever && custom);
@@ -50,7 +50,7 @@ bool IsUserOrCustomCode(LONG c) { return c == 256 || (c >= 512 && c <= 541) || (
 
 // The stored value of the target equals the row item (user-paper items by the size class).
 bool StoredIsItem(LONG target, LONG code) {
-    const ConstraintFeature& f = ConstraintFeatureTable[target];
+    const ConstraintFeature& f = ConstraintFeatureTable()[target];
     if (!f.pValue) return false;
     LONG stored = LoadFeatureValue(f.pValue, target);
     // The cover trays' entry-name controls show an envelope (270) as a user media (256).
@@ -59,13 +59,13 @@ bool StoredIsItem(LONG target, LONG code) {
         stored == 270)
         stored = 256;
     if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
-        if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
+        if (target != ConstraintIndices().PaperSize && target != ConstraintIndices().OutPaperSize) return false;
         return SelectedPaperMatches(target, code, false);
     }
     const LONG value = GetFeatureItemValue(target, code);
     if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST) return false;
     if (stored == value) return true;
-    return (target == ConstraintIndices.PaperSize || target == ConstraintIndices.OutPaperSize) &&
+    return (target == ConstraintIndices().PaperSize || target == ConstraintIndices().OutPaperSize) &&
            IsUserOrCustomCode(stored) && IsUserOrCustomCode(value);
 }
 
@@ -78,16 +78,17 @@ LONG RowCode(LONG row, LONG target) {
 }  // namespace
 
 LONG BuildConstraintWarningText(WCHAR* text) {
-    if (!text || !ConstraintFeatureTable || g_pass.controlId == IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW) return 0;
+    if (!text || !ConstraintFeatureTable() || g_pass.controlId == IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW)
+        return 0;
     LONG seen[64], seenCount = 0, found = 0;
-    const ConstraintGroup& g = ConstraintGroups[1];
+    const ConstraintGroup& g = ConstraintGroups()[1];
     for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
-        const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, r);
+        const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable(), g_pass.deviceSheet, r);
         const ConstraintDataEntry* e = DataRow(r);
         if (!e || !TargetIsChanged(target)) continue;
-        if (ConstraintFeatureTable[target].nKind == CONTROL_COLUMN)
+        if (ConstraintFeatureTable()[target].nKind == CONTROL_COLUMN)
             if (const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea))
-                BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
+                BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable(), w->PerPage.pEditedEntry);
         // A column that cannot be read is false here: the row may still warn through the others.
         BOOL holds = FALSE;
         g_pass.lenientColumns = TRUE;
@@ -106,9 +107,9 @@ LONG BuildConstraintWarningText(WCHAR* text) {
 }
 
 LONG ShowConstraintRefusal(LONG row, LONG code) {
-    const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, row);
+    const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable(), g_pass.deviceSheet, row);
     if (target < 0 || !g_pass.warning || !g_pass.warning[0]) return 0;
-    OptionItem* item = OptionItemAt(ConstraintFeatureTable[target].pItems, code);
+    OptionItem* item = OptionItemAt(ConstraintFeatureTable()[target].pItems, code);
     if (!item || !ItemDisabled(item)) return 0;
     const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
     if (changed == 0xFFFF) return 0xFFFF;
@@ -135,7 +136,7 @@ LONG EvaluateOverPerPageEntries(LONG r, BOOL* held) {
         const LONG count =
             list->dwCount > PER_PAGE_ENTRIES_MAX ? PER_PAGE_ENTRIES_MAX : static_cast<LONG>(list->dwCount);
         for (LONG j = 0; j < count && !*held; ++j) {
-            BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable,
+            BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable(),
                                list->pEntries + static_cast<size_t>(j) * PER_PAGE_ENTRY_SIZE);
             BOOL holds = FALSE;
             if (EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr,
@@ -144,15 +145,15 @@ LONG EvaluateOverPerPageEntries(LONG r, BOOL* held) {
                 *held = TRUE;
         }
     }
-    BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
+    BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable(), w->PerPage.pEditedEntry);
     return ROW_EVALUATED;
 }
 
 // Evaluates a row with the edited tray value in the bound field of a feature for the time of it.
 LONG EvaluateWithEditedValue(LONG r, LONG feature, LONG value, BOOL* held) {
-    if (feature < 0 || feature >= ConstraintFeatureCount || !ConstraintFeatureTable[feature].pValue)
+    if (feature < 0 || feature >= ConstraintFeatureCount() || !ConstraintFeatureTable()[feature].pValue)
         return ITEM_CODE_NOT_FOUND;
-    ConstraintFeature& f = ConstraintFeatureTable[feature];
+    ConstraintFeature& f = ConstraintFeatureTable()[feature];
     const LONG old = LoadFeatureValue(f.pValue, feature);
     StoreFeatureValue(feature, f.pValue, value);
     const LONG status =
@@ -166,12 +167,12 @@ LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
     const ConstraintDataEntry* e = DataRow(r);
     const OEMDEV* o = g_pass.settings;
     const ModelData* m = ProcModel();
-    const bool targetMedia = target >= 0 && IsMediaName(ConstraintFeatureTable[target].szFeature);
+    const bool targetMedia = target >= 0 && IsMediaName(ConstraintFeatureTable()[target].szFeature);
     const bool trayCounts = !targetMedia && o && ConstraintTrayEdit.nSource != o->nDefaultSource;
     OemTrayEntryName main;
     if (o) std::memcpy(&main, o->TrayEntryNameSetInfo.InTaryEntryName, sizeof main);
     const bool entryPaper = m && m->EntryPaperName && o && main.nEntryNameIndex != 0;
-    const WCHAR* targetName = target >= 0 ? ConstraintFeatureTable[target].szFeature : u"";
+    const WCHAR* targetName = target >= 0 ? ConstraintFeatureTable()[target].szFeature : u"";
     auto edited = [&](LONG controlId, LONG value, const char* name, bool normal) {
         if (normal || WideIs(targetName, name)) return EvaluateRelationRow(r, FALSE, held);
         return EvaluateWithEditedValue(r, FindControlFeature(g_pass.page, controlId), value, held);
@@ -183,7 +184,7 @@ LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
             for (LONG c = 0; c < e->byNameCount; ++c) {
                 const LONG f = GetConstraintRelationCell(r, c);
                 if (f < 0) continue;
-                const WCHAR* n = ConstraintFeatureTable[f].szFeature;
+                const WCHAR* n = ConstraintFeatureTable()[f].szFeature;
                 if (WideIs(n, "InTray") && trayCounts) return ROW_NOT_CONCERNED;
                 const LONG value = WideIs(n, "MediaType")     ? ConstraintTrayEdit.nMediaType
                                    : WideIs(n, "MediaWeight") ? ConstraintTrayEdit.nMediaWeight
@@ -211,7 +212,7 @@ LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
 }  // namespace
 
 LONG ComputeForcedRelationValues(WCHAR* change) {
-    if (!ConstraintFeatureTable) return 0;
+    if (!ConstraintFeatureTable()) return 0;
     LONG seen[64], seenCount = 0;
     bool message = false;
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
@@ -220,11 +221,11 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
         g_pass.page && GetDlgItem(g_pass.page, IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST) && w && w->bDefaultPaperDialog;
     for (LONG group : {0, 3}) {
         if (group == 3 && (!g_pass.changed || !g_pass.documentSheet)) break;
-        const ConstraintGroup& g = ConstraintGroups[group];
-        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
+        const ConstraintGroup& g = ConstraintGroups()[group];
+        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount(); ++r) {
             const ConstraintDataEntry* e = DataRow(r);
             const LONG target =
-                GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
+                GetConstraintRelationFeature(ConstraintFeatureTable(), group == 0 ? g_pass.deviceSheet : FALSE, r);
             if (!e) continue;
             BOOL held = FALSE;
             LONG status = ROW_EVALUATED;
@@ -234,7 +235,7 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
                         status = EvaluateRelationRow(r, FALSE, &held);
                 } else if ((g_pass.controlId == IDC_COVER_PER_PAGE_SETTING ||
                             g_pass.controlId == IDC_COVER_PER_PAGE_SETTING_LIST) &&
-                           target >= 0 && ConstraintFeatureTable[target].nKind != CONTROL_COLUMN) {
+                           target >= 0 && ConstraintFeatureTable()[target].nKind != CONTROL_COLUMN) {
                     status = EvaluateOverPerPageEntries(r, &held);
                 }
             } else if (defaultPaperDialog) {
@@ -244,7 +245,7 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
                                              &held);
             }
             if (status != ROW_EVALUATED || target < 0) continue;
-            ConstraintFeature& f = ConstraintFeatureTable[target];
+            ConstraintFeature& f = ConstraintFeatureTable()[target];
             if (!f.pValue || !e->SecondText.szItem[0]) continue;
             const LONG code = ParseConstraintItemCode(e->SecondText.szItem, target);
             if ((code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) || code == ITEM_CODE_EMPTY ||
@@ -310,7 +311,7 @@ enum class Shown { kDone, kDropped, kUnknownKind };
 
 // Shows a forced value in the feature's control by its kind.
 Shown ShowForcedValue(LONG feature, LONG value) {
-    const ConstraintFeature& f = ConstraintFeatureTable[feature];
+    const ConstraintFeature& f = ConstraintFeatureTable()[feature];
     HWND control = g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr;
     if (!control || g_pass.item >= 0) return Shown::kDone;
     switch (f.nKind) {
@@ -333,8 +334,8 @@ Shown ShowForcedValue(LONG feature, LONG value) {
         }
         case CONTROL_RADIO:
             // Every button of the feature: checked when its item carries the value.
-            for (LONG j = 0; j < ConstraintFeatureCount; ++j) {
-                const ConstraintFeature& b = ConstraintFeatureTable[j];
+            for (LONG j = 0; j < ConstraintFeatureCount(); ++j) {
+                const ConstraintFeature& b = ConstraintFeatureTable()[j];
                 if (b.nKind != CONTROL_RADIO || !SameName32(b.szFeature, f.szFeature)) continue;
                 for (const OptionItem* item = b.pItems; item && item->szName[0]; item = NextOptionItem(item)) {
                     WCHAR name[32];
@@ -366,8 +367,8 @@ Shown ShowForcedValue(LONG feature, LONG value) {
 }  // namespace
 
 LONG ApplyPendingFeatureValue(LONG feature, LONG* forcedRow) {
-    if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return 0;
-    ConstraintFeature& f = ConstraintFeatureTable[feature];
+    if (!ConstraintFeatureTable() || feature < 0 || feature >= ConstraintFeatureCount()) return 0;
+    ConstraintFeature& f = ConstraintFeatureTable()[feature];
     LONG handled = 1;
     if (f.nPendingValue != -1) {
         StoreFeatureValue(feature, f.pValue, f.nPendingValue);
@@ -393,7 +394,7 @@ BOOL ConfirmPerPageChange() {
         const FeatureWorkEntry& s = banks[list * WORK_BANK_SLOTS + entry];
         if (s.pRelationValues && s.nCounter2 > 0) {
             numbers = s.pRelationValues;
-            count = s.nCounter2 < ConstraintRelationCount ? s.nCounter2 : ConstraintRelationCount;
+            count = s.nCounter2 < ConstraintRelationCount() ? s.nCounter2 : ConstraintRelationCount();
         }
     }
     for (LONG m = 0; m < count; ++m) AppendConstraintLine(text, PoolText(POOL_CHG_MESSAGE, numbers[m]));

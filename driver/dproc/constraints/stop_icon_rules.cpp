@@ -333,9 +333,9 @@ void OhpInterleave(const Ctx& c) {
     if (!c.m->OHP_Interleave) return;
     const LONG paper = GetTrayPaperEntry(c.m, c.o->nDefaultSource, c.o);
     if (!g_ohpFeature)
-        for (LONG i = 0; i < ConstraintFeatureCount && !g_ohpFeature; ++i)
-            if (ConstraintFeatureTable[i].nControlId == IDC_COVER_OHP_INTERLEAVE) g_ohpFeature = i;
-    OhpInterleaveEnabled = g_ohpFeature && ConstraintFeatureTable[g_ohpFeature].bMarked ? 0 : 1;
+        for (LONG i = 0; i < ConstraintFeatureCount() && !g_ohpFeature; ++i)
+            if (ConstraintFeatureTable()[i].nControlId == IDC_COVER_OHP_INTERLEAVE) g_ohpFeature = i;
+    OhpInterleaveEnabled = g_ohpFeature && ConstraintFeatureTable()[g_ohpFeature].bMarked ? 0 : 1;
     if (c.f.coreSheet && !c.m->OHPPrint) return;
     bool ohp = false;
     for (const OptionParamItem* item = c.m->pMediaType; item && item->szName[0] && !ohp;
@@ -491,8 +491,8 @@ void SavePresetSharingIcon(const Ctx& c) {
 // k of the fixed user name rules: the device's user authentication as a bit of the model's targets.
 bool FixedCredentialTarget(const Ctx& c) {
     const LONG rb = FindFeatureIndexByName(u"UserAuthentication_RB");
-    if (rb < 0 || !ConstraintFeatureTable[rb].pValue ||
-        *static_cast<const BYTE*>(ConstraintFeatureTable[rb].pValue) != 1)
+    if (rb < 0 || !ConstraintFeatureTable()[rb].pValue ||
+        *static_cast<const BYTE*>(ConstraintFeatureTable()[rb].pValue) != 1)
         return false;
     if (!c.m->FixUserNamePassword) return false;
     const LONG k = DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin")       ? 1
@@ -661,8 +661,8 @@ void FormatDecimal(LONG v, WCHAR (&out)[16]) {
 }
 
 bool ResolutionUnmarked() {
-    const LONG r = ConstraintIndices.Resolution;
-    return r <= 0 || !ConstraintFeatureTable[r].bMarked;
+    const LONG r = ConstraintIndices().Resolution;
+    return r <= 0 || !ConstraintFeatureTable()[r].bMarked;
 }
 
 const Rule kRules[] = {
@@ -920,8 +920,8 @@ const Rule kRules[] = {
      {},
      [](const Ctx& c) {
          Show(c);
-         Add(c,
-             IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable) ? 170 : 171);
+         Add(c, IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable()) ? 170
+                                                                                                               : 171);
      }},
     {IDC_OVERLAY_INFO_OVL_MANAGE_FORM_ICON,
      [](const Ctx& c) {
@@ -943,7 +943,7 @@ const Rule kRules[] = {
 
 void AddStopIconRuleTexts(HWND page) {
     const ModelData* m = ProcModel();
-    if (!page || !m || !g_pass.settings || !ConstraintFeatureTable) return;
+    if (!page || !m || !g_pass.settings || !ConstraintFeatureTable()) return;
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     for (const Rule& r : kRules) {
         Ctx c{page, r.icon, g_pass.settings, g_pass.devOption, m, g_pass.facts, w, {}};

@@ -1,8 +1,9 @@
 // DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
 // loaded here once per process attach and released at the detach, in fixed orders. The message texts,
-// the per-page work banks, the device web-service client and the device-dependent library, which a
-// print never needs, wait for their first user. Attaching never fails: a missing companion or data
-// file leaves only its feature out.
+// the per-page work banks, the constraint engine's tables, the resource libraries, the device
+// web-service client, the device-dependent library and the version texts of the other data files,
+// which a print never needs, wait for their first user. Attaching never fails: a missing companion or
+// data file leaves only its feature out.
 #include <cstring>
 
 #include "constraint_data.h"
@@ -99,8 +100,9 @@ HMODULE g_ddproc = nullptr;
 FARPROC g_ddEntries[DDPROC_ENTRY_COUNT] = {};
 HGLOBAL g_hintBlocks[CONSTRAINT_HINT_BLOCK_ROWS][2] = {};
 ConstraintDataHeader g_constraintHeader = {};
-// The web-service client and the device-dependent library, loaded when something first asks for them.
-FirstUseStep g_qrvxStep, g_ddprocStep;
+// The resource libraries, the web-service client and the device-dependent library, loaded when
+// something first asks for them.
+FirstUseStep g_imageStep, g_dialogStep, g_qrvxStep, g_ddprocStep;
 
 void BindOnFirstUse() {
     g_ddprocStep.Run([] { BindDDProcLibrary(g_self); });
@@ -131,10 +133,10 @@ HMODULE LoadCompanion(LPCWSTR name) {
 }
 
 void ProcessAttach(HINSTANCE module) {
-    g_self = module;                               // 1
-    g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");   // 2
-    g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL");  // 3
-    InitializeCriticalSection(&g_qrvxLock);        // 4
+    g_self = module;                         // 1
+    g_imageStep.Arm();                       // 2: at first use
+    g_dialogStep.Arm();                      // 3: at first use
+    InitializeCriticalSection(&g_qrvxLock);  // 4
     g_qrvxLockMade = true;
     g_qrvxStep.Arm();      // 5: at first use
     DeferUiTexts(module);  // 6: the pools and their texts at first use
@@ -149,18 +151,15 @@ void ProcessAttach(HINSTANCE module) {
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);  // 10
     LoadConstraintDataFile(module, &g_constraintHeader);
     g_ddprocStep.Arm();  // 11: at first use
-    ProcSetCompanions(g_imageLib, DeviceCapsOnFirstUse);
+    ProcSetCompanions(nullptr, DeviceCapsOnFirstUse);
     const ModelData* model = ProcModel();
     // Without model data there are no per-page slots and no constraint relations.
     if (model) {
-        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);                          // 12: at their first use
-        ConstraintFeatureTable = BuildConstraintFeatureTable();                             // 13
-        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                      // 14
-        BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));  // 15
+        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);                   // 12: at their first use
+        DeferConstraintTables(static_cast<LONG>(g_constraintHeader.dwRecordCount));  // 13-15: at first use
     }
-    ReadDriverDataVersion(module);  // 16
-    ReadCommandDataVersion(module);
-    CHAR key[65] = {};  // 17
+    DeferDataFileVersions(module);  // 16: at first use
+    CHAR key[65] = {};              // 17
     std::memcpy(key, g_constraintHeader.szVersionKey, 64);
     if (SameTextNoCase(key, "Ver_Cst")) SetConstraintDataVersion(g_constraintHeader.szVersionText);
 }
@@ -186,14 +185,18 @@ void ProcessDetach() {
         DeleteCriticalSection(&g_qrvxLock);
         g_qrvxLockMade = false;
     }
-    if (g_imageLib) FreeLibrary(g_imageLib);  // 6 (ZELTOR_S stays until the process unloads it)
+    g_imageStep.Disarm();  // 6 (ZELTOR_S stays until the process unloads it)
+    g_dialogStep.Disarm();
+    if (g_imageLib) FreeLibrary(g_imageLib);
     g_imageLib = nullptr;
     ProcSetCompanions(nullptr, nullptr);
+    ForgetDeferredConstraintTables();
     FreeConstraintData(&g_constraintHeader);  // 7
     FreeConstraintRelationTable();
     UnloadModelDataFile();
-    FreeConstraintFeatureTable(ConstraintFeatureTable);  // 8
-    ConstraintFeatureTable = nullptr;
+    FreeConstraintFeatureTable(ConstraintFeatureTable());  // 8
+    ConstraintFeatureTable() = nullptr;
+    ForgetDeferredDataFileVersions();
     FreeImportExportErrorTexts();  // 9
     UnbindDDProcLibrary();         // 10
 }
@@ -237,7 +240,16 @@ FARPROC QrvxEntryPoint(int entry) {
 }
 CRITICAL_SECTION* QrvxLockSection() { return g_qrvxLockMade ? &g_qrvxLock : nullptr; }
 HMODULE ProcOwnModule() { return g_self; }
-HMODULE ProcDialogResourceModule() { return g_dialogLib; }
+void LoadImageResourceOnFirstUse() {
+    g_imageStep.Run([] {
+        g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");
+        ProcSetImageResourceModule(g_imageLib);
+    });
+}
+HMODULE ProcDialogResourceModule() {
+    g_dialogStep.Run([] { g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL"); });
+    return g_dialogLib;
+}
 void ProcSetDialogResourceModule(HMODULE module) { g_dialogLib = module; }
 
 HGLOBAL ConstraintHintBlock(int row, BOOL second) {

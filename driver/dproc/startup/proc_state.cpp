@@ -12,6 +12,7 @@
 #include "base/nup_option_list.h"
 #include "model_data.h"
 #include "module_folder.h"
+#include "startup/startup.h"
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "win/modules.h"
@@ -191,6 +192,7 @@ BOOL ProcModuleFolder(WCHAR (&folder)[MAX_PATH]) {
 }
 
 HMODULE ProcImageResourceModule() {
+    LoadImageResourceOnFirstUse();
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.image;
@@ -235,6 +237,12 @@ void ProcSetCompanions(HMODULE image, PFN_DDProc_DeviceCapabilities hook) {
     s.imageTried = true;
     s.hook = hook;
     s.hookBound = true;
+}
+
+void ProcSetImageResourceModule(HMODULE image) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.image = image;
 }
 
 void ProcSetRecords(const ProcStateRecords& records) {

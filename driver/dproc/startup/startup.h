@@ -63,6 +63,9 @@ FARPROC QrvxEntryPoint(int entry);
 CRITICAL_SECTION* QrvxLockSection();
 
 HMODULE ProcOwnModule();
+// The start-up leaves the image library for its first reader (ProcImageResourceModule), which calls
+// this; it does nothing when nothing is pending.
+void LoadImageResourceOnFirstUse();
 HMODULE ProcDialogResourceModule();
 // For tests that run the popups without the library's start-up: the template library they open.
 void ProcSetDialogResourceModule(HMODULE module);

@@ -1,10 +1,12 @@
 // The version texts of the data files that the Version page shows, and the 8-bit error texts of the
-// settings import and export, both read at start-up.
+// settings import and export, both read at start-up (the driver and command data versions, which only
+// the Version page shows, at their first reader).
 #include <cstring>
 
 #include "key_items.h"
 #include "module_folder.h"
 #include "proc_state.h"
+#include "startup/first_use.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
 #include "win/memory.h"
@@ -46,9 +48,23 @@ struct ErrorRow {
 };
 ErrorRow g_errors[kErrorRows] = {};
 
+FirstUseStep g_fileVersions;
+HMODULE g_fileVersionsModule = nullptr;  // written before arming, read by the step
+
 }  // namespace
 
+void DeferDataFileVersions(HMODULE module) {
+    g_fileVersionsModule = module;
+    g_fileVersions.Arm();
+}
+
+void ForgetDeferredDataFileVersions() { g_fileVersions.Disarm(); }
+
 const WCHAR* DataVersionText(LPCSTR which) {
+    g_fileVersions.Run([] {
+        ReadDriverDataVersion(g_fileVersionsModule);
+        ReadCommandDataVersion(g_fileVersionsModule);
+    });
     if (!which) return nullptr;
     for (const VersionText& v : g_versions)
         if (std::strcmp(v.which, which) == 0) return v.text;

@@ -112,6 +112,10 @@ const WCHAR* DataVersionText(LPCSTR which);
 void LoadDataFileVersions(ZpdFile* file);
 void ReadDriverDataVersion(HMODULE module);
 void ReadCommandDataVersion(HMODULE module);
+// At the attach, in place of the two reads above: they are made for module by the first reader of
+// DataVersionText. At the detach: what is pending is never read.
+void DeferDataFileVersions(HMODULE module);
+void ForgetDeferredDataFileVersions();
 void SetConstraintDataVersion(const CHAR* ansiText);
 void ClearDataVersions();
 

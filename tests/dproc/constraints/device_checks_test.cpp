@@ -195,7 +195,7 @@ TEST_F(DeviceCheckTest, StapleAndPunchAnnouncementsAskTheLibrary) {
         w->nPreviousOutPaperSize = 9;
         w->nMediaListRow = 2;
         // Duplex 4 with the linked output paper makes the engine ask before it announces.
-        ConstraintIndices.bPaperSizeTwice = 1;
+        ConstraintIndices().bPaperSizeTwice = 1;
         oem().nDuplex = 4;
         oem().nBinding = 16;
         oem().nPaperSize = 9;

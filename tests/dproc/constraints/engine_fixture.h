@@ -77,7 +77,7 @@ protected:
     void TearDown() override {
         ClosePage();
         FreeConstraintRelationTable();
-        FreeConstraintFeatureTable(ConstraintFeatureTable);
+        FreeConstraintFeatureTable(ConstraintFeatureTable());
         FreeConstraintData(&header_);
         ProcResetState();
         FreeDeviceOptionTable(table_);
@@ -129,7 +129,7 @@ protected:
     // Loads the model and builds the feature table as the start-up does.
     void LoadModelBytes(const Bytes& bytes) {
         FreeConstraintRelationTable();
-        FreeConstraintFeatureTable(ConstraintFeatureTable);
+        FreeConstraintFeatureTable(ConstraintFeatureTable());
         ProcResetState();
         FreeDeviceOptionTable(table_);
         mt::File f = Open(bytes);
@@ -141,8 +141,8 @@ protected:
         table_ = BuildDeviceOptionTable(f.get(), model_.get(), &builtInDevOption_);
         ProcSetRecords({model_.get(), table_, &builtInOemDev_, &builtInDevOption_, nullptr});
         for (int pool = 0; pool < POOL_COUNT; ++pool) ProcSetMessagePool(pool, pools_[pool].data());
-        ConstraintFeatureTable = BuildConstraintFeatureTable();
-        ASSERT_NE(ConstraintFeatureTable, nullptr);
+        ConstraintFeatureTable() = BuildConstraintFeatureTable();
+        ASSERT_NE(ConstraintFeatureTable(), nullptr);
         SelectBindingEdgeFeature(&builtInOemDev_);
     }
 
@@ -205,7 +205,7 @@ protected:
         return -1;
     }
     LONG Feature(const char* name) { return FindFeatureIndexByName(W(name).c_str()); }
-    const ConstraintFeature& Item(const char* name) { return ConstraintFeatureTable[Feature(name)]; }
+    const ConstraintFeature& Item(const char* name) { return ConstraintFeatureTable()[Feature(name)]; }
     // The value of an item of a feature's list.
     // Direction group of a model finishing row: applies, warning, replacement, change.
     static void SetGroup(FinishingItem* rows, LONG value, LONG direction, LONG replacement) {

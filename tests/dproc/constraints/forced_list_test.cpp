@@ -118,7 +118,7 @@ TEST_F(ForcedListTest, ApplyingByControlKind) {
     const LONG zoom = FindConstraintFeatureByControl(1227);
     ASSERT_GT(zoom, 0);
     SendMessageW(GetDlgItem(page_, 1228), BM_SETCHECK, BST_CHECKED, 0);
-    const ConstraintFeature& f = ConstraintFeatureTable[zoom];
+    const ConstraintFeature& f = ConstraintFeatureTable()[zoom];
     ASSERT_NE(f.pValue, nullptr);
     const LONG before = LoadFeatureValue(f.pValue, zoom);
     // The zoom pair: 1227 by the value, 1228 cleared; an entry without a feature item ends the list.

@@ -131,7 +131,7 @@ TEST_F(HandRuleTest, PerPageInsertedPagesAndLargePaper) {
     EXPECT_FALSE(Locked(u"OutPaperSize", u"UsePaperSize"));
     EXPECT_FALSE(Locked(u"OutPaperSize", u"PaperSizeTwice"));
     // The model's output sizes include the linked paper, which makes the finishing rules ask first.
-    EXPECT_EQ(ConstraintIndices.bPaperSizeTwice, 1);
+    EXPECT_EQ(ConstraintIndices().bPaperSizeTwice, 1);
 }
 
 TEST_F(HandRuleTest, SharedOverlayFolderAndTheOverlayChange) {

@@ -175,7 +175,7 @@ TEST_F(ForcedValueTest, APendingValueIsShownByControlKind) {
     g_pass.page = page_;
     g_pass.item = -1;
     const LONG copies = Feature("Copies");
-    ConstraintFeature& f = ConstraintFeatureTable[copies];
+    ConstraintFeature& f = ConstraintFeatureTable()[copies];
     ASSERT_NE(f.pValue, nullptr);
     CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, page_,
                     reinterpret_cast<HMENU>(static_cast<LONG_PTR>(f.nControlId)), nullptr, nullptr);
@@ -203,7 +203,7 @@ TEST_F(ForcedValueTest, NoKeepsTheSettings) {
     g_answers.push_back(IDNO);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DECLINED);
     EXPECT_EQ(oem().nDuplex, 2);
-    for (LONG i = 0; i < ConstraintFeatureCount; ++i) ASSERT_EQ(ConstraintFeatureTable[i].nPendingValue, -1);
+    for (LONG i = 0; i < ConstraintFeatureCount(); ++i) ASSERT_EQ(ConstraintFeatureTable()[i].nPendingValue, -1);
 }
 
 TEST_F(ForcedValueTest, ARefreshForcesWithoutAsking) {
@@ -317,14 +317,14 @@ TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
         w->PerPageMessages[0] = 163;
         oem().bStaple = 1;
         // The per-page rows left the document's staple switch pending.
-        ConstraintFeatureTable[Feature("Staple")].nPendingValue = 0;
+        ConstraintFeatureTable()[Feature("Staple")].nPendingValue = 0;
         EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), c.result);
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(Text(g_boxes[0]), "Chg 147\r\nChg 163");
         EXPECT_EQ(g_boxes[0].caption, u"Chg 0");
         EXPECT_EQ(oem().bStaple, c.staple);
         EXPECT_EQ(w->bPerPageDeclined, c.declined);
-        ConstraintFeatureTable[Feature("Staple")].nPendingValue = -1;
+        ConstraintFeatureTable()[Feature("Staple")].nPendingValue = -1;
     }
     // Without a pending per-page change the list control runs an ordinary pass.
     g_boxes.clear();
@@ -404,16 +404,16 @@ TEST_F(EngineTest, MarksDisableTheTargetWhileTheRowHolds) {
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
     EXPECT_FALSE(Enabled(1779));
     EXPECT_EQ(Item("Nup").bMarked, 1);
-    EXPECT_EQ(IsControlRestricted(kLayout, 1779, ConstraintFeatureTable), 1);
-    EXPECT_EQ(IsControlRestricted(0, 1779, ConstraintFeatureTable), 1);
-    EXPECT_EQ(EnableByConstraint(page_, kLayout, 1779, ConstraintFeatureTable, TRUE), 0);
+    EXPECT_EQ(IsControlRestricted(kLayout, 1779, ConstraintFeatureTable()), 1);
+    EXPECT_EQ(IsControlRestricted(0, 1779, ConstraintFeatureTable()), 1);
+    EXPECT_EQ(EnableByConstraint(page_, kLayout, 1779, ConstraintFeatureTable(), TRUE), 0);
     oem().bLayout = 0;
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1296, -1, nullptr), CONSTRAINT_DONE);
     EXPECT_TRUE(Enabled(1779));
-    EXPECT_EQ(IsControlRestricted(kLayout, 1779, ConstraintFeatureTable), 0);
-    EXPECT_EQ(EnableByConstraint(page_, kLayout, 1779, ConstraintFeatureTable, FALSE), 0);
+    EXPECT_EQ(IsControlRestricted(kLayout, 1779, ConstraintFeatureTable()), 0);
+    EXPECT_EQ(EnableByConstraint(page_, kLayout, 1779, ConstraintFeatureTable(), FALSE), 0);
     EXPECT_FALSE(Enabled(1779));
-    EXPECT_EQ(EnableByConstraint(page_, kLayout, 1779, ConstraintFeatureTable, TRUE), 1);
+    EXPECT_EQ(EnableByConstraint(page_, kLayout, 1779, ConstraintFeatureTable(), TRUE), 1);
     EXPECT_TRUE(Enabled(1779));
 }
 
@@ -588,8 +588,9 @@ TEST_F(EvaluationTest, UserPaperClassesAndDimensions) {
     // The row that refuses stapling small custom sizes: user paper, and width at most 100 mm or
     // length under 148 mm.
     LONG row = -1;
-    for (LONG r = 0; r < ConstraintRelationCount; ++r)
-        if (ConstraintRelationTable[r].bUserPaper && ConstraintData.pRows[r].dwKind == CONSTRAINT_KIND_REFUSE) row = r;
+    for (LONG r = 0; r < ConstraintRelationCount(); ++r)
+        if (ConstraintRelationTable()[r].bUserPaper && ConstraintData.pRows[r].dwKind == CONSTRAINT_KIND_REFUSE)
+            row = r;
     ASSERT_GE(row, 0);
     struct Case {
         SHORT paper, width, length;
@@ -611,8 +612,9 @@ TEST_F(EvaluationTest, UserPaperClassesAndDimensions) {
 TEST_F(EvaluationTest, CustomPapersTakeASecondPassOverTheirOwnSize) {
     LoadDefaultConstraints();
     LONG row = -1;
-    for (LONG r = 0; r < ConstraintRelationCount; ++r)
-        if (ConstraintRelationTable[r].bUserPaper && ConstraintData.pRows[r].dwKind == CONSTRAINT_KIND_REFUSE) row = r;
+    for (LONG r = 0; r < ConstraintRelationCount(); ++r)
+        if (ConstraintRelationTable()[r].bUserPaper && ConstraintData.pRows[r].dwKind == CONSTRAINT_KIND_REFUSE)
+            row = r;
     ASSERT_GE(row, 0);
     // A custom paper 0x1001 of 100 x 200 mm in the paper list and in the session's custom papers.
     PaperSizeRecord* paper = model_->pPaperSize;
@@ -644,13 +646,13 @@ TEST_F(EvaluationTest, CustomPapersTakeASecondPassOverTheirOwnSize) {
         EXPECT_EQ(holds != FALSE, c.holds) << "custom papers loaded " << c.loaded;
     }
     const LONG width = Feature("UserPaper_Width"), length = Feature("UserPaper_Length");
-    EXPECT_TRUE(CompareCustomPaperDimension(ConstraintFeatureTable, width, 1000, 1011));
-    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, width, 1000, 1009));
-    EXPECT_TRUE(CompareCustomPaperDimension(ConstraintFeatureTable, length, 1999, 1010));
-    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, length, 2000, 1007));
-    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, Feature("Copies"), 1, 1005));
+    EXPECT_TRUE(CompareCustomPaperDimension(ConstraintFeatureTable(), width, 1000, 1011));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable(), width, 1000, 1009));
+    EXPECT_TRUE(CompareCustomPaperDimension(ConstraintFeatureTable(), length, 1999, 1010));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable(), length, 2000, 1007));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable(), Feature("Copies"), 1, 1005));
     oem().nPaperSize = 256;
-    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, width, 1000, 1011));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable(), width, 1000, 1011));
     LONG custom = 0;
     oem().sizInUserDefPaperMM.cx = 1000;
     EXPECT_TRUE(MatchUserPaperClass(workArea(), model_.get(), u"PaperSize", ITEM_CODE_USER, &oem(), &custom));
@@ -666,9 +668,9 @@ TEST_F(EvaluationTest, EveryRowOfTheDefaultDataEvaluates) {
     LoadDefaultConstraints();
     OpenPage(kBasics, {});
     Bind();
-    for (LONG r = 0; r < ConstraintRelationCount; ++r) {
-        EXPECT_GE(ConstraintRelationTable[r].nTarget, 0) << "row " << r;
-        for (LONG c = 0; c < ConstraintRelationTable[r].nColumns; ++c)
+    for (LONG r = 0; r < ConstraintRelationCount(); ++r) {
+        EXPECT_GE(ConstraintRelationTable()[r].nTarget, 0) << "row " << r;
+        for (LONG c = 0; c < ConstraintRelationTable()[r].nColumns; ++c)
             EXPECT_GE(GetConstraintRelationCell(r, c), 0) << r;
         BOOL holds = 2;
         EXPECT_EQ(Evaluate(r, &holds), ROW_EVALUATED) << "row " << r;
@@ -677,7 +679,7 @@ TEST_F(EvaluationTest, EveryRowOfTheDefaultDataEvaluates) {
     // Every kind and every action is present.
     std::set<DWORD> kinds;
     std::set<LONG> actions;
-    for (LONG r = 0; r < ConstraintRelationCount; ++r) {
+    for (LONG r = 0; r < ConstraintRelationCount(); ++r) {
         kinds.insert(ConstraintData.pRows[r].dwKind);
         for (int a = 0; a < ConstraintData.pRows[r].byPairCount; ++a)
             actions.insert(ConstraintData.pRows[r].pPairs[a].nFirst);
@@ -722,7 +724,7 @@ TEST_F(EngineTest, ItemCodes) {
 
 TEST_F(EngineTest, TypedLoadsAndStores) {
     const LONG copies = Feature("Copies");
-    ConstraintFeature& f = ConstraintFeatureTable[copies];
+    ConstraintFeature& f = ConstraintFeatureTable()[copies];
     BYTE field[4] = {0xAA, 0xAA, 0xAA, 0xAA};
     struct Case {
         LONG kind, stored, loaded;

@@ -124,15 +124,15 @@ void PublishCustomPapers(ConstraintWorkArea* w, const SessionPaperItem* list, LO
 
 void PointFeatures(const SessionPaperItem* papers, const SessionPaperItem* outPapers) {
     const ModelData* m = ProcModel();
-    if (!ConstraintFeatureTable) return;
+    if (!ConstraintFeatureTable()) return;
     auto point = [](LONG index, const void* list) {
-        if (index > 0 && index < ConstraintFeatureCount)
-            ConstraintFeatureTable[index].pItems = const_cast<OptionItem*>(static_cast<const OptionItem*>(list));
+        if (index > 0 && index < ConstraintFeatureCount())
+            ConstraintFeatureTable()[index].pItems = const_cast<OptionItem*>(static_cast<const OptionItem*>(list));
     };
-    point(ConstraintIndices.PaperSize, papers ? static_cast<const void*>(papers) : m ? m->pPaperSize : nullptr);
-    point(ConstraintIndices.OutPaperSize, outPapers ? static_cast<const void*>(outPapers)
-                                          : m       ? m->pOutPaperSize
-                                                    : nullptr);
+    point(ConstraintIndices().PaperSize, papers ? static_cast<const void*>(papers) : m ? m->pPaperSize : nullptr);
+    point(ConstraintIndices().OutPaperSize, outPapers ? static_cast<const void*>(outPapers)
+                                            : m       ? m->pOutPaperSize
+                                                      : nullptr);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ void InitGrayScreenPanel(HWND panel, SheetPage* session) {
 }
 
 bool SmoothingRestricted() {
-    const LONG i = ConstraintIndices.ColAdj_Smoothing;
-    return ConstraintFeatureTable && i > 0 && i < ConstraintFeatureCount && ConstraintFeatureTable[i].bMarked;
+    const LONG i = ConstraintIndices().ColAdj_Smoothing;
+    return ConstraintFeatureTable() && i > 0 && i < ConstraintFeatureCount() && ConstraintFeatureTable()[i].bMarked;
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ bool Fixed(SheetPage* session, const char* feature) {
     return printer && ReadFixSetting(printer, &fix) && IsFixedFeature(&fix, feature);
 }
 
-bool Restricted(WORD dialog, int id) { return IsControlRestricted(dialog, id, ConstraintFeatureTable) != 0; }
+bool Restricted(WORD dialog, int id) { return IsControlRestricted(dialog, id, ConstraintFeatureTable()) != 0; }
 
 void Open(HWND dlg, LPARAM lp, const char* table) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);

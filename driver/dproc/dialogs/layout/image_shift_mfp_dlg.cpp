@@ -246,10 +246,10 @@ void Hint(HWND dlg) { ShowHintText(dlg, PageOf(dlg), kDialog, TRUE); }
 // A label, up-down and range text follow their edit; the engine may keep the edit off.
 void EnableWithEdit(HWND dlg, const Row& row, bool on) {
     if (!Present(row)) return;
-    const bool edit = on && !IsControlRestricted(kDialog, row.edit, ConstraintFeatureTable);
+    const bool edit = on && !IsControlRestricted(kDialog, row.edit, ConstraintFeatureTable());
     EnableId(dlg, row.edit, edit);
     for (int id : {row.label, row.spin, row.range})
-        EnableId(dlg, id, edit && !IsControlRestricted(kDialog, id, ConstraintFeatureTable));
+        EnableId(dlg, id, edit && !IsControlRestricted(kDialog, id, ConstraintFeatureTable()));
 }
 
 void UpdateImageShiftControls(HWND dlg) {

@@ -93,7 +93,7 @@ void RefreshPage1(HWND page) {
     // The back interval is the user's own only when the constraint engine leaves it free.
     EnableIds(page, kBackInterval1,
               (o->nDuplex == 1 || o->bImgShiftBackAuto == 0) &&
-                  !IsControlRestricted(3376, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, ConstraintFeatureTable));
+                  !IsControlRestricted(3376, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, ConstraintFeatureTable()));
     InvalidateRect(page, nullptr, TRUE);
 }
 

@@ -186,7 +186,7 @@ bool Follow(HWND dlg, int id, bool on, std::initializer_list<int> labels, int re
     if (!c) return false;
     bool enabled = false;
     if (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE)
-        enabled = EnableByConstraint(dlg, kDialog, restrictedAs ? restrictedAs : id, ConstraintFeatureTable, on) != 0;
+        enabled = EnableByConstraint(dlg, kDialog, restrictedAs ? restrictedAs : id, ConstraintFeatureTable(), on) != 0;
     EnableWindow(c, enabled);
     for (int label : labels) EnableIfVisible(dlg, label, enabled);
     return enabled;

@@ -285,9 +285,9 @@ void Default213(HWND dlg, SheetPage* s) {
 void Enable214(HWND dlg, SheetPage* s) {
     const bool repeatable = Op(s) == 4;
     Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST}, !repeatable);
-    Follow(
-        dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST},
-        !repeatable && !IsControlRestricted(214, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, ConstraintFeatureTable));
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST},
+           !repeatable &&
+               !IsControlRestricted(214, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, ConstraintFeatureTable()));
     if (!HasChangePermission(s))
         Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST,
                    IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST,

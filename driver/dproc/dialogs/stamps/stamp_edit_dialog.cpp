@@ -113,7 +113,7 @@ void StampPageSample(HWND dlg, const StampState* s) {
 // The control enabled by its switch and the constraint engine; the labels follow its result.
 bool Follow(HWND dlg, const StampState* s, int control, BOOL on, std::initializer_list<int> labels) {
     if (!GetDlgItem(dlg, control)) return false;
-    const bool enabled = EnableByConstraint(dlg, s->layout, control, ConstraintFeatureTable, on) != 0;
+    const bool enabled = EnableByConstraint(dlg, s->layout, control, ConstraintFeatureTable(), on) != 0;
     for (int id : labels) EnableIfVisible(dlg, id, enabled);
     return enabled;
 }
@@ -173,7 +173,7 @@ void StampRefresh(HWND dlg, const StampState* s) {
         if (s->layout == 191)
             EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST,
                             page && !IsControlRestricted(191, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST,
-                                                         ConstraintFeatureTable));
+                                                         ConstraintFeatureTable()));
         if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, page);
     }
     if (s->layout == 2055 || s->layout == 223) {

@@ -72,8 +72,8 @@ void PageFormatSample(HWND dlg, SheetPage* session) {
 
 void ChapterPages(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
-    const bool on =
-        ChapterShown() && !IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable);
+    const bool on = ChapterShown() &&
+                    !IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable());
     EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, on);
     EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, on);
     WCHAR text[513] = {};

@@ -525,7 +525,7 @@ ConstraintSheet SheetOf(SheetPage* param) {
 // enables none of them again.
 bool FeatureDisabled(LONG control) {
     const LONG feature = FindConstraintFeatureByControl(control);
-    return feature > 0 && ConstraintFeatureTable[feature].bMarked != 0;
+    return feature > 0 && ConstraintFeatureTable()[feature].bMarked != 0;
 }
 
 void FullBleedAvailability(HWND page, SheetPage* param, bool clear) {

@@ -230,7 +230,7 @@ void HideUnavailable(HWND page, SheetPage* param, std::initializer_list<int> ids
 // The constraint engine holds the control's feature item fixed; a control without one never is.
 bool Locked(int control) {
     const LONG feature = FindConstraintFeatureByControl(control);
-    return feature >= 0 && ConstraintFeatureTable && ConstraintFeatureTable[feature].bMarked;
+    return feature >= 0 && ConstraintFeatureTable() && ConstraintFeatureTable()[feature].bMarked;
 }
 
 bool Shared(const ModelData* m) { return m && m->Overlay_Shared == 1; }
