@@ -1,8 +1,8 @@
 // The constraint engine of the user-interface procedure library: the feature catalogue and the
 // constraint feature table, the relation table resolved from the constraint data, the value
 // binding, the constraint pass, the finishing and paper rule tables and the envelope check.
-// Tables are built once at process attach and freed at detach; a pass runs on the dialog's thread,
-// keeps its state in module globals and is not reentrant.
+// Tables are built once, by their first reader after the attach, and freed at detach; a pass runs on the dialog's
+// thread, keeps its state in module globals and is not reentrant.
 #pragma once
 #include "startup/first_use.h"
 #include "startup/standins.h"
